@@ -1,0 +1,4 @@
+#include "KnGlobalConstants.h"
+
+int InterfaceLanguage = 0;
+int OutputLanguage = 0;

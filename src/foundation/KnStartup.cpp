@@ -1,0 +1,66 @@
+#include "KnStartup.h"
+
+#include "KnLanguageRepository.h"
+
+#include <QStringList>
+
+TKStartupSequence::~TKStartupSequence()
+{
+  Finalize();
+}
+
+void TKStartupSequence::Add(const QString& name, TStep initialize, TStep finalize)
+{
+  FSteps.push_back({name, std::move(initialize), std::move(finalize)});
+}
+
+void TKStartupSequence::Initialize()
+{
+  while (FInitializedCount < FSteps.size())
+  {
+    const TStepEntry& step = FSteps[FInitializedCount];
+    try
+    {
+      if (step.Initialize)
+        step.Initialize();
+    }
+    catch (...)
+    {
+      Finalize();
+      throw;
+    }
+    ++FInitializedCount;
+  }
+}
+
+void TKStartupSequence::Finalize() noexcept
+{
+  while (FInitializedCount > 0)
+  {
+    --FInitializedCount;
+    const TStepEntry& step = FSteps[FInitializedCount];
+    try
+    {
+      if (step.Finalize)
+        step.Finalize();
+    }
+    catch (...)
+    {
+      // A finaliser that fails must not keep the others from running.
+    }
+  }
+}
+
+QStringList TKStartupSequence::Names() const
+{
+  QStringList names;
+  for (const TStepEntry& step : FSteps)
+    names.append(step.Name);
+  return names;
+}
+
+void AddFoundationStartup(TKStartupSequence& sequence)
+{
+  sequence.Add(QStringLiteral("KnLanguageRepository"), &CreateGlobalLanguageRepository,
+               &FreeGlobalLanguageRepository);
+}

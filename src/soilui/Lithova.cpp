@@ -1,0 +1,35 @@
+// The program entry: creates the application, runs the start-up sequence and the main window.
+
+#include "KnErrors.h"
+#include "KnStartup.h"
+#include "LithovaVersion.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral(LITHOVA_PRODUCT_NAME));
+  QApplication::setApplicationVersion(QStringLiteral(LITHOVA_FILE_VERSION));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  try
+  {
+    TKStartupSequence startup;
+    AddFoundationStartup(startup);
+    startup.Initialize();
+
+    // The main window is not built yet: say so instead of pretending to run.
+    std::printf("%s %s: the program's libraries start up, but the main window is not built yet;\n"
+                "there is no project window to show.\n",
+                LITHOVA_PRODUCT_NAME, LITHOVA_FILE_VERSION);
+    startup.Finalize();
+  }
+  catch (const std::exception& e)
+  {
+    std::fprintf(stderr, "Exception(%s): %s\n", qPrintable(ExceptionClassName(e)), qPrintable(ExceptionMessage(e)));
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,113 @@
+#include "KnFormatSettings.h"
+#include "KnGlobalConstants.h"
+#include "KnLanguageRepository.h"
+#include "KnStartup.h"
+#include "KnStrings.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace
+{
+// Restores the interface language a test changed.
+struct LanguageGuard
+{
+  int Saved = InterfaceLanguage;
+  ~LanguageGuard() { InterfaceLanguage = Saved; }
+};
+} // namespace
+
+TEST(KnStrings, RowsFollowTheInterfaceLanguage)
+{
+  LanguageGuard guard;
+  InterfaceLanguage = LanguageDutch;
+  EXPECT_EQ(LangText(SNew), QStringLiteral("Nieuw"));
+  InterfaceLanguage = LanguageEnglish;
+  EXPECT_EQ(LangText(SNew), QStringLiteral("New"));
+  EXPECT_EQ(EnglishText(SInputFileReadError), QStringLiteral("InputFile ReadError"));
+  EXPECT_EQ(SLanguageNames[3].Text(LanguageFrench), QStringLiteral("Français"));
+  // Outside 0..4 the English slot is read, never memory beyond the row.
+  EXPECT_EQ(SNew.Text(7), QStringLiteral("New"));
+  EXPECT_EQ(SNew.Text(-1), QStringLiteral("New"));
+}
+
+TEST(KnLanguageRepository, EmptyStoreAnswersDashes)
+{
+  TKLanguageRepository repository;
+  EXPECT_EQ(MakeLanguageKey(QStringLiteral("Soil.Caption")), QStringLiteral("[*Soil.Caption#]"));
+  EXPECT_EQ(repository.GetTextOfName(QStringLiteral("Anything"), 1), QStringLiteral("---"));
+  EXPECT_TRUE(repository.Identifiers().isEmpty());
+}
+
+namespace
+{
+class TKTestForm : public QWidget
+{
+  Q_OBJECT
+};
+} // namespace
+
+TEST(KnLanguageRepository, LookupWalksTheFormClassAndFollowsReferences)
+{
+  TKLanguageRepository repository;
+  repository.Store() = {QStringLiteral("[*TKTestForm.Caption#]"), QStringLiteral("Venster"),
+                        QStringLiteral("@[*Other#]"), QStringLiteral("[*Other#]"),
+                        QStringLiteral("Ander"), QStringLiteral("Window")};
+  TKTestForm form;
+  EXPECT_EQ(LookupComponentText(repository, &form, QStringLiteral("Caption"), QStringLiteral("x"), 0),
+            QStringLiteral("Venster"));
+  EXPECT_EQ(LookupComponentText(repository, &form, QStringLiteral("Caption"), QStringLiteral("x"), 1),
+            QStringLiteral("Window"));
+  EXPECT_EQ(LookupComponentText(repository, &form, QStringLiteral("Hint"), QStringLiteral("x"), 0),
+            QStringLiteral("---"));
+  // A blank default is returned as it is, without a lookup.
+  EXPECT_EQ(LookupComponentText(repository, &form, QStringLiteral("Caption"), QStringLiteral("  "), 0),
+            QStringLiteral("  "));
+}
+
+TEST(KnStartup, RunsInOrderAndFinalizesInReverse)
+{
+  QStringList log;
+  {
+    TKStartupSequence sequence;
+    sequence.Add(QStringLiteral("a"), [&] { log << QStringLiteral("+a"); }, [&] { log << QStringLiteral("-a"); });
+    sequence.Add(QStringLiteral("b"), [&] { log << QStringLiteral("+b"); }, [&] { log << QStringLiteral("-b"); });
+    sequence.Initialize();
+  }
+  EXPECT_EQ(log.join(u' '), QStringLiteral("+a +b -b -a"));
+
+  log.clear();
+  TKStartupSequence failing;
+  failing.Add(QStringLiteral("a"), [&] { log << QStringLiteral("+a"); }, [&] { log << QStringLiteral("-a"); });
+  failing.Add(QStringLiteral("b"), [] { throw std::runtime_error("no"); }, [&] { log << QStringLiteral("-b"); });
+  EXPECT_THROW(failing.Initialize(), std::runtime_error);
+  EXPECT_EQ(log.join(u' '), QStringLiteral("+a -a"));
+}
+
+TEST(KnStartup, FoundationStepsCreateAndFreeTheGlobals)
+{
+  {
+    TKStartupSequence sequence;
+    AddFoundationStartup(sequence);
+    sequence.Initialize();
+    EXPECT_NE(GlobalLanguageRepository(), nullptr);
+  }
+  EXPECT_EQ(GlobalLanguageRepository(), nullptr);
+}
+
+TEST(KnFormatSettings, GuardRestoresOnEveryPath)
+{
+  SetDecimalSeparator(u'.');
+  try
+  {
+    TKDecimalSeparatorGuard guard(u',');
+    EXPECT_EQ(DecimalSeparator(), QChar(u','));
+    throw std::runtime_error("fail");
+  }
+  catch (const std::runtime_error&)
+  {
+  }
+  EXPECT_EQ(DecimalSeparator(), QChar(u'.'));
+}
+
+#include "KnStringsTest.moc"
