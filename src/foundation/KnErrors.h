@@ -35,3 +35,13 @@ LITHOVA_DECLARE_ERROR(EInOutError, EKError);
 // The class name of any exception, for logs: EKError descendants name themselves.
 QString ExceptionClassName(const std::exception& e);
 QString ExceptionMessage(const std::exception& e);
+
+// The program's singletons are created by start-up steps (KnStartup.h) and reached through
+// GlobalX() accessors; using one outside start-up and shut-down is a programming error.
+template <class Holder>
+auto& RequireGlobal(const Holder& holder, const char* name)
+{
+  if (!holder)
+    throw EKError(QStringLiteral("%1 is used before start-up or after shut-down").arg(QLatin1String(name)));
+  return *holder;
+}

@@ -1,5 +1,6 @@
 #include "KnLanguageRepository.h"
 
+#include "KnErrors.h"
 #include "KnGlobalConstants.h"
 #include "KnUtils.h"
 
@@ -100,9 +101,14 @@ void TKLanguageRepository::ReadLanguageIdentifiers()
     FIdentifiers.append(TrimText(GetTextOfName(QStringLiteral("LanguageIdentifiers"), language)));
 }
 
-TKLanguageRepository* GlobalLanguageRepository()
+TKLanguageRepository& GlobalLanguageRepository()
 {
-  return GRepository.get();
+  return RequireGlobal(GRepository, "GlobalLanguageRepository");
+}
+
+bool HasGlobalLanguageRepository()
+{
+  return GRepository != nullptr;
 }
 
 void CreateGlobalLanguageRepository()

@@ -33,8 +33,10 @@ private:
   int FLanguageCount = 0;
 };
 
-// The one repository; null before start-up and after shut-down.
-TKLanguageRepository* GlobalLanguageRepository();
+// The one repository, created and freed by the foundation's start-up steps.
+// Raises EKError when used outside them.
+TKLanguageRepository& GlobalLanguageRepository();
+bool HasGlobalLanguageRepository();
 void CreateGlobalLanguageRepository();
 void FreeGlobalLanguageRepository();
 

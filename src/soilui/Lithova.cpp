@@ -1,6 +1,8 @@
 // The program entry: creates the application, runs the start-up sequence and the main window.
 
+#include "KnDatabaseStartup.h"
 #include "KnErrors.h"
+#include "KnSoilStartup.h"
 #include "KnStartup.h"
 #include "LithovaVersion.h"
 
@@ -18,6 +20,8 @@ int main(int argc, char* argv[])
   {
     TKStartupSequence startup;
     AddFoundationStartup(startup);
+    AddSoilStartup(startup);
+    AddDatabaseStartup(startup);
     startup.Initialize();
 
     // The main window is not built yet: say so instead of pretending to run.

@@ -1,3 +1,4 @@
+#include "KnErrors.h"
 #include "KnFormatSettings.h"
 #include "KnGlobalConstants.h"
 #include "KnLanguageRepository.h"
@@ -90,9 +91,11 @@ TEST(KnStartup, FoundationStepsCreateAndFreeTheGlobals)
     TKStartupSequence sequence;
     AddFoundationStartup(sequence);
     sequence.Initialize();
-    EXPECT_NE(GlobalLanguageRepository(), nullptr);
+    EXPECT_TRUE(HasGlobalLanguageRepository());
+    EXPECT_EQ(GlobalLanguageRepository().LanguageCount(), 0);
   }
-  EXPECT_EQ(GlobalLanguageRepository(), nullptr);
+  EXPECT_FALSE(HasGlobalLanguageRepository());
+  EXPECT_THROW(GlobalLanguageRepository(), EKError);
 }
 
 TEST(KnFormatSettings, GuardRestoresOnEveryPath)
