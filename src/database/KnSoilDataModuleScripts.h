@@ -1,0 +1,37 @@
+#pragma once
+// The soil database's creation scripts and the pure rules of its update scripts: how a
+// script file is named, which scripts a database needs and in which order, and where
+// they may be found. Nothing here touches a database.
+
+#include <QString>
+#include <QStringList>
+
+// The creation scripts, one statement per group of lines, groups separated by empty lines
+// (the form the script runner splits).
+QStringList CreateInterbaseScriptLines();
+QStringList CreateAccessScriptLines();
+
+// "Update_" + database name (trimmed) + "_" + kind code ("IB" or "AC") + "_".
+QString UpdateScriptPrefix(const QString& databaseName, const QString& kindCode);
+// The file name without folder and without its last extension: version numbers carry
+// dots, so only the final ".sql" goes ("Update_QRLithova_IB_1.0.0.0").
+QString UpdateScriptBaseName(const QString& fileName);
+// The name without its first 7 characters ("Update_"), cut before the next '_', trimmed.
+QString ExtractUpdateScriptDatabaseNameOf(const QString& scriptName);
+// Everything after the last '_', trimmed ("1.0.0.0").
+QString ExtractUpdateScriptVersionOf(const QString& scriptName);
+
+// Keeps the script files (full names) that serve the database: the name carries the
+// prefix, names the database (ignoring ASCII case), has a readable version that is not
+// above the required one and is above the stored one (every version when nothing is
+// stored). The kept files come in ascending version order.
+// Returns True when one of them reaches exactly the required version.
+bool SelectUpdateScripts(const QStringList& files, const QString& prefix, const QString& databaseName,
+  const QString& requiredVersion, const QString& storedVersion, QStringList& kept);
+
+// Every "*.sql" file in the folder and its sub-folders, sorted. Symbolic links are never
+// followed: neither linked folders nor linked files are listed.
+QStringList ListUpdateScriptFiles(const QString& folder);
+
+// True when the path (after resolving every link) lies inside the folder tree.
+bool IsInsideFolderTree(const QString& path, const QString& folder);
