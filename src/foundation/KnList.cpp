@@ -1,0 +1,276 @@
+#include "KnList.h"
+
+#include "KnFormatSettings.h"
+#include "KnStrings.h"
+#include "KnTextFile.h"
+#include "KnUtils.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+TKList::TKList() = default;
+
+TKList::~TKList() = default;
+
+void TKList::CheckIndex(int Index) const
+{
+  if (Index < 0 || Index >= Count())
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+}
+
+TKObject* TKList::GetItem(int Index) const
+{
+  CheckIndex(Index);
+  return FItems[size_t(Index)].get();
+}
+
+int TKList::Add(std::unique_ptr<TKObject> Item)
+{
+  if (!Item)
+    throw EListError(QStringLiteral("A list item cannot be null"));
+  FItems.push_back(std::move(Item));
+  return Count() - 1;
+}
+
+void TKList::Insert(int Index, std::unique_ptr<TKObject> Item)
+{
+  if (!Item)
+    throw EListError(QStringLiteral("A list item cannot be null"));
+  if (Index < 0 || Index > Count())
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  if (FCurrentIndex != -1 && FCurrentIndex >= Index)
+    ++FCurrentIndex;
+  FItems.insert(FItems.begin() + Index, std::move(Item));
+}
+
+std::unique_ptr<TKObject> TKList::Remove(const TKObject* Item)
+{
+  const int index = IndexOf(Item);
+  if (index < 0)
+    return nullptr;
+  return Delete(index);
+}
+
+void TKList::RemoveAndFree(const TKObject* Item)
+{
+  Remove(Item); // the item handed back is freed here
+}
+
+void TKList::FreeItems()
+{
+  for (int i = Count() - 1; i >= 0; --i)
+    RemoveAndFree(FItems[size_t(i)].get());
+  Clear();
+}
+
+void TKList::FreeWithItems(std::unique_ptr<TKList>& List)
+{
+  if (!List)
+    return;
+  List->FreeItems();
+  List.reset();
+}
+
+int TKList::IndexOf(const TKObject* Item) const
+{
+  if (!Item)
+    return -1;
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].get() == Item)
+      return int(i);
+  return -1;
+}
+
+TKObject* TKList::FindById(int Id) const
+{
+  for (const auto& item : FItems)
+    if (item->Id() == Id)
+      return item.get();
+  return nullptr;
+}
+
+void TKList::Move(int CurIndex, int NewIndex)
+{
+  if (CurIndex == NewIndex)
+    return;
+  CheckIndex(CurIndex);
+  CheckIndex(NewIndex);
+  std::unique_ptr<TKObject> item = std::move(FItems[size_t(CurIndex)]);
+  FItems.erase(FItems.begin() + CurIndex);
+  FItems.insert(FItems.begin() + NewIndex, std::move(item));
+}
+
+void TKList::Sort(const std::function<bool(const TKObject&, const TKObject&)>& Less)
+{
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [&Less](const std::unique_ptr<TKObject>& a, const std::unique_ptr<TKObject>& b)
+                   { return Less(*a, *b); });
+}
+
+void TKList::Clear()
+{
+  FItems.clear();
+}
+
+std::unique_ptr<TKObject> TKList::CreateItem() const
+{
+  return nullptr;
+}
+
+void TKList::AssignNextNumber(int Index)
+{
+  TKObject* target = GetItem(Index);
+  int highest = 0;
+  for (const auto& item : FItems)
+    if (!item->Name().isEmpty())
+      highest = std::max(highest, StrToIntStrict(item->Name()));
+  if (highest == std::numeric_limits<int>::max())
+    throw EListError(QStringLiteral("No number above %1 is left for a name").arg(highest));
+  target->SetName(QString::number(highest + 1));
+}
+
+void TKList::AssignLowestFreeNumber(int Index)
+{
+  TKObject* target = GetItem(Index);
+  // The item being numbered is Index itself, wherever it stands in the list.
+  std::set<int> used;
+  for (int i = 0; i < Count(); ++i)
+    if (i != Index && !FItems[size_t(i)]->Name().isEmpty())
+      used.insert(StrToIntStrict(FItems[size_t(i)]->Name()));
+  int candidate = 1;
+  while (used.count(candidate) != 0)
+    ++candidate;
+  target->SetName(QString::number(candidate));
+}
+
+void TKList::MakeNameUnique(int Index)
+{
+  TKObject* target = GetItem(Index);
+  if (target->Name().isEmpty())
+  {
+    if (Index > 0)
+      target->SetName(FItems[size_t(Index - 1)]->Name());
+    else if (Index + 1 < Count())
+      target->SetName(FItems[size_t(Index + 1)]->Name());
+    else
+      target->SetName(LangText(SNew));
+  }
+  const QString base = RemoveNameSuffix(target->Name());
+  int highest = -1;
+  for (int i = 0; i < Count(); ++i)
+  {
+    if (i == Index)
+      continue;
+    const QString& other = FItems[size_t(i)]->Name();
+    if (SameTextAscii(RemoveNameSuffix(other), base))
+      highest = std::max(highest, GetNameSuffixNumber(other));
+  }
+  if (highest == -1)
+    return;
+  target->SetName(base + QStringLiteral(" (") + QString::number(qint64(highest) + 1) + u')');
+}
+
+void TKList::SetUniqueName(int Index, const QString& Name)
+{
+  TKObject* target = GetItem(Index);
+  const QString base = RemoveNameSuffix(Name);
+  int highest = -1;
+  for (int i = 0; i < Count(); ++i)
+  {
+    if (i == Index)
+      continue;
+    const QString& other = FItems[size_t(i)]->Name();
+    if (RemoveNameSuffix(other) == base)
+      highest = std::max(highest, GetNameSuffixNumber(other));
+  }
+  if (highest == -1)
+    target->SetName(base);
+  else
+    target->SetName(base + QStringLiteral(" (") + QString::number(qint64(highest) + 1) + u')');
+}
+
+TKObject* TKList::FindByName(const QString& Name) const
+{
+  for (const auto& item : FItems)
+    if (SameTextAscii(item->Name(), Name))
+      return item.get();
+  return nullptr;
+}
+
+void TKList::DeleteCurrent()
+{
+  if (FCurrentIndex >= 0 && FCurrentIndex < Count())
+  {
+    Delete(FCurrentIndex); // the item handed back is freed here
+    FCurrentIndex = -1;
+  }
+}
+
+std::unique_ptr<TKObject> TKList::Delete(int Index)
+{
+  CheckIndex(Index);
+  if (Index == FCurrentIndex)
+    FCurrentIndex = -1;
+  else if (FCurrentIndex != -1 && Index < FCurrentIndex)
+    --FCurrentIndex;
+  std::unique_ptr<TKObject> item = std::move(FItems[size_t(Index)]);
+  FItems.erase(FItems.begin() + Index);
+  return item;
+}
+
+void TKList::Read(TKTextReader& F, int& Version)
+{
+  // Items read their numbers with '.'; the user's separator comes back on every path.
+  TKDecimalSeparatorGuard separatorGuard(u'.');
+  const int count = F.ReadInteger();
+  F.SkipLine();
+  // Items are made one at a time as their text arrives, so a hostile count allocates nothing.
+  for (int position = 0; position < count; ++position)
+  {
+    if (F.Eof())
+      throw EKError(EnglishText(SInputFileReadError));
+    const int countBefore = Count();
+    AddNew(-1);
+    if (Count() != countBefore + 1)
+      throw EListError(QStringLiteral("The list made no new item to read into"));
+    TKObject* item = FItems.back().get();
+    try
+    {
+      ReadObjectChecked(*item, F, Version);
+    }
+    catch (...)
+    {
+      // The item that could not be read is not left behind with its defaults.
+      FItems.pop_back();
+      throw;
+    }
+    item->SetId(position);
+  }
+}
+
+void TKList::Write(TKTextWriter& F, int Version)
+{
+  F.WriteLine(FormatListCountLine(Count()));
+  for (const auto& item : FItems)
+    WriteObjectChecked(*item, F, Version);
+}
+
+void TKList::SaveToStrings(QStringList& Strings, int& Version)
+{
+  Strings.clear();
+  TKTextWriter writer;
+  Write(writer, Version);
+  Strings = writer.Lines();
+}
+
+void TKList::LoadFromStrings(QStringList& Strings, int& Version)
+{
+  TKTextReader reader = TKTextReader::FromLines(Strings);
+  Read(reader, Version);
+}
+
+QString FormatListCountLine(int Count)
+{
+  return QString::number(Count).rightJustified(5, u' ') + QStringLiteral(" = number of items");
+}

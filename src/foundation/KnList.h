@@ -1,0 +1,118 @@
+#pragma once
+// The owning list of named objects: current-index rules, numbering and unique names, and
+// the list text block ("%5d = number of items" followed by the items' own blocks).
+//
+// The list owns its items (std::unique_ptr): Delete and Remove hand the item back to the
+// caller, who frees it by dropping it; FreeItems, RemoveAndFree and DeleteCurrent free
+// items; the destructor frees whatever is still in the list.
+
+#include "KnErrors.h"
+#include "KnObject.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// An index outside the list, or a list operation that cannot be carried out.
+LITHOVA_DECLARE_ERROR(EListError, EKError);
+
+class TKList
+{
+public:
+  TKList();
+  virtual ~TKList();
+
+  TKList(const TKList&) = delete;
+  TKList& operator=(const TKList&) = delete;
+
+  // --- The plain list -----------------------------------------------------------------------
+  int Count() const { return int(FItems.size()); }
+  // The item at Index (0-based); raises EListError outside 0..Count-1.
+  TKObject* GetItem(int Index) const;
+  // Appends Item (not null); returns its index.
+  int Add(std::unique_ptr<TKObject> Item);
+  // When CurrentIndex is not -1 and CurrentIndex >= Index, CurrentIndex grows by one; then
+  // inserts Item at Index (0..Count, else EListError).
+  void Insert(int Index, std::unique_ptr<TKObject> Item);
+  // Takes Item out of the list and hands it back; the current index moves as with Delete.
+  // Null when Item is not in the list (nothing changes then).
+  std::unique_ptr<TKObject> Remove(const TKObject* Item);
+  // Remove, then frees the item.
+  void RemoveAndFree(const TKObject* Item);
+  // RemoveAndFree of every item from the last to the first, then Clear.
+  void FreeItems();
+  void ClearItems() { FreeItems(); }
+  // Nothing for a null list; else FreeItems, then frees the list.
+  static void FreeWithItems(std::unique_ptr<TKList>& List);
+  // Position of Item, -1 when absent.
+  int IndexOf(const TKObject* Item) const;
+  // The first item whose Id equals Id, else null.
+  TKObject* FindById(int Id) const;
+  // Moves the item at CurIndex to NewIndex (the items between shift); CurrentIndex stays.
+  void Move(int CurIndex, int NewIndex);
+  // Sorts the items with Less (stable); CurrentIndex stays.
+  void Sort(const std::function<bool(const TKObject&, const TKObject&)>& Less);
+  // Frees every item; CurrentIndex stays.
+  virtual void Clear();
+
+  // The selected item; -1 = none. 0 after construction.
+  int CurrentIndex() const { return FCurrentIndex; }
+  void SetCurrentIndex(int Value) { FCurrentIndex = Value; }
+
+  // --- Items made by the list ---------------------------------------------------------------
+  // A new item with its defaults (the list's item class); null in the base list.
+  virtual std::unique_ptr<TKObject> CreateItem() const;
+
+  // --- Numbering and names ------------------------------------------------------------------
+  // Names item Index with one more than the highest number used as a name.
+  virtual void AssignNextNumber(int Index);
+  // Names item Index with the lowest positive number no other item uses as its name.
+  virtual void AssignLowestFreeNumber(int Index);
+  // Makes the name of item Index unique with a " (n)" suffix (ASCII case ignored).
+  virtual void MakeNameUnique(int Index);
+  // Gives item Index the proposed name, made unique with a " (n)" suffix (case-sensitive).
+  virtual void SetUniqueName(int Index, const QString& Name);
+  // The first item whose name equals Name ignoring ASCII case; null when none.
+  virtual TKObject* FindByName(const QString& Name) const;
+
+  // Appends a new item: with its defaults when SourceIndex is -1, else a copy of item
+  // SourceIndex. Returns the index of the appended item.
+  virtual int AddNew(int SourceIndex) = 0;
+  // Inserts a copy of item Index at Index.
+  virtual void InsertNew(int Index) = 0;
+  // When 0 <= CurrentIndex < Count: frees the current item and CurrentIndex := -1.
+  virtual void DeleteCurrent();
+  // When Index = CurrentIndex, CurrentIndex := -1; when CurrentIndex is not -1 and Index <
+  // CurrentIndex, CurrentIndex shrinks by one. Takes the entry at Index out of the list and
+  // hands the item back. EListError outside 0..Count-1 (nothing changes then).
+  virtual std::unique_ptr<TKObject> Delete(int Index);
+
+  // --- Text block ---------------------------------------------------------------------------
+  // Reads a list block and appends its items (the list is never cleared); the new items get
+  // Id 0, 1, 2 ... Numbers are read with '.' as decimal separator. Input that ends before
+  // the count is reached raises "InputFile ReadError"; the items read before stay.
+  virtual void Read(TKTextReader& F, int& Version);
+  // Writes the count line, then each item's block.
+  virtual void Write(TKTextWriter& F, int Version);
+  // The list block, one line per string (Strings is cleared first).
+  virtual void SaveToStrings(QStringList& Strings, int& Version);
+  // Reads a list block from Strings and appends its items.
+  virtual void LoadFromStrings(QStringList& Strings, int& Version);
+
+protected:
+  // The owned items, for descendants that need the whole vector.
+  std::vector<std::unique_ptr<TKObject>>& Items() { return FItems; }
+  const std::vector<std::unique_ptr<TKObject>>& Items() const { return FItems; }
+
+private:
+  void CheckIndex(int Index) const;
+
+  std::vector<std::unique_ptr<TKObject>> FItems;
+  int FCurrentIndex = 0;
+};
+
+// The count line of a list block: the count right-aligned in five characters (wider when
+// needed) followed by " = number of items".
+QString FormatListCountLine(int Count);

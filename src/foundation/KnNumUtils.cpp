@@ -1,0 +1,241 @@
+#include "KnNumUtils.h"
+
+#include "KnErrors.h"
+#include "KnFormatSettings.h"
+#include "KnUtils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace
+{
+// A finite value as 0.d1d2d3... x 10^Exponent; Digits holds no leading or trailing zeros
+// and is empty for zero.
+struct TDecimal
+{
+  bool Negative = false;
+  std::string Digits;
+  int Exponent = 0;
+};
+
+constexpr int MaxSignificantDigits = 18;
+
+TDecimal Decompose(double value)
+{
+  TDecimal result;
+  result.Negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0.0)
+    return result;
+  // 767 significant digits hold the exact value of every double.
+  char buffer[1024];
+  const auto conversion = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                        std::chars_format::scientific, 800);
+  const std::string text(buffer, conversion.ptr);
+  const size_t e = text.find('e');
+  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  int exponent = 0;
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                  exponent);
+  while (!digits.empty() && digits.back() == '0')
+    digits.pop_back();
+  result.Digits = digits;
+  result.Exponent = exponent + 1;
+  return result;
+}
+
+// Keeps Keep significant digits; an exactly halfway rest rounds away from zero (the rest is
+// exact, so a first dropped digit of 5 or more always means "at least half").
+void RoundTo(TDecimal& d, int keep)
+{
+  if (d.Digits.empty() || keep >= int(d.Digits.size()))
+    return;
+  if (keep < 0)
+  {
+    d.Digits.clear();
+    return;
+  }
+  const bool up = d.Digits[size_t(keep)] >= '5';
+  d.Digits.resize(size_t(keep));
+  if (up)
+  {
+    int i = keep - 1;
+    while (i >= 0 && d.Digits[size_t(i)] == '9')
+    {
+      d.Digits[size_t(i)] = '0';
+      --i;
+    }
+    if (i < 0)
+    {
+      d.Digits.insert(d.Digits.begin(), '1');
+      ++d.Exponent;
+    }
+    else
+      ++d.Digits[size_t(i)];
+  }
+  while (!d.Digits.empty() && d.Digits.back() == '0')
+    d.Digits.pop_back();
+}
+
+char DigitAt(const TDecimal& d, int index)
+{
+  return (index >= 0 && index < int(d.Digits.size())) ? d.Digits[size_t(index)] : '0';
+}
+
+QString SignOf(const TDecimal& d)
+{
+  // A value that rounds to zero is never written as "-0".
+  return (d.Negative && !d.Digits.empty()) ? QStringLiteral("-") : QString();
+}
+
+QString ExponentText(int exponent, int minDigits, bool plusSign)
+{
+  QString text = QString::number(std::abs(exponent));
+  if (text.size() < minDigits)
+    text = QString(minDigits - text.size(), u'0') + text;
+  if (exponent < 0)
+    return u'-' + text;
+  return plusSign ? u'+' + text : text;
+}
+
+// Digits before the point of the rounded value (0 for magnitudes below 1).
+int IntegerDigits(const TDecimal& d)
+{
+  return d.Digits.empty() ? 0 : std::max(d.Exponent, 0);
+}
+
+// Fixed notation of an already rounded value.
+QString FixedText(const TDecimal& d, int decimals, QChar separator)
+{
+  QString text = SignOf(d);
+  const int intDigits = IntegerDigits(d);
+  if (intDigits == 0)
+    text += u'0';
+  for (int i = 0; i < intDigits; ++i)
+    text += QChar::fromLatin1(DigitAt(d, i));
+  if (decimals > 0)
+  {
+    text += separator;
+    for (int i = 0; i < decimals; ++i)
+      text += QChar::fromLatin1(DigitAt(d, d.Exponent + i));
+  }
+  return text;
+}
+
+QString GeneralText(double value, int precision, int digits, QChar separator)
+{
+  precision = std::clamp(precision, 1, MaxSignificantDigits);
+  TDecimal d = Decompose(value);
+  RoundTo(d, precision);
+  if (d.Digits.empty())
+    return QStringLiteral("0");
+  // Fixed notation from 0.00001 (0.1E-4) up to Precision digits before the point.
+  if (d.Exponent <= precision && d.Exponent >= -4)
+  {
+    const int decimals = std::max(int(d.Digits.size()) - d.Exponent, 0);
+    return FixedText(d, decimals, separator);
+  }
+  QString text = SignOf(d) + QChar::fromLatin1(d.Digits[0]);
+  if (d.Digits.size() > 1)
+    text += separator + QString::fromLatin1(d.Digits.data() + 1, qsizetype(d.Digits.size() - 1));
+  return text + u'E' + ExponentText(d.Exponent - 1, digits, false);
+}
+
+QString ExponentFormText(double value, int precision, int digits, QChar separator)
+{
+  precision = std::clamp(precision, 1, MaxSignificantDigits);
+  TDecimal d = Decompose(value);
+  RoundTo(d, precision);
+  QString text = SignOf(d) + QChar::fromLatin1(DigitAt(d, 0));
+  if (precision > 1)
+  {
+    text += separator;
+    for (int i = 1; i < precision; ++i)
+      text += QChar::fromLatin1(DigitAt(d, i));
+  }
+  const int exponent = d.Digits.empty() ? 0 : d.Exponent - 1;
+  return text + u'E' + ExponentText(exponent, digits, true);
+}
+
+QString FixedFormText(double value, int precision, int digits, QChar separator)
+{
+  digits = std::clamp(digits, 0, MaxSignificantDigits);
+  TDecimal d = Decompose(value);
+  RoundTo(d, std::min(d.Exponent + digits, MaxSignificantDigits));
+  if (IntegerDigits(d) > precision)
+    return GeneralText(value, precision, digits, separator);
+  return FixedText(d, digits, separator);
+}
+
+QString NonFiniteText(double value)
+{
+  if (std::isnan(value))
+    return QStringLiteral("NAN");
+  return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+} // namespace
+
+long double LinearInterpolate(long double X1, long double Y1, long double X2, long double Y2,
+                              long double X)
+{
+  if (std::fabs(X2 - X1) < 1e-15L)
+    return (Y1 + Y2) / 2;
+  return Y1 + (X - X1) / (X2 - X1) * (Y2 - Y1);
+}
+
+double StrToFloatAnySeparator(const QString& Text)
+{
+  const QChar separator = DecimalSeparator();
+  const QChar other = separator == u'.' ? u',' : u'.';
+  QString text = Text;
+  const qsizetype at = text.indexOf(other);
+  if (at >= 0)
+    text[at] = separator;
+  return StrToFloatStrict(text, separator);
+}
+
+QString FormatFloat(TKFloatFormat Format, int Precision, int Digits, double Value,
+                    QChar DecimalSeparator)
+{
+  if (!std::isfinite(Value))
+    return NonFiniteText(Value);
+  switch (Format)
+  {
+  case TKFloatFormat::General:
+    return GeneralText(Value, Precision, Digits, DecimalSeparator);
+  case TKFloatFormat::Exponent:
+    return ExponentFormText(Value, Precision, Digits, DecimalSeparator);
+  case TKFloatFormat::Fixed:
+    return FixedFormText(Value, Precision, Digits, DecimalSeparator);
+  }
+  return QString();
+}
+
+QString FloatToStrFDot(TKFloatFormat Format, int Precision, int Digits, double Value)
+{
+  return FormatFloat(Format, Precision, Digits, Value, u'.');
+}
+
+QString FormatNumberTextFixed(const QString& Text, int Digits)
+{
+  double value = 0.0;
+  try
+  {
+    value = StrToFloatAnySeparator(Text);
+  }
+  catch (const EConvertError&)
+  {
+    value = 0.0;
+  }
+  return FormatFloat(TKFloatFormat::Fixed, MaxSignificantDigits, Digits, value, DecimalSeparator());
+}
+
+QString FormatIntegerValue(double Value)
+{
+  if (!std::isfinite(Value))
+    return NonFiniteText(Value);
+  TDecimal d = Decompose(std::nearbyint(Value));
+  return FixedText(d, 0, u'.');
+}

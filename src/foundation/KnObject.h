@@ -1,0 +1,57 @@
+#pragma once
+// The named base object of the data model. An object writes its name as one line of its
+// text block; descendants (soils, stress curves, profiles) append their own lines.
+
+#include "KnErrors.h"
+
+#include <QString>
+
+class TKTextReader;
+class TKTextWriter;
+
+class TKObject
+{
+public:
+  // Id -1 (not assigned), SkipName False, empty name.
+  TKObject();
+  virtual ~TKObject();
+
+  TKObject(const TKObject&) = delete;
+  TKObject& operator=(const TKObject&) = delete;
+
+  const QString& Name() const { return FName; }
+  // Every name change made by a list goes through here, so descendants can react to it.
+  virtual void SetName(const QString& Value);
+
+  // Position after TKList::Read (0-based within the block), database key after a database
+  // read; -1 when not assigned.
+  int Id() const { return FId; }
+  void SetId(int Value) { FId = Value; }
+
+  // When True, Read and Write neither read nor write the name line.
+  bool SkipName() const { return FSkipName; }
+  void SetSkipName(bool Value) { FSkipName = Value; }
+
+  // Copies the name (the field itself, not through SetName); Id and SkipName are not copied.
+  virtual void Assign(const TKObject& Source);
+  // Unless SkipName: reads one whole line, trims it and passes it to SetName. Version is the
+  // file-format version; the base passes it on untouched.
+  virtual void Read(TKTextReader& F, int& Version);
+  // Unless SkipName: writes the name as one line.
+  virtual void Write(TKTextWriter& F, int Version);
+
+  // Value hooks for descendants.
+  virtual double GetValue() const;
+  virtual void SetValue(double Value);
+
+private:
+  QString FName;
+  int FId = -1;
+  bool FSkipName = false;
+};
+
+// Read and Write of one object for a list: an I/O error (EInOutError) inside becomes a
+// plain EKError "InputFile ReadError" / "InputFile WriteError" (always English); any other
+// exception passes unchanged. Both return True.
+bool ReadObjectChecked(TKObject& Obj, TKTextReader& F, int& Version);
+bool WriteObjectChecked(TKObject& Obj, TKTextWriter& F, int Version);
