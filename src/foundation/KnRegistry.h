@@ -51,7 +51,7 @@ public:
   QString CurrentPath() const;
 
   bool ValueExists(const QString& name) const;
-  // Value names and sub-key names of the open key, in the order the file gives them.
+  // Value names and sub-key names of the open key, as the settings file lists them.
   QStringList GetValueNames() const;
   QStringList GetKeyNames() const;
 

@@ -46,11 +46,92 @@ inline constexpr TSL SInputFileWriteError = {
   {"InputFile WriteError", "InputFile WriteError", "InputFile WriteError", "InputFile WriteError", "InputFile WriteError"}};
 
 // --- File utilities (KnFileUtils) ---
+// Why a file cannot be written (CanWriteFile); %1 is the folder, drive or file name.
+inline constexpr TSL SFileNameEmpty = {
+  {"Bestandsnaam is leeg.", "Filename is empty.", "Filename is empty.", "Le nom de fichier est vide.", "Filename is empty."}};
+inline constexpr TSL SDirectoryNotExist = {
+  {"Map \"%1\" bestaat niet.", "Directory \"%1\" does not exist.", "Directory \"%1\" does not exist.",
+   "Le répertoire \"%1\" n'existe pas.", "Directory \"%1\" does not exist."}};
+inline constexpr TSL SDriveIsCdRom = {
+  {"Station \"%1\" is een cd-romstation", "Drive \"%1\" is CD-Rom drive", "Drive \"%1\" is CD-Rom drive",
+   "Le lecteur \"%1\" est un lecteur de CD-ROM", "Drive \"%1\" is CD-Rom drive"}};
+inline constexpr TSL SFileIs = {
+  {"Bestand \"%1\" is:", "File \"%1\" is:", "File \"%1\" is:", "Le fichier \"%1\" est :", "File \"%1\" is:"}};
+inline constexpr TSL SReadOnlyFile = {
+  {"Een alleen-lezen bestand", "A Read-only file", "A Read-only file", "Un fichier en lecture seule", "A Read-only file"}};
+inline constexpr TSL SHiddenFile = {
+  {"Een verborgen bestand", "A Hidden file", "A Hidden file", "Un fichier caché", "A Hidden file"}};
+inline constexpr TSL SSystemFile = {
+  {"Een systeembestand", "A System file", "A System file", "Un fichier système", "A System file"}};
+inline constexpr TSL SDirectoryFile = {
+  {"Een map", "A Directory file", "A Directory file", "Un répertoire", "A Directory file"}};
+inline constexpr TSL SNetworkDrive = {
+  {"Station \"%1\" is een netwerkstation.", "Drive \"%1\" is a network drive.", "Drive \"%1\" is a network drive.",
+   "Le lecteur \"%1\" est un lecteur réseau.", "Drive \"%1\" is a network drive."}};
+inline constexpr TSL SNoWritePermission = {
+  {"Mogelijk heeft u geen schrijfrechten.", "Possibly you don't have write permission.",
+   "Possibly you don't have write permission.", "Vous n'avez peut-être pas le droit d'écrire.",
+   "Possibly you don't have write permission."}};
+inline constexpr TSL SUnableToWriteFile = {
+  {"Kan bestand %1 niet schrijven.", "Unable to write file %1.", "Unable to write file %1.",
+   "Impossible d'écrire le fichier %1.", "Unable to write file %1."}};
+inline constexpr TSL SDriveWriteProtected = {
+  {"Station \"%1\" is tegen schrijven beveiligd.", "Drive \"%1\" is write-protected.",
+   "Drive \"%1\" is write-protected.", "Le lecteur \"%1\" est protégé en écriture.",
+   "Drive \"%1\" is write-protected."}};
+inline constexpr TSL SDriveNotReady = {
+  {"Station \"%1\" is niet gereed.", "Drive \"%1\" is not ready.", "Drive \"%1\" is not ready.",
+   "Le lecteur \"%1\" n'est pas prêt.", "Drive \"%1\" is not ready."}};
+// Header checks (KnHeading); always read in English.
+inline constexpr TSL SHeaderReadError = {
+  {"Error when reading header.", "Error when reading header.", "Error when reading header.",
+   "Error when reading header.", "Error when reading header."}};
+inline constexpr TSL SFileVersionTooOld = {
+  {"File version is too old.", "File version is too old.", "File version is too old.", "File version is too old.",
+   "File version is too old."}};
+inline constexpr TSL SFileVersionTooNew = {
+  {"File has been written with a newer version.", "File has been written with a newer version.",
+   "File has been written with a newer version.", "File has been written with a newer version.",
+   "File has been written with a newer version."}};
+inline constexpr TSL SSelectOtherFile = {
+  {"Please select other file!", "Please select other file!", "Please select other file!", "Please select other file!",
+   "Please select other file!"}};
+inline constexpr TSL SUnknownInputFileFormat = {
+  {"Unkown input file format!", "Unkown input file format!", "Unkown input file format!", "Unkown input file format!",
+   "Unkown input file format!"}};
+// Version section of input files (KnFileVersion); always read in English.
+inline constexpr TSL SFileVersionSectionError = {
+  {"Error in reading Fileversion section", "Error in reading Fileversion section", "Error in reading Fileversion section",
+   "Error in reading Fileversion section", "Error in reading Fileversion section"}};
 
 // --- Component and DLL versions (KnFileUtils, KnDllUtils, KnWinUtils) ---
+// %1 the minimum version, %2 the component, %3 the installed version (KnDllUtils).
+inline constexpr TSL SDllVersionRequired = {
+  {"Versie %1 of hoger van %2 vereist, terwijl versie %3 is geïnstalleerd",
+   "Version %1 or higher of %2 required, while version %3 is installed",
+   "Version %1 or higher of %2 required, while version %3 is installed",
+   "La version %1 ou supérieure de %2 est requise, alors que la version %3 est installée",
+   "Version %1 or higher of %2 required, while version %3 is installed"}};
+// Followed by the component name (KnDllUtils); always read in English.
+inline constexpr TSL SDllNotFound = {
+  {"The dll could not be found.: ", "The dll could not be found.: ", "The dll could not be found.: ",
+   "The dll could not be found.: ", "The dll could not be found.: "}};
 
 // --- Program settings and help (KnProgramSettings, KnHelpFile) ---
 
 // --- Globals and company data (KnGlobals, KnCompanyData) ---
+// Company logo (KnCompanyData); %1 is the logo file name.
+inline constexpr TSL SLogoNotLoaded = {
+  {"Het logo (%1) kon niet worden geladen.", "The logo (%1) could not be loaded.", "The logo (%1) could not be loaded.",
+   "Le logo (%1) n'a pas pu être chargé.", "The logo (%1) could not be loaded."}};
+inline constexpr TSL SUseCompanyDataProgram = {
+  {"Gebruik het programma CompanyData om een logobestand te kiezen.", "Use program CompanyData to select a logo file.",
+   "Use program CompanyData to select a logo file.",
+   "Utilisez le programme CompanyData pour choisir un fichier de logo.",
+   "Use program CompanyData to select a logo file."}};
+inline constexpr TSL SLogoNotPicture = {
+  {"Het logo (%1) is geen afbeelding die gelezen kan worden.", "The logo (%1) is not a picture that can be read.",
+   "The logo (%1) is not a picture that can be read.", "Le logo (%1) n'est pas une image lisible.",
+   "The logo (%1) is not a picture that can be read."}};
 
 // --- Messages and command line (KnWinUtils) ---
