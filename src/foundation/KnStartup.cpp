@@ -1,6 +1,8 @@
 #include "KnStartup.h"
 
+#include "KnCommandLine.h"
 #include "KnLanguageRepository.h"
+#include "KnWinPrinter.h"
 
 #include <QStringList>
 
@@ -63,4 +65,7 @@ void AddFoundationStartup(TKStartupSequence& sequence)
 {
   sequence.Add(QStringLiteral("KnLanguageRepository"), &CreateGlobalLanguageRepository,
                &FreeGlobalLanguageRepository);
+  // --- Command line and printers (KnCommandLine, KnWinPrinter) ---
+  sequence.Add(QStringLiteral("KnWinPrinter"), [] { CreateGlobalWinPrinter(); }, &FreeGlobalWinPrinter);
+  sequence.Add(QStringLiteral("KnCommandLine"), &ApplyBatchSwitch);
 }

@@ -135,3 +135,44 @@ inline constexpr TSL SLogoNotPicture = {
    "The logo (%1) is not a picture that can be read."}};
 
 // --- Messages and command line (KnWinUtils) ---
+// Captions of the message dialog (KnMessageDlg); a custom message shows the program's name.
+inline constexpr TSL SMsgDlgWarning = {{"Waarschuwing", "Warning", "Warning", "Avertissement", "Warning"}};
+inline constexpr TSL SMsgDlgError = {{"Fout", "Error", "Error", "Erreur", "Error"}};
+inline constexpr TSL SMsgDlgInformation = {{"Informatie", "Information", "Information", "Information", "Information"}};
+inline constexpr TSL SMsgDlgConfirm = {{"Bevestigen", "Confirm", "Confirm", "Confirmation", "Confirm"}};
+// Buttons of the message dialog (KnMessageDlg).
+inline constexpr TSL SMsgDlgYes = {{"&Ja", "&Yes", "&Yes", "&Oui", "&Yes"}};
+inline constexpr TSL SMsgDlgNo = {{"&Nee", "&No", "&No", "&Non", "&No"}};
+inline constexpr TSL SMsgDlgOK = {{"OK", "OK", "OK", "OK", "OK"}};
+inline constexpr TSL SMsgDlgCancel = {{"Annuleren", "Cancel", "Cancel", "Annuler", "Cancel"}};
+inline constexpr TSL SMsgDlgAbort = {{"&Afbreken", "&Abort", "&Abort", "&Abandonner", "&Abort"}};
+inline constexpr TSL SMsgDlgRetry = {{"&Opnieuw", "&Retry", "&Retry", "&Réessayer", "&Retry"}};
+inline constexpr TSL SMsgDlgIgnore = {{"&Negeren", "&Ignore", "&Ignore", "&Ignorer", "&Ignore"}};
+inline constexpr TSL SMsgDlgAll = {{"A&lles", "&All", "&All", "&Tout", "&All"}};
+inline constexpr TSL SMsgDlgNoToAll = {{"N&ee op alles", "N&o to All", "N&o to All", "N&on à tout", "N&o to All"}};
+inline constexpr TSL SMsgDlgYesToAll = {{"J&a op alles", "Yes to &All", "Yes to &All", "O&ui à tout", "Yes to &All"}};
+inline constexpr TSL SMsgDlgHelp = {{"&Help", "&Help", "&Help", "&Aide", "&Help"}};
+inline constexpr TSL SMsgDlgClose = {{"&Sluiten", "&Close", "&Close", "&Fermer", "&Close"}};
+// Installation check of the two drawing controls (KnWinUtils).
+inline constexpr TSL SFrameControlNotInstalled = {
+  {"UIFrame-besturingselement niet geïnstalleerd", "UIFrame control not installed", "UIFrame control not installed",
+   "Contrôle UIFrame non installé", "UIFrame control not installed"}};
+inline constexpr TSL SFrameControlTooOld = {
+  {"Deze toepassing heeft een nieuwere versie van het UIFrame-besturingselement nodig",
+   "This application needs a newer version of the UIFrame control",
+   "This application needs a newer version of the UIFrame control",
+   "Cette application nécessite une version plus récente du contrôle UIFrame",
+   "This application needs a newer version of the UIFrame control"}};
+inline constexpr TSL SGraphControlNotInstalled = {
+  {"UIGraph-besturingselement niet geïnstalleerd", "UIGraph control not installed", "UIGraph control not installed",
+   "Contrôle UIGraph non installé", "UIGraph control not installed"}};
+inline constexpr TSL SGraphControlTooOld = {
+  {"Deze toepassing heeft een nieuwere versie van het UIGraph-besturingselement nodig",
+   "This application needs a newer version of the UIGraph control",
+   "This application needs a newer version of the UIGraph control",
+   "Cette application nécessite une version plus récente du contrôle UIGraph",
+   "This application needs a newer version of the UIGraph control"}};
+
+// --- Soil list (KnSoilList) ---
+// Name of the default material kept at the end of every soil list.
+inline constexpr TSL SUndetermined = {{"Onbepaald", "Undetermined", "Undetermined", "Indéterminé", "Undetermined"}};

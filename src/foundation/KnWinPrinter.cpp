@@ -1,0 +1,103 @@
+#include "KnWinPrinter.h"
+
+#include "KnErrors.h"
+#include "KnMessageDlg.h"
+
+#include <QPrinterInfo>
+#include <memory>
+
+namespace
+{
+std::unique_ptr<TKWinPrinter> GWinPrinter;
+}
+
+TKPrinterSource TKPrinterSource::Platform()
+{
+  TKPrinterSource source;
+  source.PrinterNames = [] { return QPrinterInfo::availablePrinterNames(); };
+  source.DefaultPrinterName = [] { return QPrinterInfo::defaultPrinterName(); };
+  return source;
+}
+
+TKPrinterSource TKPrinterSource::Fixed(const QStringList& names, const QString& defaultName)
+{
+  TKPrinterSource source;
+  source.PrinterNames = [names] { return names; };
+  source.DefaultPrinterName = [defaultName] { return defaultName; };
+  return source;
+}
+
+TKWinPrinter::TKWinPrinter()
+  : TKWinPrinter(TKPrinterSource::Platform())
+{
+}
+
+TKWinPrinter::TKWinPrinter(TKPrinterSource source)
+  : FSource(std::move(source))
+{
+}
+
+void TKWinPrinter::ReadPrinters()
+{
+  FPrinters = FSource.PrinterNames ? FSource.PrinterNames() : QStringList();
+}
+
+bool TKWinPrinter::SetDefaultPrinter(const QString& name)
+{
+  const QStringList installed = FSource.PrinterNames ? FSource.PrinterNames() : QStringList();
+  if (name.isEmpty() || !installed.contains(name))
+    return false;
+  FCurrentPrinter = name;
+  return true;
+}
+
+QString TKWinPrinter::CurrentPrinterName() const
+{
+  const QStringList installed = FSource.PrinterNames ? FSource.PrinterNames() : QStringList();
+  if (!FCurrentPrinter.isEmpty() && installed.contains(FCurrentPrinter))
+    return FCurrentPrinter;
+  const QString systemDefault = FSource.DefaultPrinterName ? FSource.DefaultPrinterName() : QString();
+  return installed.contains(systemDefault) ? systemDefault : QString();
+}
+
+TKWinPrinter& GlobalWinPrinter()
+{
+  return RequireGlobal(GWinPrinter, "GlobalWinPrinter");
+}
+
+bool HasGlobalWinPrinter()
+{
+  return GWinPrinter != nullptr;
+}
+
+void CreateGlobalWinPrinter()
+{
+  GWinPrinter = std::make_unique<TKWinPrinter>();
+}
+
+void CreateGlobalWinPrinter(TKPrinterSource source)
+{
+  GWinPrinter = std::make_unique<TKWinPrinter>(std::move(source));
+}
+
+void FreeGlobalWinPrinter()
+{
+  GWinPrinter.reset();
+}
+
+bool SelectDefaultPrinter()
+{
+  TKWinPrinter& printer = GlobalWinPrinter();
+  printer.ReadPrinters();
+  if (printer.Printers().isEmpty())
+    return false;
+  ShowCenteredMessageDlg(QStringLiteral("Selecting default printer"), TKMsgDlgType::Custom, TKMsgButton::OK, 0);
+  return printer.SetDefaultPrinter(printer.Printers().first());
+}
+
+bool CheckPrinterAvailable()
+{
+  if (!GlobalWinPrinter().CurrentPrinterName().isEmpty())
+    return true;
+  return SelectDefaultPrinter();
+}
