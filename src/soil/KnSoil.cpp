@@ -8,7 +8,6 @@
 #include <QHash>
 #include <cmath>
 #include <string_view>
-#include <typeinfo>
 
 namespace
 {
@@ -542,7 +541,7 @@ void TKSoil::Assign(const TKObject& Source)
 {
   const auto* source = dynamic_cast<const TKSoil*>(&Source);
   if (!source)
-    throw ESoilError(QStringLiteral("Cannot assign a %1 to a soil").arg(QString::fromLatin1(typeid(Source).name())));
+    throw ESoilError(QStringLiteral("Cannot assign '%1' to a soil: it is not a soil").arg(Source.Name()));
   if (source == this)
     return;
   TKObject::Assign(Source);

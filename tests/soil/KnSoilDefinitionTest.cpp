@@ -1,6 +1,7 @@
 #include "KnSoilDefinition.h"
 
 #include "KnErrors.h"
+#include "KnSoilParameters.h"
 #include "KnSoilStartup.h"
 #include "KnStartup.h"
 
@@ -167,4 +168,21 @@ TEST(KnSoilDefinition, GlobalDefinitionLivesFromStartUpToShutDown)
     EXPECT_EQ(GlobalSoilDefinition().Count(), 3);
   }
   EXPECT_THROW(GlobalSoilDefinition(), EKError);
+}
+
+TEST(KnSoilDefinition, EveryModelNameIsACatalogueParameter)
+{
+  TKStartupSequence sequence;
+  AddFoundationStartup(sequence);
+  AddSoilStartup(sequence);
+  sequence.Initialize();
+  const TKSoilParameters& catalogue = GlobalSoilParameters();
+  const TKSoilDefinition all = DefinitionOf({0});
+  for (const QString& name : all.Names())
+    EXPECT_GE(catalogue.IndexOf(name), 0) << name.toStdString();
+  // The catalogue parameters that no model uses.
+  int unused = 0;
+  for (int i = 0; i < catalogue.Count(); ++i)
+    unused += all.Contains(catalogue.Data(i).Name) ? 0 : 1;
+  EXPECT_EQ(unused, 29);
 }

@@ -701,5 +701,13 @@ TEST_F(KnSoilTest, MalformedBlocksRaiseAClearError)
   TKSoil listed;
   TKTextReader reader = TKTextReader::FromLines({"[SOIL]", "Clay"});
   int version = 0;
-  EXPECT_THROW(ReadObjectChecked(listed, reader, version), EKError);
+  try
+  {
+    ReadObjectChecked(listed, reader, version);
+    ADD_FAILURE() << "no error";
+  }
+  catch (const EKError& e)
+  {
+    EXPECT_EQ(e.Message(), QStringLiteral("InputFile ReadError"));
+  }
 }
