@@ -2,7 +2,7 @@
 // The soil data model's own five-language rows: the caption, unit and description of every
 // soil parameter that carries texts, and the captions of the enumeration choices. Slots as
 // in KnStrings.h: 0 Dutch, 1 English, 2 German, 3 French, 4 fifth language. The German and
-// fifth slots repeat the English text; symbols and units are the same in every language.
+// fifth slots repeat the English text, as do all slots of symbols and of most units.
 
 #include "KnStrings.h"
 
