@@ -333,20 +333,25 @@ void TKMessageDialog::FitToScreen(const QRect& screen)
   layout()->activate();
   const QSize natural = sizeHint();
   const int maxHeight = screen.height() - ScreenHeightReserve;
-  FScrolling = natural.height() > maxHeight;
+  const bool tooTall = natural.height() > maxHeight;
+  // A long word (a path, a web address) cannot wrap; it must not push the buttons off screen.
+  const bool tooWide = natural.width() > screen.width();
+  FScrolling = tooTall || tooWide;
   if (!FScrolling)
   {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     resize(natural);
     return;
   }
-  // Too tall: the text scrolls inside a dialog that fits the screen.
-  FScrollArea->setMinimumSize(QSize(textSize.width(), 0));
+  // The text scrolls inside a dialog that fits the screen.
+  FScrollArea->setMinimumSize(0, 0);
   FScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
   const int width = std::min(natural.width() + ScrollBarAllowance, screen.width());
+  const int height = tooTall ? maxHeight : std::min(natural.height() + ScrollBarAllowance, maxHeight);
   setMinimumSize(0, 0);
-  setFixedSize(width, maxHeight);
+  setFixedSize(width, height);
 }
 
 QString TKMessageDialog::Text() const

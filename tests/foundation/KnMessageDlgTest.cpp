@@ -232,11 +232,36 @@ TEST(KnMessageDlg, TallMessageScrollsInsideTheScreen)
   EXPECT_TRUE(dialog.Button(B::OK)->isVisible());
   dialog.hide();
 
-  // A very long line gets at most the screen width.
-  TKMessageDialog wide({QString(3000, u'x') + u'\n' + lines.join(u'\n'), TKMsgDlgType::Custom, B::OK, 0});
-  wide.FitToScreen(screen);
-  EXPECT_TRUE(wide.IsScrolling());
-  EXPECT_LE(wide.width(), screen.width());
+  // A line that cannot wrap scrolls sideways; the dialog and its buttons stay on screen.
+  struct Case
+  {
+    QString msg;
+    int height; // 0: below the screen height minus 100
+  };
+  const QString longWord = QStringLiteral("/data/") + QString(3000, u'x');
+  const Case cases[] = {{longWord + u'\n' + lines.join(u'\n'), screen.height() - 100},
+                        {QStringLiteral("Cannot write ") + longWord, 0}};
+  for (const Case& c : cases)
+  {
+    TKMessageDialog wide({c.msg, TKMsgDlgType::Custom, B::OK, 0});
+    wide.FitToScreen(screen);
+    EXPECT_TRUE(wide.IsScrolling());
+    EXPECT_EQ(wide.width(), screen.width());
+    if (c.height)
+    {
+      EXPECT_EQ(wide.height(), c.height);
+    }
+    else
+    {
+      EXPECT_LT(wide.height(), screen.height() - 100);
+    }
+    wide.show();
+    EXPECT_TRUE(wide.ScrollArea()->horizontalScrollBar()->isVisible());
+    const QPushButton* ok = wide.Button(B::OK);
+    EXPECT_LE(ok->mapTo(&wide, QPoint(ok->width(), ok->height())).x(), wide.width());
+    EXPECT_LE(ok->mapTo(&wide, QPoint(ok->width(), ok->height())).y(), wide.height());
+    wide.hide();
+  }
 }
 
 TEST(KnMessageDlg, CenteredOnTheMainWindow)
