@@ -1,8 +1,10 @@
 #include "KnSoilStartup.h"
 
 #include "KnSoilDefinition.h"
+#include "KnSoilList.h"
 #include "KnSoilParameters.h"
 #include "KnStartup.h"
+#include "KnStressCurveList.h"
 
 void AddSoilStartup(TKStartupSequence& sequence)
 {
@@ -14,4 +16,9 @@ void AddSoilStartup(TKStartupSequence& sequence)
 
   // --- Soil models and the global soil definition (KnSoilDefinition), after the catalogue ---
   sequence.Add(QStringLiteral("KnSoilDefinition"), CreateGlobalSoilDefinition, FreeGlobalSoilDefinition);
+
+  // --- Global lists of stress tables and soils (KnStressCurveList, KnSoilList), after the
+  // catalogue; their finalisers free the items first ---
+  sequence.Add(QStringLiteral("KnStressCurveList"), CreateGlobalStressCurveList, FreeGlobalStressCurveList);
+  sequence.Add(QStringLiteral("KnSoilList"), CreateGlobalSoilList, FreeGlobalSoilList);
 }

@@ -1,0 +1,109 @@
+#pragma once
+// The project's stress tables, with one column configuration for all of them, the import of
+// tables from a stress-table import file and the listing of the table names in such a file.
+
+#include "KnList.h"
+#include "KnStressCurve.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class TKParameters;
+
+// The count line of a table in an import file: up to three fields separated by blanks,
+// N (points, default 2), V (values per point line, default 2) and X (number of tests,
+// default 0; a third field "=" counts as absent). Fields beyond the third are ignored.
+struct TStressCurveCountLine
+{
+  int PointCount = 2;
+  int ValueCount = 2;
+  int NumberOfTests = 0;
+};
+
+// The one parser of the count line, for the import and the listing. A field that is not an
+// integer raises EConvertError; a negative point count raises EStressCurveError.
+TStressCurveCountLine ParseStressCurveCountLine(const QString& Line);
+
+// The names of the tables in an import file, in file order (the header skipped; empty lines,
+// '#' lines and lines holding "END OF FILE" are no names). Raises EInOutError for a missing
+// file or a table cut short, EConvertError / EStressCurveError for a bad count line.
+QStringList ListStressCurveImportNames(const QString& FileName);
+
+class TKStressCurveList : public TKList
+{
+public:
+  TKStressCurveList();
+  ~TKStressCurveList() override;
+
+  std::unique_ptr<TKObject> CreateItem() const override;
+  // Appends a new curve (SourceIndex -1) or a copy of curve SourceIndex (same name);
+  // returns its index.
+  int AddNew(int SourceIndex) override;
+  // Inserts a copy of curve Index at Index.
+  void InsertNew(int Index) override;
+  // The column configuration to its defaults.
+  virtual void SetDefaults();
+  // A new curve with its defaults, not added.
+  virtual std::unique_ptr<TKStressCurve> CreateCurve() const;
+  // Appends Curve (a new one when null); returns its index.
+  virtual int AddCurve(std::unique_ptr<TKStressCurve> Curve);
+  // Appends a copy of every curve of Source, in order.
+  virtual void AddCopies(const TKStressCurveList& Source);
+
+  // The curve at Index (EListError outside the list).
+  TKStressCurve* GetCurve(int Index) const;
+  // Imports the named tables from a stress-table import file; a name not in the file is
+  // skipped. Tables imported before a failure stay in the list.
+  void ImportCurves(const QString& FileName, const QStringList& Names);
+  // Nothing for a null Source; else the list becomes a copy of Source's curves and column
+  // configuration.
+  void AssignList(const TKStressCurveList* Source);
+  // Used := Value for every curve.
+  void SetUsed(bool Value);
+
+  // --- Column configuration (the table editor's, not pushed into the curves) --------------
+  bool PseudoValuesAvailable() const { return FPseudoValuesAvailable; }
+  void SetPseudoValuesAvailable(bool Value) { FPseudoValuesAvailable = Value; }
+  // Null stands for the soil parameter catalogue.
+  const TKParameters* Parameters() const { return FParameters; }
+  void SetParameters(const TKParameters* Value) { FParameters = Value; }
+  const QString& SigmaKey() const { return FSigmaKey; }
+  void SetSigmaKey(const QString& Value) { FSigmaKey = Value; }
+  const QString& TauKey() const { return FTauKey; }
+  void SetTauKey(const QString& Value) { FTauKey = Value; }
+  const QString& TauCharacteristicKey() const { return FTauCharacteristicKey; }
+  void SetTauCharacteristicKey(const QString& Value) { FTauCharacteristicKey = Value; }
+  const QString& TauMeanKey() const { return FTauMeanKey; }
+  void SetTauMeanKey(const QString& Value) { FTauMeanKey = Value; }
+  uint8_t SigmaMonotonicKind() const { return FSigmaMonotonicKind; }
+  void SetSigmaMonotonicKind(uint8_t Value) { FSigmaMonotonicKind = Value; }
+  const std::array<uint8_t, 3>& TauMonotonicKind() const { return FTauMonotonicKind; }
+  void SetTauMonotonicKind(const std::array<uint8_t, 3>& Value) { FTauMonotonicKind = Value; }
+  int MinPointCount() const { return FMinPointCount; }
+  void SetMinPointCount(int Value) { FMinPointCount = Value; }
+  bool UseNumberOfTests() const { return FUseNumberOfTests; }
+  void SetUseNumberOfTests(bool Value) { FUseNumberOfTests = Value; }
+  const QString& NumberOfTestsKey() const { return FNumberOfTestsKey; }
+  void SetNumberOfTestsKey(const QString& Value) { FNumberOfTestsKey = Value; }
+
+private:
+  bool FPseudoValuesAvailable = true;
+  const TKParameters* FParameters = nullptr;
+  QString FSigmaKey;
+  QString FTauKey;
+  QString FTauCharacteristicKey;
+  QString FTauMeanKey;
+  uint8_t FSigmaMonotonicKind = MonotonicStrictlyIncreasing;
+  std::array<uint8_t, 3> FTauMonotonicKind = {MonotonicIncreasing, MonotonicIncreasing, MonotonicIncreasing};
+  int FMinPointCount = 2;
+  bool FUseNumberOfTests = true;
+  QString FNumberOfTestsKey;
+};
+
+// The program-wide stress-table list, created and freed by the soil start-up.
+TKStressCurveList& GlobalStressCurveList();
+void CreateGlobalStressCurveList();
+void FreeGlobalStressCurveList();
