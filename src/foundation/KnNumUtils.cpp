@@ -196,7 +196,7 @@ double StrToFloatAnySeparator(const QString& Text)
   return StrToFloatStrict(text, separator);
 }
 
-QString FormatFloat(TKFloatFormat Format, int Precision, int Digits, double Value,
+QString FloatToStrF(TKFloatFormat Format, int Precision, int Digits, double Value,
                     QChar DecimalSeparator)
 {
   if (!std::isfinite(Value))
@@ -215,7 +215,7 @@ QString FormatFloat(TKFloatFormat Format, int Precision, int Digits, double Valu
 
 QString FloatToStrFDot(TKFloatFormat Format, int Precision, int Digits, double Value)
 {
-  return FormatFloat(Format, Precision, Digits, Value, u'.');
+  return FloatToStrF(Format, Precision, Digits, Value, u'.');
 }
 
 QString FormatNumberTextFixed(const QString& Text, int Digits)
@@ -229,7 +229,7 @@ QString FormatNumberTextFixed(const QString& Text, int Digits)
   {
     value = 0.0;
   }
-  return FormatFloat(TKFloatFormat::Fixed, MaxSignificantDigits, Digits, value, DecimalSeparator());
+  return FloatToStrF(TKFloatFormat::Fixed, MaxSignificantDigits, Digits, value, DecimalSeparator());
 }
 
 QString FormatIntegerValue(double Value)

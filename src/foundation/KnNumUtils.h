@@ -35,9 +35,9 @@ double StrToFloatAnySeparator(const QString& Text);
 //   notation when the integer part has at most Precision digits and the magnitude is at
 //   least 0.00001, else "E" (a '-' for negative exponents) with at least Digits digits.
 // Values that are not finite give "NAN", "INF" or "-INF".
-QString FormatFloat(TKFloatFormat Format, int Precision, int Digits, double Value,
+QString FloatToStrF(TKFloatFormat Format, int Precision, int Digits, double Value,
                     QChar DecimalSeparator);
-// FormatFloat with '.' as decimal separator.
+// FloatToStrF with '.' as decimal separator.
 QString FloatToStrFDot(TKFloatFormat Format, int Precision, int Digits, double Value);
 // Value rounded to the nearest integer (ties to even) in decimal digits; "NAN", "INF" or
 // "-INF" when not finite.

@@ -273,11 +273,11 @@ QString TKParameters::FormatValueWith(const QString& Name, double X, QChar Decim
   case ParameterKindInteger:
     return FormatIntegerValue(X);
   case ParameterKindFixed:
-    return FormatFloat(TKFloatFormat::Fixed, width, decimals, X, DecimalSeparator);
+    return FloatToStrF(TKFloatFormat::Fixed, width, decimals, X, DecimalSeparator);
   case ParameterKindExponent:
-    return FormatFloat(TKFloatFormat::Exponent, width, decimals, X, DecimalSeparator);
+    return FloatToStrF(TKFloatFormat::Exponent, width, decimals, X, DecimalSeparator);
   case ParameterKindGeneral:
-    return FormatFloat(TKFloatFormat::General, width, decimals, X, DecimalSeparator);
+    return FloatToStrF(TKFloatFormat::General, width, decimals, X, DecimalSeparator);
   default:
     return QStringLiteral("NAN");
   }

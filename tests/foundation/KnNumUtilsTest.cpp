@@ -84,9 +84,9 @@ TEST(KnNumUtils, NumberFormsRoundExactTiesAwayFromZero)
 
 TEST(KnNumUtils, NumberFormsUseTheSeparatorPassedIn)
 {
-  EXPECT_EQ(FormatFloat(TKFloatFormat::Fixed, 12, 2, 1.5, u','), QStringLiteral("1,50"));
-  EXPECT_EQ(FormatFloat(TKFloatFormat::Exponent, 3, 2, 1.5, u','), QStringLiteral("1,50E+00"));
-  EXPECT_EQ(FormatFloat(TKFloatFormat::General, 15, 0, -2.25, u','), QStringLiteral("-2,25"));
+  EXPECT_EQ(FloatToStrF(TKFloatFormat::Fixed, 12, 2, 1.5, u','), QStringLiteral("1,50"));
+  EXPECT_EQ(FloatToStrF(TKFloatFormat::Exponent, 3, 2, 1.5, u','), QStringLiteral("1,50E+00"));
+  EXPECT_EQ(FloatToStrF(TKFloatFormat::General, 15, 0, -2.25, u','), QStringLiteral("-2,25"));
   // The user's separator does not leak into the dot form.
   TKDecimalSeparatorGuard guard(u',');
   EXPECT_EQ(FloatToStrFDot(TKFloatFormat::Fixed, 12, 1, 2.25), QStringLiteral("2.3"));
