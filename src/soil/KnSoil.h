@@ -122,7 +122,8 @@ public:
   int StressTableNr() const { return FStressTableNr; }
   void SetStressTableNr(int Value) { FStressTableNr = Value; }
 
-  // Enumeration ordinals.
+  // Enumeration ordinals, set as SetValueByName sets them (ESoilRangeError outside 0..255;
+  // the cone resistance type is held to 0..1).
   int SoilType() const;
   void SetSoilType(int Ordinal);
   int MatType() const;
