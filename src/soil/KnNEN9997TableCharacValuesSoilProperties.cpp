@@ -1,5 +1,6 @@
 #include "KnNEN9997TableCharacValuesSoilProperties.h"
 
+#include "KnFileUtils.h"
 #include "KnFormatSettings.h"
 #include "KnTextFile.h"
 #include "KnUtils.h"
@@ -48,31 +49,6 @@ int FindName(const std::array<const char*, N>& names, const QString& name)
     if (SameTextAscii(QString::fromUtf8(names[i]), name))
       return int(i);
   return -1;
-}
-
-// Consumes the header block of an input file: seven lines, then lines up to the one holding
-// the separator rule that ends it. A short file ends the header quietly.
-void SkipInputFileHeader(TKTextReader& reader, int& lineCount)
-{
-  static const QString rule(26, u'=');
-  try
-  {
-    for (int i = 0; i < 7; ++i)
-    {
-      reader.ReadLine();
-      ++lineCount;
-    }
-    while (!reader.Eof())
-    {
-      const QString line = reader.ReadLine();
-      ++lineCount;
-      if (line.contains(rule))
-        break;
-    }
-  }
-  catch (const EInOutError&)
-  {
-  }
 }
 
 // Cuts the text before the next blank off Rest; both parts trimmed.
@@ -177,7 +153,9 @@ void TTable::ReadTable()
   try
   {
     TKTextReader reader = TKTextReader::FromFile(FFileName);
-    SkipInputFileHeader(reader, lineCount);
+    QString programName;
+    int version = 0;
+    ReadInputFileHeaderCounted(reader, programName, version, lineCount);
     while (!reader.Eof())
     {
       QString line = reader.ReadLine();

@@ -1,5 +1,6 @@
 #include "KnStressCurveList.h"
 
+#include "KnFileUtils.h"
 #include "KnTextFile.h"
 #include "KnUtils.h"
 
@@ -8,22 +9,12 @@ namespace
 
 std::unique_ptr<TKStressCurveList> GStressCurveList;
 
-// Consumes the header block of an input file: seven lines, then lines up to the one holding
-// the separator rule that ends it. A short file ends the header quietly.
+// The header block of an input file; its program name and version are not tested here.
 void SkipInputFileHeader(TKTextReader& reader)
 {
-  static const QString rule(26, u'=');
-  try
-  {
-    for (int i = 0; i < 7; ++i)
-      reader.ReadLine();
-    while (!reader.Eof())
-      if (reader.ReadLine().contains(rule))
-        break;
-  }
-  catch (const EInOutError&)
-  {
-  }
+  QString programName;
+  int version = 0;
+  ReadInputFileHeader(reader, programName, version);
 }
 
 // Reads the count line of table Name and checks that the points it announces fit in the
