@@ -32,7 +32,7 @@ enum TKFieldType
 
 // The statement text with each ":Name" marker replaced by '?', and the marker names in
 // order (a name used twice appears twice). Markers inside quoted text ('...', "..."),
-// bracketed names, comments and "::" are not markers; a ':' not followed by a name
+// bracketed names and comments and "::" are not markers (comments are dropped from Text); a ':' not followed by a name
 // character stays as it is. PSQL bodies (CREATE TRIGGER / PROCEDURE ..., EXECUTE BLOCK)
 // use ":var" for their own variables, so such a text has no markers.
 struct TKSqlMarkers

@@ -1,0 +1,154 @@
+#include "KnDatabaseUtils.h"
+
+#include "KnErrors.h"
+#include "KnFirebirdClient.h"
+#include "KnTextFile.h"
+#include "KnUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int ShortestMappedPath = 11;
+
+bool IsNetworkPath(const QString& path)
+{
+  return path.startsWith(QLatin1String("\\\\"));
+}
+
+QChar SeparatorOf(const QString& root)
+{
+  return root.endsWith(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/');
+}
+
+}  // namespace
+
+TKDatabaseDirFileSystem TKDatabaseDirFileSystem::Real()
+{
+  TKDatabaseDirFileSystem fs;
+  fs.RootOf = LinuxDatabasePathRoot;
+  fs.FileExists = [](const QString& fileName) { return QFileInfo(fileName).isFile(); };
+  fs.ReadMappingLine = [](const QString& fileName) -> std::optional<QString> {
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+      return std::nullopt;
+    const uint owner = info.ownerId();
+    if ((owner != 0 && owner != getuid()) || (info.permissions() & QFileDevice::WriteOther))
+      return std::nullopt;
+    try
+    {
+      const QStringList lines = ReadTextFileLines(fileName);
+      if (lines.isEmpty())
+        return std::nullopt;
+      return lines.first();
+    }
+    catch (const EKError&)
+    {
+      return std::nullopt;
+    }
+  };
+  return fs;
+}
+
+QString LinuxDatabasePathRoot(const QString& path)
+{
+  if (!path.startsWith(QLatin1Char('/')))
+    return QString();
+  QString existing = path;
+  while (!existing.isEmpty() && !QFileInfo::exists(existing))
+    existing = QFileInfo(existing).path();
+  const QStorageInfo storage(existing.isEmpty() ? QStringLiteral("/") : existing);
+  QString root = storage.isValid() ? storage.rootPath() : QString();
+  if (!root.endsWith(QLatin1Char('/')))
+    root += QLatin1Char('/');
+  if (!path.startsWith(root))
+    root = QStringLiteral("/");
+  return root;
+}
+
+QString WindowsDatabasePathRoot(const QString& path)
+{
+  if (IsNetworkPath(path))
+  {
+    int count = 0;
+    for (int i = 0; i < path.size(); ++i)
+      if (path[i] == QLatin1Char('\\') && ++count == 4)
+      {
+        // "\\\x" or "\\x\\": an empty server or share name gives no usable root.
+        if (i <= 4 || path.indexOf(QLatin1Char('\\'), 2) + 1 == i)
+          return QString();
+        return path.left(i + 1);
+      }
+    return QString();
+  }
+  if (path.size() >= 3 && path[0].unicode() < 128 && path[0].isLetter() && path[1] == QLatin1Char(':'))
+    return path.left(3);
+  return QString();
+}
+
+QString MapDatabasePath(const QString& path)
+{
+  return MapDatabasePath(path, TKDatabaseDirFileSystem::Real());
+}
+
+QString MapDatabasePath(const QString& path, const TKDatabaseDirFileSystem& fs)
+{
+  const QString trimmed = TrimText(path);
+  if (trimmed.size() < ShortestMappedPath)
+    return trimmed;
+  const QString root = fs.RootOf(trimmed);
+  if (root.isEmpty())
+    return trimmed;
+  const std::optional<QString> line = fs.ReadMappingLine(root + DatabaseDirFileName);
+  if (!line)
+    return trimmed;
+  return *line + trimmed.mid(root.size() - 1);
+}
+
+bool HasDatabaseDirFile(const QString& path)
+{
+  return HasDatabaseDirFile(path, TKDatabaseDirFileSystem::Real());
+}
+
+bool HasDatabaseDirFile(const QString& path, const TKDatabaseDirFileSystem& fs)
+{
+  const QString trimmed = TrimText(path);
+  if (trimmed.size() < ShortestMappedPath)
+    return false;
+  const QString root = fs.RootOf(trimmed);
+  if (root.isEmpty())
+    return false;
+  if (fs.FileExists(root + DatabaseDirFileName))
+    return true;
+  if (fs.NetworkPathsFinal && IsNetworkPath(trimmed))
+    return false;
+  const QChar sep = SeparatorOf(root);
+  for (int i = root.size(); i < trimmed.size() - 1; ++i)
+    if (trimmed[i] == sep && fs.FileExists(trimmed.left(i + 1) + DatabaseDirFileName))
+      return true;
+  return false;
+}
+
+bool CreateInterbaseDatabase(const QString& path, const QString& userName, const QString& password)
+{
+  CreateFirebirdDatabase(MapDatabasePath(path), userName, password);
+  return true;
+}
+
+TKDatabaseLogin ResolveDatabaseLogin(const QString& configuredUserName, const QString& configuredPassword)
+{
+  TKDatabaseLogin login{configuredUserName, configuredPassword};
+  const QString envUser = qEnvironmentVariable("ISC_USER");
+  if (!envUser.isEmpty())
+    login.UserName = envUser;
+  if (qEnvironmentVariableIsSet("ISC_PASSWORD"))
+    login.Password = qEnvironmentVariable("ISC_PASSWORD");
+  if (login.UserName.isEmpty())
+    login.UserName = DefaultInterbaseUserName;
+  return login;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Database paths: the "Database.dir" file at the root of a file system names how paths on it
+// are addressed through a database server, and makes paths there acceptable for Firebird
+// project files. On this system the root of a path is the mount point of its file system
+// ("/" when it cannot be told); the same rules serve drive and share paths ("C:\",
+// "\\server\share\") through WindowsDatabasePathRoot.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// How the path rules see the file system; the default reads the real one with Linux roots.
+struct TKDatabaseDirFileSystem
+{
+  // The root of a trimmed path with its trailing separator; empty when it has none.
+  std::function<QString(const QString& path)> RootOf;
+  std::function<bool(const QString& fileName)> FileExists;
+  // The first line of a mapping file; none when it is missing, holds no line, or may not be
+  // trusted (it redirects connections, so it must be owned by root or the current user and
+  // not writable by others).
+  std::function<std::optional<QString>(const QString& fileName)> ReadMappingLine;
+  // Windows rules: a network path ("\\...") is accepted only by its share root's file.
+  bool NetworkPathsFinal = false;
+
+  static TKDatabaseDirFileSystem Real();
+};
+
+inline const QString DatabaseDirFileName = QStringLiteral("Database.dir");
+
+// "/"-rooted paths: the mount point of the file system that holds the path (its nearest
+// existing folder), when that is a prefix of the path text; "/" otherwise; empty for a
+// relative path.
+QString LinuxDatabasePathRoot(const QString& path);
+// "\\server\share\" (up to the fourth backslash) or "C:\"; empty otherwise.
+QString WindowsDatabasePathRoot(const QString& path);
+
+QString MapDatabasePath(const QString& path);
+QString MapDatabasePath(const QString& path, const TKDatabaseDirFileSystem& fs);
+bool HasDatabaseDirFile(const QString& path);
+bool HasDatabaseDirFile(const QString& path, const TKDatabaseDirFileSystem& fs);
+
+// Creates a new, empty Firebird database for Path, which is mapped here (pass the file name
+// unmapped): page size 4096, dialect 3. True; the engine's error is raised (EDatabaseError).
+bool CreateInterbaseDatabase(const QString& path, const QString& userName, const QString& password);
+
+// The Firebird login: the environment's ISC_USER / ISC_PASSWORD when set, otherwise the
+// configured values; the user name "SYSDBA" when none is configured. There is no built-in
+// password: the embedded engine needs none, a server needs one configured.
+struct TKDatabaseLogin
+{
+  QString UserName;
+  QString Password;
+};
+inline const QString DefaultInterbaseUserName = QStringLiteral("SYSDBA");
+TKDatabaseLogin ResolveDatabaseLogin(const QString& configuredUserName, const QString& configuredPassword);

@@ -1,0 +1,59 @@
+#pragma once
+// The Access kind on this system: an SQLite file that accepts the Jet SQL the program sends.
+//
+// Accepted beyond plain SQLite:
+// - "..." as text literals and [name] as names;
+// - column types AUTOINCREMENT/COUNTER (a key whose numbers are never reused), VARCHAR/CHAR/
+//   TEXT(n)/MEMO/LONGTEXT (text compared ignoring ASCII case), DOUBLE, SINGLE, LONG, SHORT,
+//   BYTE, OLEOBJECT/LONGBINARY (blobs), YESNO/BIT, DATETIME;
+// - a named primary key "CONSTRAINT name PRIMARY KEY (column)" on an AUTOINCREMENT column;
+// - ALTER TABLE ... ADD CONSTRAINT name FOREIGN KEY (...) REFERENCES ... (enforced; refused
+//   when the rows already in the table break it) and ALTER TABLE ... ADD [COLUMN] ...;
+// - one statement per text, a trailing ';' allowed.
+// Files use a rollback journal (never WAL), so a copy of the file is a whole database.
+
+#include "KnSqlEngine.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+struct TKJetStatement
+{
+  enum TKind
+  {
+    Plain,
+    AddForeignKey,
+  };
+  TKind Kind = Plain;
+  // Plain: the statement in SQLite's dialect.
+  QString Sql;
+  // AddForeignKey: the table that gets the key, the parent table, and the constraint text
+  // ("CONSTRAINT name FOREIGN KEY (...) REFERENCES ...") in SQLite's dialect.
+  QString Table;
+  QString ParentTable;
+  QString Constraint;
+  // INSERT, UPDATE or DELETE: the only statements that report affected rows.
+  bool ChangesRows = false;
+};
+
+// Translates one Jet statement ('?' markers stay). Raises EDatabaseError for more than one
+// statement, an unclosed literal or name, and Jet forms this layer does not accept.
+TKJetStatement TranslateJetStatement(const QString& text);
+
+// Runs one Jet statement with positional values on an open Access-kind database.
+TKStatementResult JetExecute(QSqlDatabase& db, const QString& text,
+  const std::vector<QVariant>& values, bool readRows);
+
+// The kind of genuine Jet/ACE file the first bytes show ("Jet" or "ACE"), empty otherwise.
+QString JetFileSignature(const QByteArray& head);
+
+// Opens an existing Access-kind file on Db (a QSQLITE connection): never creates a file;
+// refuses a missing file ("Could not find file ..."), a genuine Jet/ACE file and a file that
+// is not a database. Foreign keys on, rollback journal.
+void OpenJetDatabase(QSqlDatabase& db, const QString& path);
+
+// Creates an empty Access-kind database file; refused when the file exists.
+void CreateJetDatabaseFile(const QString& path);

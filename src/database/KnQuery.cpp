@@ -1,0 +1,560 @@
+#include "KnQuery.h"
+
+#include "KnFormatSettings.h"
+#include "KnFirebirdClient.h"
+#include "KnJetDialect.h"
+#include "KnSqlEngine.h"
+#include "KnUtils.h"
+
+#include <QIODevice>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+bool IsNameStart(QChar c)
+{
+  return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool IsNameChar(QChar c)
+{
+  return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The first two words of a statement, upper case, skipping blanks and comments.
+QStringList LeadingWords(const QString& sql, int count)
+{
+  QStringList words;
+  int i = 0;
+  const int n = sql.size();
+  while (i < n && words.size() < count)
+  {
+    const QChar c = sql[i];
+    if (c.isSpace())
+      ++i;
+    else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-'))
+    {
+      while (i < n && sql[i] != QLatin1Char('\n'))
+        ++i;
+    }
+    else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*'))
+    {
+      const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+      i = end < 0 ? n : end + 2;
+    }
+    else if (IsNameStart(c))
+    {
+      const int start = i;
+      while (i < n && IsNameChar(sql[i]))
+        ++i;
+      words.append(UpperCaseAscii(sql.mid(start, i - start)));
+    }
+    else
+      break;
+  }
+  return words;
+}
+
+// Statements whose body is PSQL, where ":name" is a local variable, not a parameter.
+bool HasPsqlBody(const QString& sql)
+{
+  const QStringList w = LeadingWords(sql, 4);
+  auto at = [&](int i) { return i < w.size() ? w[i] : QString(); };
+  static const QStringList bodies = {QStringLiteral("TRIGGER"), QStringLiteral("PROCEDURE"),
+    QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE")};
+  if (at(0) == QLatin1String("EXECUTE") && at(1) == QLatin1String("BLOCK"))
+    return true;
+  if (at(0) == QLatin1String("CREATE") || at(0) == QLatin1String("ALTER") ||
+      at(0) == QLatin1String("RECREATE"))
+  {
+    if (bodies.contains(at(1)))
+      return true;
+    if (at(1) == QLatin1String("OR") && at(2) == QLatin1String("ALTER") && bodies.contains(at(3)))
+      return true;
+  }
+  return false;
+}
+
+QString FloatText(double value)
+{
+  QString text = QString::number(value, 'g', 15);
+  const QChar sep = DecimalSeparator();
+  if (sep != QLatin1Char('.'))
+    text.replace(QLatin1Char('.'), sep);
+  return text;
+}
+
+bool IsIntegerVariant(const QVariant& v)
+{
+  return FieldTypeOf(v.metaType()) == ftInteger || FieldTypeOf(v.metaType()) == ftLargeint;
+}
+
+QString NotNumberMessage(const QString& field, const QString& text)
+{
+  return QStringLiteral("'%1' is not a valid number (field %2)").arg(text, field);
+}
+
+}  // namespace
+
+TKSqlMarkers ParseSqlMarkers(const QString& sql)
+{
+  TKSqlMarkers result;
+  if (HasPsqlBody(sql))
+  {
+    result.Text = sql;
+    return result;
+  }
+  const int n = sql.size();
+  result.Text.reserve(n);
+  int i = 0;
+  auto copyUntil = [&](int end) {
+    result.Text += sql.mid(i, end - i);
+    i = end;
+  };
+  while (i < n)
+  {
+    const QChar c = sql[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+    {
+      // Quoted text; a doubled quote stays inside. An unclosed quote runs to the end.
+      int j = i + 1;
+      while (j < n)
+      {
+        if (sql[j] == c)
+        {
+          if (j + 1 < n && sql[j + 1] == c)
+            j += 2;
+          else
+            break;
+        }
+        else
+          ++j;
+      }
+      copyUntil(std::min(j + 1, n));
+    }
+    else if (c == QLatin1Char('['))
+    {
+      const int end = sql.indexOf(QLatin1Char(']'), i + 1);
+      copyUntil(end < 0 ? n : end + 1);
+    }
+    else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-'))
+    {
+      // Comments are dropped: the engine layers below do not all skip a ':' inside one.
+      const int end = sql.indexOf(QLatin1Char('\n'), i);
+      i = end < 0 ? n : end;
+      result.Text += QLatin1Char(' ');
+    }
+    else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*'))
+    {
+      const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+      i = end < 0 ? n : end + 2;
+      result.Text += QLatin1Char(' ');
+    }
+    else if (c == QLatin1Char(':') && i + 1 < n && sql[i + 1] == QLatin1Char(':'))
+      copyUntil(i + 2);
+    else if (c == QLatin1Char(':') && i + 1 < n && IsNameStart(sql[i + 1]))
+    {
+      int j = i + 1;
+      while (j < n && IsNameChar(sql[j]))
+        ++j;
+      result.Names.append(sql.mid(i + 1, j - i - 1));
+      result.Text += QLatin1Char('?');
+      i = j;
+    }
+    else
+      copyUntil(i + 1);
+  }
+  return result;
+}
+
+// --- TKField ---
+
+TKField::TKField(const QString& name, TKFieldType dataType) : FName(name), FDataType(dataType)
+{
+}
+
+bool TKField::IsNull() const
+{
+  return !FValue.isValid() || FValue.isNull();
+}
+
+QString TKField::AsString() const
+{
+  if (IsNull())
+    return QString();
+  switch (FieldTypeOf(FValue.metaType()))
+  {
+  case ftFloat:
+    return FloatText(FValue.toDouble());
+  case ftBlob:
+    return QString::fromUtf8(FValue.toByteArray());
+  case ftBoolean:
+    return FValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  default:
+    return FValue.toString();
+  }
+}
+
+qint64 TKField::AsLargeInt() const
+{
+  if (IsNull())
+    return 0;
+  if (IsIntegerVariant(FValue))
+    return FValue.toLongLong();
+  switch (FieldTypeOf(FValue.metaType()))
+  {
+  case ftBoolean:
+    return FValue.toBool() ? 1 : 0;
+  case ftFloat:
+  {
+    const double d = FValue.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) > 9.0e18)
+      throw EConvertError(NotNumberMessage(FName, FloatText(d)));
+    return static_cast<qint64>(std::nearbyint(d));  // default rounding: half to even
+  }
+  default:
+  {
+    const QString text = TrimText(AsString());
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok)
+      throw EConvertError(NotNumberMessage(FName, text));
+    return v;
+  }
+  }
+}
+
+int TKField::AsInteger() const
+{
+  if (IsNull())
+    return 0;
+  if (FieldTypeOf(FValue.metaType()) == ftFloat)
+  {
+    int result = 0;
+    if (!TryRoundToInt(FValue.toDouble(), result))
+      throw EConvertError(NotNumberMessage(FName, AsString()));
+    return result;
+  }
+  const qint64 v = AsLargeInt();
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    throw EConvertError(QStringLiteral("%1 is out of the integer range (field %2)").arg(v).arg(FName));
+  return static_cast<int>(v);
+}
+
+double TKField::AsFloat() const
+{
+  if (IsNull())
+    return 0.0;
+  switch (FieldTypeOf(FValue.metaType()))
+  {
+  case ftFloat:
+  case ftInteger:
+  case ftLargeint:
+    return FValue.toDouble();
+  case ftBoolean:
+    return FValue.toBool() ? 1.0 : 0.0;
+  default:
+  {
+    const QString text = TrimText(AsString());
+    double v = 0.0;
+    if (!TryStrToFloat(text, v, DecimalSeparator()))
+      throw EConvertError(NotNumberMessage(FName, text));
+    return v;
+  }
+  }
+}
+
+bool TKField::AsBoolean() const
+{
+  if (IsNull())
+    return false;
+  const TKFieldType t = FieldTypeOf(FValue.metaType());
+  if (t == ftBoolean)
+    return FValue.toBool();
+  if (t == ftInteger || t == ftLargeint || t == ftFloat)
+    return FValue.toDouble() != 0.0;
+  const QString text = TrimText(AsString());
+  if (!text.isEmpty())
+  {
+    const QChar c = text[0].toUpper();
+    if (c == QLatin1Char('T') || c == QLatin1Char('Y'))
+      return true;
+    if (c == QLatin1Char('F') || c == QLatin1Char('N'))
+      return false;
+  }
+  throw EConvertError(QStringLiteral("'%1' is not a valid boolean value (field %2)").arg(text, FName));
+}
+
+QByteArray TKField::AsBytes() const
+{
+  if (IsNull())
+    return QByteArray();
+  if (FValue.metaType().id() == QMetaType::QByteArray)
+    return FValue.toByteArray();
+  return AsString().toUtf8();
+}
+
+void TKField::SaveToStream(QIODevice& stream) const
+{
+  const QByteArray bytes = AsBytes();
+  if (stream.write(bytes) != bytes.size())
+    throw EInOutError(QStringLiteral("Could not write the value of field %1 to the stream").arg(FName));
+}
+
+// --- TKFields ---
+
+TKField& TKFields::operator[](int index)
+{
+  if (index < 0 || index >= Count())
+    throw EDatabaseError(QStringLiteral("Field index %1 out of range (%2 fields)").arg(index).arg(Count()));
+  return FFields[static_cast<size_t>(index)];
+}
+
+const TKField& TKFields::operator[](int index) const
+{
+  return const_cast<TKFields&>(*this)[index];
+}
+
+TKField* TKFields::FindField(const QString& name)
+{
+  for (TKField& f : FFields)
+    if (SameTextAscii(f.FieldName(), name))
+      return &f;
+  return nullptr;
+}
+
+// --- TKParam ---
+
+void TKParam::SetValue(const QVariant& value)
+{
+  FValue = value;
+  FHasValue = true;
+  if (FDataType == ftUnknown && value.isValid())
+    FDataType = FieldTypeOf(value.metaType());
+}
+
+void TKParam::LoadFromStream(QIODevice& stream, TKFieldType blobType)
+{
+  if (!stream.isReadable())
+    throw EInOutError(QStringLiteral("The stream for parameter %1 cannot be read").arg(FName));
+  if (!stream.isSequential())
+    stream.seek(0);
+  FValue = stream.readAll();
+  FDataType = blobType;
+  FHasValue = true;
+}
+
+// --- TKQuery ---
+
+TKQuery::TKQuery() = default;
+
+TKQuery::~TKQuery()
+{
+  // The connection keeps a list of its queries; leaving a dangling entry there would let a
+  // later Connect touch freed memory.
+  if (FConnection)
+    FConnection->UnregisterQuery(this);
+}
+
+void TKQuery::SetConnection(TKConnection* connection)
+{
+  if (!connection)
+    throw EDatabaseError(QStringLiteral("A query needs a connection"));
+  if (connection == FConnection)
+    return;
+  if (FConnection)
+  {
+    SetActive(false);
+    FConnection->UnregisterQuery(this);
+  }
+  FConnection = connection;
+  FConnection->RegisterQuery(this);
+  Bind();
+}
+
+void TKQuery::Bind()
+{
+  if (!FConnection)
+    return;
+  FBoundKind = FConnection->ConnectionType();
+  FBound = FConnection->HasCurrentConnection() && FConnection->IsKindAvailable(FBoundKind);
+}
+
+void TKQuery::RequireBound() const
+{
+  if (!FConnection)
+    throw EDatabaseError(QStringLiteral("The query has no connection"));
+  if (!FBound)
+    throw EDatabaseError(QStringLiteral("The query is not bound to an available database engine"));
+}
+
+void TKQuery::SetActive(bool value)
+{
+  if (value && !FActive)
+  {
+    RequireBound();
+    Run(true);
+    FActive = true;
+  }
+  else if (!value && FActive)
+  {
+    FRows.clear();
+    FFields.Items().clear();
+    FRow = 0;
+    FActive = false;
+  }
+  FBusy = value;
+}
+
+void TKQuery::LoadRow()
+{
+  auto& fields = FFields.Items();
+  const bool have = FRow >= 0 && FRow < static_cast<int>(FRows.size());
+  for (size_t i = 0; i < fields.size(); ++i)
+    fields[i].SetValue(have ? FRows[static_cast<size_t>(FRow)][i] : QVariant());
+}
+
+TKField* TKQuery::FindField(const QString& name)
+{
+  return FFields.FindField(name);
+}
+
+TKField& TKQuery::FieldByName(const QString& name)
+{
+  if (!FActive)
+    throw EDatabaseError(QStringLiteral("Field '%1' not found: the query is not open").arg(name));
+  TKField* f = FFields.FindField(name);
+  if (!f)
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+  return *f;
+}
+
+void TKQuery::First()
+{
+  if (!FActive)
+    throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed query"));
+  FRow = 0;
+  LoadRow();
+}
+
+void TKQuery::Next()
+{
+  if (!FActive)
+    throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed query"));
+  if (FRow < static_cast<int>(FRows.size()))
+    ++FRow;
+  // Past the last row the fields keep the last row's values.
+  if (FRow < static_cast<int>(FRows.size()))
+    LoadRow();
+}
+
+bool TKQuery::Eof() const
+{
+  return !FActive || FRow >= static_cast<int>(FRows.size());
+}
+
+void TKQuery::Cancel()
+{
+}
+
+int TKQuery::ExecSQL()
+{
+  if (!FConnection)
+    return 0;
+  RequireBound();
+  // A statement run on an open query replaces its result.
+  if (FActive)
+    SetActive(false);
+  const int affected = Run(false);
+  return FBoundKind == ctAccess ? affected : 0;
+}
+
+TKParam* TKQuery::FindParam(const QString& name)
+{
+  for (TKParam& p : FParams)
+    if (SameTextAscii(p.Name(), name))
+      return &p;
+  return nullptr;
+}
+
+TKParam& TKQuery::ParamByName(const QString& name)
+{
+  if (TKParam* p = FindParam(name))
+    return *p;
+  FParams.emplace_back(name);
+  return FParams.back();
+}
+
+void TKQuery::SetParamValue(const QString& name, const QVariant& value)
+{
+  TKParam& p = ParamByName(name);
+  if (FConnection && FConnection->ConnectionType() == ctAccess &&
+      value.metaType().id() == QMetaType::QString)
+    p.SetDataType(ftMemo);
+  p.SetValue(value);
+}
+
+void TKQuery::LoadParamFromStream(const QString& name, QIODevice& stream, TKFieldType blobType)
+{
+  ParamByName(name).LoadFromStream(stream, blobType);
+}
+
+int TKQuery::Run(bool readRows)
+{
+  const QString text = FSQL.join(QLatin1Char('\n'));
+  const TKSqlMarkers markers = ParseSqlMarkers(text);
+
+  // Handing the text over keeps the parameters it names, with their values.
+  std::vector<TKParam> kept;
+  for (const QString& name : markers.Names)
+  {
+    bool seen = false;
+    for (const TKParam& k : kept)
+      seen = seen || SameTextAscii(k.Name(), name);
+    if (seen)
+      continue;
+    if (TKParam* p = FindParam(name))
+      kept.push_back(*p);
+    else
+      kept.emplace_back(name);
+  }
+  FParams = std::move(kept);
+
+  std::vector<QVariant> values;
+  values.reserve(static_cast<size_t>(markers.Names.size()));
+  for (const QString& name : markers.Names)
+  {
+    TKParam* p = FindParam(name);
+    if (!p->HasValue())
+      throw EDatabaseError(QStringLiteral("No value given for parameter '%1'").arg(name));
+    values.push_back(p->Value());
+  }
+
+  QSqlDatabase db = FConnection->EngineDatabase(FBoundKind);
+  TKStatementResult result;
+  if (FBoundKind == ctAccess)
+    result = JetExecute(db, markers.Text, values, readRows);
+  else
+    result = FirebirdExecute(db, markers.Text, values, readRows);
+
+  if (readRows)
+  {
+    auto& fields = FFields.Items();
+    fields.clear();
+    for (int i = 0; i < result.Columns.size(); ++i)
+      fields.emplace_back(result.Columns[i], result.Types[static_cast<size_t>(i)]);
+    FRows = std::move(result.Rows);
+    FRow = 0;
+    LoadRow();
+  }
+  return result.RowsAffected;
+}
+
