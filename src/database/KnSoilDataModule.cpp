@@ -1,0 +1,741 @@
+#include "KnSoilDataModule.h"
+
+#include "KnDatabaseUtils.h"
+#include "KnFileUtils.h"
+#include "KnJetDialect.h"
+#include "KnQuery.h"
+#include "KnRegistry.h"
+#include "KnSoilDataModuleScripts.h"
+#include "KnTextFile.h"
+#include "KnUtils.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace
+{
+
+const char* const DatabaseNameText = "QRLithova";
+const char* const RequiredVersionText = "1.0.0.0";
+const char* const LogFileNameText = "KnQRSoilDatabase.log";
+
+// Returns the query to the pool (Close clears Busy) on every path.
+class TKPooledQuery
+{
+public:
+  explicit TKPooledQuery(TKQuery& query) : FQuery(query) {}
+  ~TKPooledQuery()
+  {
+    try
+    {
+      FQuery.Cancel();
+      FQuery.Close();
+    }
+    catch (...)
+    {
+    }
+  }
+  TKQuery& operator*() const { return FQuery; }
+  TKQuery* operator->() const { return &FQuery; }
+
+private:
+  TKQuery& FQuery;
+};
+
+// Engine messages that mean a missing file or table: Jet's wording and that of the two
+// engines in use here.
+bool SpeaksOfMissingFileOrTable(const QString& line)
+{
+  static const char* const markers[] = {"exist", "not find", "no such table", "unable to open database file",
+    "Table unknown", "No such file or directory"};
+  for (const char* marker : markers)
+    if (line.contains(QLatin1String(marker)))
+      return true;
+  return false;
+}
+
+QString QuotedStr(const QString& text)
+{
+  QString quoted = text;
+  quoted.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + quoted + u'\'';
+}
+
+std::unique_ptr<TKSoilDataModule> GSoilDataModule;
+
+// The machine's Firebird data folder, as the installation recorded it.
+QString InterbaseDataFolder()
+{
+  try
+  {
+    TKRegistry registry(TKRegistryRoot::LocalMachine);
+    if (registry.OpenKeyReadOnly(QStringLiteral("Software\\Varnholt\\Path")))
+      return registry.ReadStringDef(QStringLiteral("Interbase Data"), QString());
+  }
+  catch (const std::exception&)
+  {
+  }
+  return QString();
+}
+
+} // namespace
+
+// --- Life cycle ---------------------------------------------------------------------------
+
+TKSoilDataModule::TKSoilDataModule()
+  : FConnection(std::make_unique<TKConnection>())
+{
+  Construct();
+}
+
+TKSoilDataModule::TKSoilDataModule(const TKConnectionDrivers& drivers)
+  : FConnection(std::make_unique<TKConnection>(drivers))
+{
+  Construct();
+}
+
+void TKSoilDataModule::Construct()
+{
+  FConnection->SetConnectionType(ctAccess);
+  FConnection->SetLoginPrompt(false);
+  FWorkingDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/LVXXXXXX"));
+  if (!FWorkingDir->isValid())
+    throw EDataModuleError(QStringLiteral("Cannot create a working folder: %1").arg(FWorkingDir->errorString()));
+  FWorkingFolder = IncludeTrailingSeparator(FWorkingDir->path());
+  if (QCoreApplication::instance())
+    FProgramFolder = QCoreApplication::applicationDirPath();
+}
+
+TKSoilDataModule::~TKSoilDataModule()
+{
+  // The working folder goes with its log; the queries go before the connection.
+  FWorkingDir.reset();
+  FQueryPool.clear();
+  FConnection.reset();
+}
+
+void TKSoilDataModule::CreateModule(std::unique_ptr<TKSoilDataModule>& module)
+{
+  module = std::make_unique<TKSoilDataModule>();
+}
+
+void TKSoilDataModule::FreeModule(std::unique_ptr<TKSoilDataModule>& module)
+{
+  module.reset();
+}
+
+QString TKSoilDataModule::GetDatabaseName() const
+{
+  return QString::fromLatin1(DatabaseNameText);
+}
+
+QString TKSoilDataModule::GetRequiredVersion() const
+{
+  return QString::fromLatin1(RequiredVersionText);
+}
+
+void TKSoilDataModule::AddDatabaseNames(QStringList& strings)
+{
+  strings.append(GetDatabaseName());
+}
+
+void TKSoilDataModule::AddRequiredVersions(QStringList& strings)
+{
+  strings.append(GetRequiredVersion());
+}
+
+QString TKSoilDataModule::LogFileName() const
+{
+  return FWorkingFolder + QLatin1String(LogFileNameText);
+}
+
+void TKSoilDataModule::SetInterbaseLogin(const QString& userName, const QString& password)
+{
+  FInterbaseUserName = userName;
+  FInterbasePassword = password;
+}
+
+QStringList TKSoilDataModule::CreateInterbaseQuery()
+{
+  return CreateInterbaseScriptLines();
+}
+
+QStringList TKSoilDataModule::CreateAccessQuery()
+{
+  return CreateAccessScriptLines();
+}
+
+// --- Log ------------------------------------------------------------------------------------
+
+QString TKSoilDataModule::FormatLogDateTime(const QDateTime& moment)
+{
+  const QLocale locale = QLocale::system();
+  QString text = locale.toString(moment.date(), QLocale::ShortFormat);
+  if (moment.time() != QTime(0, 0))
+  {
+    // The long time without its zone ("t"), as the log has always shown it.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    text += u' ' + locale.toString(moment.time(), TrimText(format));
+  }
+  return text;
+}
+
+void TKSoilDataModule::LogAndRaise(const QString& message)
+{
+  const QString line = FormatLogDateTime(QDateTime::currentDateTime()) + QStringLiteral("  ") + message;
+  try
+  {
+    QStringList lines;
+    if (QFileInfo::exists(LogFileName()))
+      lines = ReadTextFileLines(LogFileName());
+    lines.append(line);
+    if (SpeaksOfMissingFileOrTable(line))
+      lines.append(QStringLiteral("You probably selected a non %1 database or an old database with the wrong format.")
+                     .arg(GetDatabaseName()));
+    WriteTextFileLines(LogFileName(), lines);
+  }
+  catch (const std::exception&)
+  {
+    // A log that cannot be written must not hide the error being reported.
+  }
+  throw EDataModuleError(line);
+}
+
+void TKSoilDataModule::ResetLog()
+{
+  if (QFileInfo::exists(LogFileName()))
+    QFile::remove(LogFileName());
+}
+
+// --- Queries --------------------------------------------------------------------------------
+
+TKQuery& TKSoilDataModule::GetQuery()
+{
+  for (const std::unique_ptr<TKQuery>& query : FQueryPool)
+    if (!query->GetActive() && !query->Busy())
+    {
+      query->SQL().clear();
+      query->SetBusy(true);
+      return *query;
+    }
+  auto query = std::make_unique<TKQuery>();
+  query->SetConnection(FConnection.get());
+  // Marked busy at once, so it is never handed out twice.
+  query->SetBusy(true);
+  FQueryPool.push_back(std::move(query));
+  return *FQueryPool.back();
+}
+
+void TKSoilDataModule::RunStatementHook(const TKQuery& query)
+{
+  if (FStatementHook)
+    FStatementHook(query.SQL().join(u'\n'));
+}
+
+void TKSoilDataModule::OpenQuery(TKQuery& query)
+{
+  RunStatementHook(query);
+  query.Open();
+}
+
+int TKSoilDataModule::ExecQuery(TKQuery& query)
+{
+  RunStatementHook(query);
+  const int rows = query.ExecSQL();
+  // ExecSQL leaves the query closed but handed out; keep it so until its user closes it.
+  query.SetBusy(true);
+  return rows;
+}
+
+// --- Connection -----------------------------------------------------------------------------
+
+void TKSoilDataModule::SetDatabaseFile(const QString& fileName)
+{
+  // Another file must never be served by the connection that is open to the old one.
+  if (fileName != FDatabaseFileName)
+    Disconnect();
+  FDatabaseFileName = fileName;
+  if (IsAccessDatabaseFile(fileName))
+    FDatabaseKind = ctAccess;
+  else if (IsInterbaseDatabaseFile(fileName))
+    FDatabaseKind = ctInterbase;
+}
+
+bool TKSoilDataModule::InitSQLConnection()
+{
+  if (FConnection->GetConnected())
+    return true;
+  try
+  {
+    const QString name = MapDatabasePath(FDatabaseFileName);
+    if (!FConnection->GetConnected())
+    {
+      const auto kind = static_cast<TKConnectionType>(FDatabaseKind);
+      const TKDatabaseLogin login = ResolveDatabaseLogin(FInterbaseUserName, FInterbasePassword);
+      if (!FConnection->Connect(kind, name, login.UserName, login.Password))
+        throw EDataModuleError(QStringLiteral("The database engine for %1 files is not available.")
+                                 .arg(kind == ctAccess ? QStringLiteral("Access") : QStringLiteral("Interbase")));
+      FConnection->SetConnected(true);
+    }
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("InitSQLConnection: ") + ExceptionMessage(e));
+  }
+  return true;
+}
+
+void TKSoilDataModule::Disconnect()
+{
+  FConnection->Disconnect();
+}
+
+bool TKSoilDataModule::TestConnection()
+{
+  if (!IsAccessDatabaseFile(FDatabaseFileName) && !IsInterbaseDatabaseFile(FDatabaseFileName))
+    LogAndRaise(QStringLiteral("No suitable database selected."));
+  return InitSQLConnection();
+}
+
+void TKSoilDataModule::ShowFolderError(const QString& fileName)
+{
+  const QString folder = QuotedStr(IncludeTrailingSeparator(QFileInfo(fileName).absolutePath()));
+  const QString dataFolder = InterbaseDataFolder();
+  const QString place = !dataFolder.isEmpty() && QFileInfo(dataFolder).isDir() ? QuotedStr(dataFolder)
+                                                                               : QStringLiteral("a folder that runs Interbase");
+  LogAndRaise(QStringLiteral("Folder %1 cannot be used.\rPlease save your project database in %2, or a subfolder of it.")
+                .arg(folder, place));
+}
+
+bool TKSoilDataModule::OpenDatabase(const QString& fileName)
+{
+  if (IsInterbaseDatabaseFile(fileName))
+  {
+    if (!HasDatabaseDirFile(fileName))
+      ShowFolderError(fileName);
+  }
+  else if (!IsAccessDatabaseFile(fileName))
+    throw EKError(QStringLiteral("Unable to open database file \"%1\"").arg(fileName));
+  ResetLog();
+  QString reason;
+  if (!CanWriteFile(fileName, reason))
+  {
+    if (reason.isEmpty())
+      reason = QStringLiteral("The folder of the file cannot be written.");
+  }
+  else
+  {
+    reason.clear();
+    SetDatabaseFile(fileName);
+    TestConnection();
+    if (!IsCurrentVersion() && !RequestUpdate())
+      reason = QStringLiteral("You must update the database before it can be used.");
+  }
+  if (!reason.isEmpty())
+    LogAndRaise(QStringLiteral("In trying to open this database (%1) the following error occured:\r\r%2")
+                  .arg(fileName, reason));
+  return true;
+}
+
+bool TKSoilDataModule::TableExists(QString& tableName)
+{
+  InitSQLConnection();
+  QStringList names;
+  FConnection->GetTableNames(names, false);
+  for (const QString& name : names)
+    if (SameTextAscii(name, tableName))
+    {
+      tableName = name;
+      return true;
+    }
+  return false;
+}
+
+bool TKSoilDataModule::TableExists(const QString& tableName)
+{
+  QString name = tableName;
+  return TableExists(name);
+}
+
+bool TKSoilDataModule::HasUserTables()
+{
+  InitSQLConnection();
+  QStringList names;
+  FConnection->GetTableNames(names, false);
+  return !names.isEmpty();
+}
+
+// --- Creating -------------------------------------------------------------------------------
+
+bool TKSoilDataModule::CreateDatabase(const QString& fileName)
+{
+  bool result = false;
+  try
+  {
+    // Nothing is deleted for a name that is no database file of either kind.
+    if (!IsAccessDatabaseFile(fileName) && !IsInterbaseDatabaseFile(fileName))
+      throw EDataModuleError(QStringLiteral("No suitable database selected."));
+    Disconnect();
+    SetDatabaseFile(fileName);
+    if (QFileInfo::exists(FDatabaseFileName))
+      QFile::remove(FDatabaseFileName);
+    if (FDatabaseKind == ctInterbase)
+    {
+      // CreateInterbaseDatabase maps the path itself: mapping here too would map twice.
+      const TKDatabaseLogin login = ResolveDatabaseLogin(FInterbaseUserName, FInterbasePassword);
+      if (CreateInterbaseDatabase(FDatabaseFileName, login.UserName, login.Password) && CreateTables())
+        result = WriteCurrentVersion();
+    }
+    else
+    {
+      if (QFileInfo::exists(FDatabaseFileName))
+        QFile::remove(FDatabaseFileName);
+      if (CreateAccessDatabase() && CreateTables())
+        result = WriteCurrentVersion();
+    }
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("CreateDatabase: ") + ExceptionMessage(e));
+  }
+  return result;
+}
+
+bool TKSoilDataModule::CreateAccessDatabase()
+{
+  try
+  {
+    if (QFileInfo::exists(FDatabaseFileName))
+      throw EDataModuleError(QStringLiteral("Database %1 exists").arg(FDatabaseFileName));
+    CreateJetDatabaseFile(FDatabaseFileName);
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("CreateAccessDatabase: ") + ExceptionMessage(e));
+  }
+  return true;
+}
+
+bool TKSoilDataModule::CreateTables()
+{
+  return RunScript(FDatabaseKind == ctInterbase ? CreateInterbaseQuery() : CreateAccessQuery());
+}
+
+bool TKSoilDataModule::WriteCurrentVersion()
+{
+  WriteDbInfoDatabaseVersionByName(GetDatabaseName(), GetRequiredVersion());
+  return true;
+}
+
+bool TKSoilDataModule::RunScript(QStringList lines)
+{
+  Disconnect();
+  InitSQLConnection();
+  bool result = false;
+  {
+    TKPooledQuery query(GetQuery());
+    // A last statement without a following empty line still runs.
+    lines.append(QString());
+    query->SQL().clear();
+    for (const QString& line : lines)
+    {
+      const QString text = TrimText(line);
+      if (!text.isEmpty() && !text.startsWith(u'/'))
+      {
+        query->SQL().append(text);
+        continue;
+      }
+      if (query->SQL().isEmpty())
+        continue;
+      // Each statement is its own transaction.
+      try
+      {
+        FConnection->StartTransaction();
+        ExecQuery(*query);
+        query->Close();
+        query->SetBusy(true);
+        query->SQL().clear();
+        FConnection->Commit();
+        result = true;
+      }
+      catch (const std::exception&)
+      {
+        try
+        {
+          if (FConnection->InTransaction())
+            FConnection->Rollback();
+        }
+        catch (const std::exception&)
+        {
+        }
+        result = false;
+        break;
+      }
+    }
+  }
+  Disconnect();
+  return result;
+}
+
+bool TKSoilDataModule::RunScriptFile(const QString& fileName)
+{
+  if (!QFileInfo::exists(fileName))
+    return false;
+  return RunScript(ReadTextFileLines(fileName));
+}
+
+// --- Version record -------------------------------------------------------------------------
+
+void TKSoilDataModule::ReadDbInfoDatabaseVersionByName(const QString& name, QString& version)
+{
+  version.clear();
+  if (!TableExists(QStringLiteral("DbInfo")))
+    return;
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("SELECT DI_DBVERSION FROM DbInfo") << QStringLiteral("WHERE DI_DBNAME = :DbName");
+    query->SetParamValue(QStringLiteral("DbName"), name);
+    OpenQuery(*query);
+    if (!query->Eof())
+      version = TrimText(query->FieldByName(QStringLiteral("DI_DBVERSION")).AsString());
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    query->Close();
+    LogAndRaise(QStringLiteral("ReadDbInfoDatabaseVersionByName: ") + ExceptionMessage(e));
+  }
+}
+
+void TKSoilDataModule::WriteDbInfoDatabaseVersionByName(const QString& name, const QString& version)
+{
+  InitSQLConnection();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("SELECT DI_DBVERSION FROM DbInfo") << QStringLiteral("WHERE DI_DBNAME = :DbName");
+    query->SetParamValue(QStringLiteral("DbName"), name);
+    OpenQuery(*query);
+    const bool empty = query->Eof();
+    query->Close();
+    query->SetBusy(true);
+    query->SQL().clear();
+    if (empty)
+      query->SQL() << QStringLiteral("INSERT INTO DbInfo") << QStringLiteral("(DI_DBNAME, DI_DBVERSION)")
+                   << QStringLiteral("VALUES") << QStringLiteral("(:Name, :Version)");
+    else
+      query->SQL() << QStringLiteral("UPDATE DbInfo") << QStringLiteral("SET") << QStringLiteral("DI_DBVERSION = :Version")
+                   << QStringLiteral("WHERE DI_DBNAME = :DbName");
+    query->SetParamValue(QStringLiteral("Name"), name);
+    query->SetParamValue(QStringLiteral("DbName"), name);
+    query->SetParamValue(QStringLiteral("Version"), version);
+    ExecQuery(*query);
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    query->Close();
+    LogAndRaise(QStringLiteral("WriteDbInfoDatabaseVersionByName: ") + ExceptionMessage(e));
+  }
+}
+
+bool TKSoilDataModule::IsDatabaseVersionCurrent(const QString& databaseName, const QString& requiredVersion)
+{
+  if (!TableExists(QStringLiteral("DbInfo")))
+    return false;
+  QString stored;
+  ReadDbInfoDatabaseVersionByName(databaseName, stored);
+  if (stored == requiredVersion)
+    return true;
+  if (stored.isEmpty())
+    return false;
+  try
+  {
+    // A stored version above the required one also counts as current.
+    return IsVersionLower(requiredVersion, stored);
+  }
+  catch (const EConvertError&)
+  {
+    // An unreadable stored version is no version.
+    return false;
+  }
+}
+
+bool TKSoilDataModule::IsCurrentVersion()
+{
+  return IsDatabaseVersionCurrent(GetDatabaseName(), GetRequiredVersion());
+}
+
+bool TKSoilDataModule::DatabaseExists(const QString& name)
+{
+  QString version;
+  ReadDbInfoDatabaseVersionByName(name, version);
+  if (!version.isEmpty())
+    return true;
+  // A database of the older format, made before the version record existed.
+  if (SameTextAscii(name, GetDatabaseName()))
+    return TableExists(QStringLiteral("Materials"));
+  return false;
+}
+
+bool TKSoilDataModule::RequestUpdate()
+{
+  if (!OnUpdateRequired)
+    return false;
+  bool update = false;
+  OnUpdateRequired(*this, update);
+  return update;
+}
+
+// --- Update scripts -------------------------------------------------------------------------
+
+QString TKSoilDataModule::GetKindCode() const
+{
+  return FDatabaseKind == ctInterbase ? QStringLiteral("IB") : QStringLiteral("AC");
+}
+
+QString TKSoilDataModule::GetUpdateScriptPrefix(const QString& databaseName) const
+{
+  return UpdateScriptPrefix(databaseName, GetKindCode());
+}
+
+QString TKSoilDataModule::ExtractUpdateScriptDatabaseName(const QString& scriptName) const
+{
+  return ExtractUpdateScriptDatabaseNameOf(scriptName);
+}
+
+QString TKSoilDataModule::ExtractUpdateScriptVersion(const QString& scriptName, const QString& databaseName) const
+{
+  // The version's dots make the database name's length no guide: the version is what
+  // follows the last '_'.
+  (void)databaseName;
+  return ExtractUpdateScriptVersionOf(scriptName);
+}
+
+bool TKSoilDataModule::FindUpdateScripts(const QString& folder, QStringList& scripts)
+{
+  if (IsDatabaseVersionCurrent(GetDatabaseName(), GetRequiredVersion()))
+    return true;
+  return FindUpdateScriptsFor(folder, GetDatabaseName(), GetRequiredVersion(), scripts);
+}
+
+bool TKSoilDataModule::FindUpdateScriptsFor(const QString& folder, const QString& databaseName,
+  const QString& requiredVersion, QStringList& scripts)
+{
+  // Scripts change the database: they are only taken from the installed program's folders.
+  if (!IsInsideFolderTree(folder, FProgramFolder))
+    LogAndRaise(QStringLiteral("FindUpdateScriptsFor: Folder %1 is not part of the program's folder; update scripts "
+                               "are only taken from there.")
+                  .arg(QuotedStr(folder)));
+  const QStringList files = ListUpdateScriptFiles(folder);
+  if (files.isEmpty())
+    return false;
+  QString stored;
+  ReadDbInfoDatabaseVersionByName(databaseName, stored);
+  return SelectUpdateScripts(files, GetUpdateScriptPrefix(databaseName), databaseName, requiredVersion, stored, scripts);
+}
+
+bool TKSoilDataModule::RunUpdateScript(const QString& fileName)
+{
+  const QString name = UpdateScriptBaseName(fileName);
+  const QString database = ExtractUpdateScriptDatabaseName(name);
+  const QString version = ExtractUpdateScriptVersion(name, database);
+  bool result = false;
+  bool ran = false;
+  {
+    TKPooledQuery query(GetQuery());
+    try
+    {
+      const QFileInfo info(fileName);
+      if (info.isSymLink() || !IsInsideFolderTree(fileName, FProgramFolder))
+        throw EDataModuleError(QStringLiteral("the script is not a file of the program's folder"));
+      QString stored;
+      ReadDbInfoDatabaseVersionByName(database, stored);
+      if (!stored.isEmpty() && !IsVersionLower(stored, version))
+        result = true;
+      else
+      {
+        result = RunScriptFile(fileName);
+        ran = true;
+      }
+    }
+    catch (const std::exception& e)
+    {
+      query->Cancel();
+      LogAndRaise(QStringLiteral("RunUpdateScript (") + fileName + QStringLiteral("): ") + ExceptionMessage(e));
+    }
+  }
+  // The record holds each script's version, so an interrupted update resumes after the
+  // last script that succeeded. A script skipped as already applied leaves it alone: its
+  // version is not above the record, and writing it would lower the record.
+  if (result && ran && TableExists(QStringLiteral("DbInfo")))
+    WriteDbInfoDatabaseVersionByName(database, version);
+  return result;
+}
+
+bool TKSoilDataModule::RunUpdateScripts(const QStringList& scripts, const QString& databaseName)
+{
+  bool result = true;
+  try
+  {
+    for (const QString& script : scripts)
+    {
+      if (!SameTextAscii(ExtractUpdateScriptDatabaseName(UpdateScriptBaseName(script)), databaseName))
+        continue;
+      result = RunUpdateScript(script);
+      if (!result)
+        break;
+    }
+  }
+  catch (const std::exception&)
+  {
+    result = false;
+  }
+  return result;
+}
+
+bool TKSoilDataModule::UpdateDatabase(const QStringList& scripts)
+{
+  if (DatabaseExists(GetDatabaseName()))
+    return RunUpdateScripts(scripts, GetDatabaseName());
+  // Tables are only made in an empty database; someone else's database stays untouched.
+  if (HasUserTables())
+    LogAndRaise(QStringLiteral("UpdateDatabase: %1 is not a %2 database; it was left unchanged.")
+                  .arg(FDatabaseFileName, GetDatabaseName()));
+  const bool result = CreateTables();
+  if (result)
+    WriteDbInfoDatabaseVersionByName(GetDatabaseName(), GetRequiredVersion());
+  return result;
+}
+
+// --- The program-wide module ----------------------------------------------------------------
+
+TKSoilDataModule& GlobalSoilDataModule()
+{
+  return RequireGlobal(GSoilDataModule, "GlobalSoilDataModule");
+}
+
+bool HasGlobalSoilDataModule()
+{
+  return GSoilDataModule != nullptr;
+}
+
+void CreateGlobalSoilDataModule()
+{
+  TKSoilDataModule::CreateModule(GSoilDataModule);
+}
+
+void FreeGlobalSoilDataModule()
+{
+  TKSoilDataModule::FreeModule(GSoilDataModule);
+}

@@ -1,0 +1,464 @@
+#include "KnSoilDataModule.h"
+#include "KnSoilDataModuleTestUtils.h"
+
+#include "KnQuery.h"
+#include "KnTestUtils.h"
+#include "KnTextFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+
+class KnSoilDataModuleKinds : public TKSoilDataModuleFixture
+{
+};
+
+const QStringList AllTables = {"DBINFO", "APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "PARAMETERVALUES",
+  "SIGMATAUNAMES", "SIGMATAUVALUES"};
+
+} // namespace
+
+TEST_P(KnSoilDataModuleKinds, CreateMakesEveryTableAndTheVersionRecordThenOpens)
+{
+  const QString file = DatabasePath("project");
+  // An existing file of that name is replaced.
+  WriteTestFile(file, "not a database");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  EXPECT_EQ(Module().DatabaseFileName(), file);
+  EXPECT_EQ(Module().DatabaseKind(), static_cast<int>(Kind()));
+  for (const QString& table : AllTables)
+  {
+    QString name = table.toLower();
+    EXPECT_TRUE(Module().TableExists(name)) << table.toStdString();
+    EXPECT_EQ(name, table);
+  }
+  QString version;
+  Module().ReadDbInfoDatabaseVersionByName("QRLithova", version);
+  EXPECT_EQ(version, "1.0.0.0");
+  EXPECT_TRUE(Module().IsCurrentVersion());
+  EXPECT_TRUE(Module().DatabaseExists("qrlithova"));
+  EXPECT_FALSE(Module().DatabaseExists("Other"));
+
+  // The keys are numbered by the database, and the foreign keys hold.
+  TKQuery& query = Module().GetQuery();
+  query.SQL() << "INSERT INTO SIGMATAUVALUES (ST_NR, SV_VALNR) VALUES (:Nr, 1)";
+  query.SetParamValue("Nr", 12345);
+  EXPECT_THROW(query.ExecSQL(), EKError);
+  query.Close();
+
+  Module().Disconnect();
+  TKSoilDataModule other;
+  PrepareModule(other);
+  EXPECT_TRUE(other.OpenDatabase(file));
+  EXPECT_TRUE(other.Connection().GetConnected());
+  EXPECT_FALSE(QFileInfo::exists(other.LogFileName()));
+}
+
+TEST_P(KnSoilDataModuleKinds, VersionRecordDecidesWhetherAnOpenAsksForAnUpdate)
+{
+  const QString file = DatabasePath("versions");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  struct TCase
+  {
+    const char* Stored;
+    bool Current;
+  };
+  const TCase cases[] = {{"1.0.0.0", true}, {"1.0.0.1", true}, {"2.0", true}, {"0.9.0.0", false}, {"1.0", false},
+    {"garbage", false}};
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Stored);
+    Module().InitSQLConnection();
+    Module().WriteDbInfoDatabaseVersionByName("QRLithova", c.Stored);
+    QString stored;
+    Module().ReadDbInfoDatabaseVersionByName("QRLithova", stored);
+    EXPECT_EQ(stored, c.Stored);
+    EXPECT_EQ(Module().IsCurrentVersion(), c.Current);
+  }
+  Module().WriteDbInfoDatabaseVersionByName("QRLithova", "0.9.0.0");
+  Module().Disconnect();
+
+  // Without a handler an outdated database cannot be opened.
+  TKSoilDataModule plain;
+  PrepareModule(plain);
+  try
+  {
+    plain.OpenDatabase(file);
+    FAIL() << "an outdated database opened";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().contains("In trying to open this database (" + file +
+                                     ") the following error occured:\r\rYou must update the database before it can be used."));
+  }
+  plain.Disconnect();
+
+  // A handler that brings the database up to date lets the open go on.
+  TKSoilDataModule updating;
+  PrepareModule(updating);
+  int asked = 0;
+  updating.OnUpdateRequired = [&](TKSoilDataModule& sender, bool& update) {
+    ++asked;
+    EXPECT_EQ(&sender, &updating);
+    EXPECT_FALSE(update);
+    sender.WriteDbInfoDatabaseVersionByName("QRLithova", "1.0.0.0");
+    update = true;
+  };
+  EXPECT_TRUE(updating.OpenDatabase(file));
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_P(KnSoilDataModuleKinds, UpdateRunsOnlyTheNeededScriptsInVersionOrder)
+{
+  const QString file = DatabasePath("update");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  Module().WriteDbInfoDatabaseVersionByName("QRLithova", "0.8.0.0");
+  const QString code = Kind() == ctInterbase ? "IB" : "AC";
+  const QString otherCode = Kind() == ctInterbase ? "AC" : "IB";
+  // Each script records that it ran; a later script depends on an earlier one's table.
+  WriteScript("scripts/b/Update_QRLithova_" + code + "_1.0.0.0.sql",
+    {"INSERT INTO UPDATELOG (UL_TEXT) VALUES ('1.0.0.0')"});
+  WriteScript("scripts/a/deep/Update_QRLithova_" + code + "_0.9.0.0.sql",
+    {"CREATE TABLE UPDATELOG", "(", "  UL_TEXT VARCHAR(20)", ");", "", "INSERT INTO UPDATELOG (UL_TEXT) VALUES ('0.9.0.0')"});
+  WriteScript("Update_QRLithova_" + code + "_0.7.0.0.sql", {"INSERT INTO UPDATELOG (UL_TEXT) VALUES ('0.7.0.0')"});
+  WriteScript("Update_QRLithova_" + code + "_1.1.0.0.sql", {"INSERT INTO UPDATELOG (UL_TEXT) VALUES ('1.1.0.0')"});
+  WriteScript("Update_QRLithova_" + otherCode + "_0.9.5.0.sql", {"INSERT INTO UPDATELOG (UL_TEXT) VALUES ('other')"});
+
+  QStringList scripts;
+  EXPECT_FALSE(Module().IsCurrentVersion());
+  ASSERT_TRUE(Module().FindUpdateScripts(ProgramFolder(), scripts));
+  ASSERT_EQ(scripts.size(), 2);
+  EXPECT_TRUE(scripts[0].endsWith("_0.9.0.0.sql"));
+  EXPECT_TRUE(scripts[1].endsWith("_1.0.0.0.sql"));
+  ASSERT_TRUE(Module().UpdateDatabase(scripts));
+  EXPECT_TRUE(Module().IsCurrentVersion());
+  EXPECT_EQ(ReadColumn("SELECT UL_TEXT FROM UPDATELOG"), (QStringList{"0.9.0.0", "1.0.0.0"}));
+
+  // Running the same scripts again changes nothing: their versions are not above the
+  // record, and a skipped script never lowers it.
+  ASSERT_TRUE(Module().RunUpdateScripts(scripts, "QRLithova"));
+  EXPECT_EQ(ReadColumn("SELECT UL_TEXT FROM UPDATELOG"), (QStringList{"0.9.0.0", "1.0.0.0"}));
+  QString version;
+  Module().ReadDbInfoDatabaseVersionByName("QRLithova", version);
+  EXPECT_EQ(version, "1.0.0.0");
+  // A current database needs no scripts.
+  QStringList none;
+  EXPECT_TRUE(Module().FindUpdateScripts(ProgramFolder(), none));
+  EXPECT_TRUE(none.isEmpty());
+}
+
+TEST_P(KnSoilDataModuleKinds, AFailingStatementStopsTheScriptAndKeepsTheVersion)
+{
+  const QString file = DatabasePath("failing");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  Module().WriteDbInfoDatabaseVersionByName("QRLithova", "0.9.0.0");
+  const QString code = Kind() == ctInterbase ? "IB" : "AC";
+  const QString script = WriteScript("Update_QRLithova_" + code + "_1.0.0.0.sql",
+    {"CREATE TABLE FIRSTT (F_NR INTEGER)", "", "INSERT INTO NOSUCHTABLE (X) VALUES (1)", "", "CREATE TABLE THIRDT (T_NR INTEGER)"});
+  EXPECT_FALSE(Module().RunUpdateScripts({script}, "QRLithova"));
+  EXPECT_TRUE(Module().TableExists(QString("FIRSTT")));
+  EXPECT_FALSE(Module().TableExists(QString("THIRDT")));
+  QString version;
+  Module().ReadDbInfoDatabaseVersionByName("QRLithova", version);
+  EXPECT_EQ(version, "0.9.0.0");
+}
+
+TEST_P(KnSoilDataModuleKinds, ScriptRunnerSplitsAtEmptyAndSlashLines)
+{
+  ASSERT_TRUE(Module().CreateDatabase(DatabasePath("runner")));
+  // A '/' line ends a statement and is dropped; the last statement needs no empty line.
+  EXPECT_TRUE(Module().RunScript({"  CREATE TABLE RUNA", "  (A_NR INTEGER)  ", "/ comment line",
+    "CREATE TABLE RUNB (B_NR INTEGER)", "", "", "INSERT INTO RUNB (B_NR)", "VALUES (7)"}));
+  // The runner leaves the connection closed.
+  EXPECT_FALSE(Module().Connection().GetConnected());
+  EXPECT_TRUE(Module().TableExists(QString("RUNA")));
+  EXPECT_EQ(ReadColumn("SELECT B_NR FROM RUNB"), QStringList{"7"});
+  // Nothing to run is no success; a failing last statement is a failure.
+  EXPECT_FALSE(Module().RunScript({"", "/", ""}));
+  EXPECT_FALSE(Module().RunScript({"INSERT INTO RUNB (B_NR) VALUES (8)", "", "SELECT FROM"}));
+  EXPECT_EQ(ReadColumn("SELECT B_NR FROM RUNB ORDER BY B_NR"), (QStringList{"7", "8"}));
+  EXPECT_FALSE(Module().RunScriptFile(TempPath("missing.sql")));
+}
+
+TEST_P(KnSoilDataModuleKinds, UpdateCreatesTablesOnlyInAnEmptyDatabase)
+{
+  // An empty database gets the tables and the version.
+  const QString empty = CreateEmptyDatabase("empty");
+  Module().SetDatabaseFile(empty);
+  EXPECT_FALSE(Module().DatabaseExists("QRLithova"));
+  ASSERT_TRUE(Module().UpdateDatabase({}));
+  EXPECT_TRUE(Module().IsCurrentVersion());
+  EXPECT_TRUE(Module().TableExists(QString("MATERIALS")));
+  Module().Disconnect();
+
+  // Someone else's database is reported and left as it was.
+  const QString foreign = CreateEmptyDatabase("foreign");
+  Module().SetDatabaseFile(foreign);
+  ASSERT_TRUE(Module().RunScript({"CREATE TABLE CUSTOMERS (C_NR INTEGER)"}));
+  try
+  {
+    Module().UpdateDatabase({});
+    FAIL() << "a foreign database was taken over";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().contains("UpdateDatabase: " + foreign + " is not a QRLithova database"));
+  }
+  EXPECT_FALSE(Module().TableExists(QString("MATERIALS")));
+  EXPECT_FALSE(Module().TableExists(QString("DBINFO")));
+  EXPECT_TRUE(Module().TableExists(QString("CUSTOMERS")));
+}
+
+TEST_P(KnSoilDataModuleKinds, ScriptsAreOnlyTakenFromTheProgramFolderWithoutLinks)
+{
+  ASSERT_TRUE(Module().CreateDatabase(DatabasePath("links")));
+  Module().WriteDbInfoDatabaseVersionByName("QRLithova", "0.9.0.0");
+  const QString code = Kind() == ctInterbase ? "IB" : "AC";
+  const QString outside = TempPath("elsewhere/Update_QRLithova_" + code + "_1.0.0.0.sql");
+  WriteTestFile(outside, "CREATE TABLE EVIL (E INTEGER)\r\n");
+  QStringList scripts;
+  EXPECT_THROW(Module().FindUpdateScriptsFor(TempPath("elsewhere"), "QRLithova", "1.0.0.0", scripts), EDataModuleError);
+  EXPECT_TRUE(scripts.isEmpty());
+  // A link inside the program folder to a script elsewhere is neither found nor run.
+  ASSERT_TRUE(QFile::link(outside, ProgramFolder() + "/Update_QRLithova_" + code + "_1.0.0.0.sql"));
+  EXPECT_FALSE(Module().FindUpdateScripts(ProgramFolder(), scripts));
+  EXPECT_TRUE(scripts.isEmpty());
+  EXPECT_FALSE(Module().RunUpdateScripts({ProgramFolder() + "/Update_QRLithova_" + code + "_1.0.0.0.sql"}, "QRLithova"));
+  EXPECT_FALSE(Module().RunUpdateScripts({outside}, "QRLithova"));
+  EXPECT_FALSE(Module().TableExists(QString("EVIL")));
+}
+
+TEST_P(KnSoilDataModuleKinds, FailuresAreLoggedWithDateTimeAndHint)
+{
+  // A database file of this kind that does not exist.
+  const QString missing = DatabasePath("missing");
+  EXPECT_THROW(Module().OpenDatabase(missing), EDataModuleError);
+  const QStringList lines = ReadTextFileLines(Module().LogFileName());
+  ASSERT_EQ(lines.size(), 2);
+  const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+  EXPECT_TRUE(lines[0].startsWith(today + " ")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].contains("  InitSQLConnection: "));
+  EXPECT_EQ(lines[1], "You probably selected a non QRLithova database or an old database with the wrong format.");
+  EXPECT_FALSE(QFileInfo::exists(missing));
+  // The next open starts a new log.
+  const QString file = DatabasePath("fine");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  Module().Disconnect();
+  EXPECT_TRUE(Module().OpenDatabase(file));
+  EXPECT_FALSE(QFileInfo::exists(Module().LogFileName()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleKinds, ::testing::Values(ctAccess, ctInterbase),
+  [](const ::testing::TestParamInfo<TKConnectionType>& info) {
+    return std::string(info.param == ctAccess ? "Access" : "Firebird");
+  });
+
+// --- Kind-independent behaviour ---------------------------------------------------------------
+
+TEST(KnSoilDataModule, OpenRefusesFilesThatAreNoDatabase)
+{
+  QTemporaryDir dir;
+  TKSoilDataModule module;
+  module.SetProgramFolder(dir.path());
+  const QString text = dir.filePath("notes.txt");
+  WriteTestFile(text, "keep me");
+  try
+  {
+    module.OpenDatabase(text);
+    FAIL();
+  }
+  catch (const EDataModuleError&)
+  {
+    FAIL() << "must be the general error";
+  }
+  catch (const EKError& e)
+  {
+    EXPECT_EQ(e.Message(), "Unable to open database file \"" + text + "\"");
+  }
+  EXPECT_FALSE(QFileInfo::exists(module.LogFileName()));
+  // Creating never deletes a file that is no database.
+  EXPECT_THROW(module.CreateDatabase(text), EDataModuleError);
+  EXPECT_EQ(ReadTestFile(text), "keep me");
+
+  struct TCase
+  {
+    const char* Name;
+    QByteArray Bytes;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+    {"garbage.mdb", QByteArray(4096, 'x'), "InitSQLConnection: "},
+    {"jet.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2048, '\0'), "Jet"},
+    {"ace.mdb", QByteArray("\x00\x01\x00\x00Standard ACE DB\x00", 20) + QByteArray(2048, '\0'), "ACE"},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString file = dir.filePath(c.Name);
+    WriteTestFile(file, c.Bytes);
+    try
+    {
+      module.OpenDatabase(file);
+      FAIL();
+    }
+    catch (const EDataModuleError& e)
+    {
+      EXPECT_TRUE(e.Message().contains("InitSQLConnection: ")) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().contains(c.Expected)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(ReadTestFile(file), c.Bytes);
+  }
+}
+
+TEST(KnSoilDataModule, OpenRefusesAFolderThatCannotBeWritten)
+{
+  TKSoilDataModule module;
+  const QString file = "/sys/lithova-project.mdb";
+  try
+  {
+    module.OpenDatabase(file);
+    FAIL();
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().contains("In trying to open this database (" + file + ") the following error occured:\r\r"))
+      << e.Message().toStdString();
+  }
+  EXPECT_TRUE(module.DatabaseFileName().isEmpty());
+
+  if (geteuid() == 0)
+    GTEST_SKIP() << "permissions do not bind the superuser";
+  QTemporaryDir dir;
+  TKSoilDataModule owner;
+  owner.SetProgramFolder(dir.path());
+  const QString mdb = dir.filePath("ro/project.mdb");
+  QDir().mkpath(dir.filePath("ro"));
+  ASSERT_TRUE(owner.CreateDatabase(mdb));
+  owner.Disconnect();
+  QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_THROW(module.OpenDatabase(mdb), EDataModuleError);
+  QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(KnSoilDataModule, FirebirdFileOutsideAnAllowedFolderIsRefused)
+{
+  QTemporaryDir dir;
+  TKSoilDataModule module;
+  const QString file = dir.filePath("project.fdb");
+  if (QFileInfo::exists("/Database.dir") || QFileInfo::exists(QDir::tempPath() + "/Database.dir"))
+    GTEST_SKIP() << "this machine allows every folder";
+  try
+  {
+    module.OpenDatabase(file);
+    FAIL();
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().contains("Folder '" + dir.path() + "/' cannot be used.\rPlease save your project database in "))
+      << e.Message().toStdString();
+  }
+  // The message's carriage return splits it in the log; no hint line follows.
+  const QStringList lines = ReadTextFileLines(module.LogFileName());
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[1].startsWith("Please save your project database in "));
+}
+
+TEST(KnSoilDataModule, AMissingEngineFailsTheConnectionWithoutOpeningAnother)
+{
+  QTemporaryDir dir;
+  TKConnectionDrivers drivers;
+  drivers.Interbase = "QNOSUCHDRIVER";
+  TKSoilDataModule module(drivers);
+  const QString mdb = dir.filePath("first.mdb");
+  module.SetProgramFolder(dir.path());
+  ASSERT_TRUE(module.CreateDatabase(mdb));
+  ASSERT_TRUE(module.InitSQLConnection());
+  ASSERT_TRUE(module.Connection().GetConnected());
+
+  module.SetDatabaseFile(dir.filePath("second.fdb"));
+  try
+  {
+    module.InitSQLConnection();
+    FAIL();
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().contains("InitSQLConnection: ")) << e.Message().toStdString();
+  }
+  EXPECT_FALSE(module.Connection().GetConnected());
+  EXPECT_THROW(module.TableExists(QString("MATERIALS")), EDataModuleError);
+}
+
+TEST(KnSoilDataModule, PooledQueriesAreNeverHandedOutTwice)
+{
+  TKSoilDataModule module;
+  TKQuery& first = module.GetQuery();
+  TKQuery& second = module.GetQuery();
+  EXPECT_NE(&first, &second);
+  EXPECT_TRUE(first.Busy());
+  EXPECT_TRUE(second.Busy());
+  first.SQL() << "SELECT 1";
+  first.Close();
+  TKQuery& again = module.GetQuery();
+  EXPECT_EQ(&again, &first);
+  EXPECT_TRUE(again.SQL().isEmpty());
+}
+
+TEST(KnSoilDataModule, WorkingFolderHoldsTheLogAndGoesWithTheModule)
+{
+  QString folder;
+  {
+    TKSoilDataModule module;
+    folder = module.WorkingFolder();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(QDir(folder).absolutePath()).fileName().startsWith("LV"));
+    EXPECT_TRUE(folder.endsWith('/'));
+    EXPECT_EQ(module.LogFileName(), folder + "KnQRSoilDatabase.log");
+    EXPECT_THROW(module.LogAndRaise("ReadMaterials: first"), EDataModuleError);
+    EXPECT_THROW(module.LogAndRaise("ReadMaterials: could not find the table"), EDataModuleError);
+    const QStringList lines = ReadTextFileLines(module.LogFileName());
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith("  ReadMaterials: first"));
+    EXPECT_TRUE(lines[1].endsWith("  ReadMaterials: could not find the table"));
+    EXPECT_TRUE(lines[2].startsWith("You probably selected a non QRLithova database"));
+    module.ResetLog();
+    EXPECT_FALSE(QFileInfo::exists(module.LogFileName()));
+    QStringList names;
+    QStringList versions;
+    module.AddDatabaseNames(names);
+    module.AddRequiredVersions(versions);
+    EXPECT_EQ(names, QStringList{"QRLithova"});
+    EXPECT_EQ(versions, QStringList{"1.0.0.0"});
+  }
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(KnSoilDataModule, LogDateTimeLeavesOutMidnight)
+{
+  const QLocale locale = QLocale::system();
+  const QDate day(2026, 3, 4);
+  EXPECT_EQ(TKSoilDataModule::FormatLogDateTime(QDateTime(day, QTime(0, 0))), locale.toString(day, QLocale::ShortFormat));
+  const QString withTime = TKSoilDataModule::FormatLogDateTime(QDateTime(day, QTime(13, 5, 9)));
+  EXPECT_TRUE(withTime.startsWith(locale.toString(day, QLocale::ShortFormat) + " "));
+  EXPECT_TRUE(withTime.contains("05")) << withTime.toStdString();
+  EXPECT_TRUE(withTime.contains("09")) << withTime.toStdString();
+}
+
+TEST(KnSoilDataModule, GlobalModuleIsCreatedAndFreedExplicitly)
+{
+  EXPECT_FALSE(HasGlobalSoilDataModule());
+  EXPECT_THROW(GlobalSoilDataModule(), EKError);
+  CreateGlobalSoilDataModule();
+  EXPECT_EQ(GlobalSoilDataModule().GetDatabaseName(), "QRLithova");
+  FreeGlobalSoilDataModule();
+  EXPECT_FALSE(HasGlobalSoilDataModule());
+}

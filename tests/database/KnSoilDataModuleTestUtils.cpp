@@ -1,0 +1,71 @@
+#include "KnSoilDataModuleTestUtils.h"
+
+#include "KnDatabaseTestUtils.h"
+#include "KnQuery.h"
+#include "KnTestUtils.h"
+#include "KnTextFile.h"
+#include "KnUtils.h"
+
+#include <QDir>
+
+void TKSoilDataModuleFixture::SetUp()
+{
+  ASSERT_TRUE(FDir.isValid());
+  QDir().mkpath(ProgramFolder());
+  // Firebird files are accepted only below a folder with a "Database.dir"; an empty one
+  // maps nothing.
+  WriteTestFile(FDir.filePath("Database.dir"), QByteArray());
+  FModule = std::make_unique<TKSoilDataModule>();
+  PrepareModule(*FModule);
+}
+
+void TKSoilDataModuleFixture::TearDown()
+{
+  FModule.reset();
+}
+
+void TKSoilDataModuleFixture::PrepareModule(TKSoilDataModule& module) const
+{
+  module.SetProgramFolder(ProgramFolder());
+}
+
+QString TKSoilDataModuleFixture::DatabasePath(const QString& baseName) const
+{
+  return FDir.filePath(baseName + (Kind() == ctAccess ? ".mdb" : ".fdb"));
+}
+
+QString TKSoilDataModuleFixture::TempPath(const QString& relative) const
+{
+  return FDir.filePath(relative);
+}
+
+QString TKSoilDataModuleFixture::ProgramFolder() const
+{
+  return FDir.filePath("program");
+}
+
+QString TKSoilDataModuleFixture::WriteScript(const QString& relative, const QStringList& lines) const
+{
+  const QString fileName = ProgramFolder() + u'/' + relative;
+  QDir().mkpath(QFileInfo(fileName).absolutePath());
+  WriteTextFileLines(fileName, lines);
+  return fileName;
+}
+
+QString TKSoilDataModuleFixture::CreateEmptyDatabase(const QString& baseName) const
+{
+  return CreateTestDatabase(Kind(), FDir, baseName);
+}
+
+QStringList TKSoilDataModuleFixture::ReadColumn(const QString& sql)
+{
+  Module().InitSQLConnection();
+  TKQuery& query = Module().GetQuery();
+  query.SQL() << sql;
+  query.Open();
+  QStringList values;
+  for (query.First(); !query.Eof(); query.Next())
+    values.append(TrimText(query.Fields()[0].AsString()));
+  query.Close();
+  return values;
+}
