@@ -52,6 +52,17 @@ QString QuotedName(const QString& name)
 }
 } // namespace
 
+QString ExtractFileExtension(const QString& fileName)
+{
+  return ExtractFileExt(fileName);
+}
+
+QString RemoveFileExtension(const QString& fileName)
+{
+  const qsizetype dot = ExtensionStart(fileName);
+  return dot < 0 ? fileName : fileName.left(dot);
+}
+
 QString IncludeTrailingSeparator(const QString& folder)
 {
   if (folder.isEmpty() || folder.endsWith(u'/'))

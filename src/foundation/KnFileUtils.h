@@ -129,5 +129,10 @@ bool IsFileInUse(const QString& fileName);
 // The first Folder + "/" + FileName that exists; False and empty when none.
 bool FindFileInFolders(const QString& fileName, const QStringList& folders, QString& path);
 
+// The extension with its dot ('/p/a.geo' gives '.geo'); empty when the last path element
+// has no '.'.
+QString ExtractFileExtension(const QString& fileName);
+// The file name without its extension.
+QString RemoveFileExtension(const QString& fileName);
 // Folder with a trailing '/' (unchanged when empty).
 QString IncludeTrailingSeparator(const QString& folder);

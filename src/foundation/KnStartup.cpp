@@ -1,7 +1,15 @@
 #include "KnStartup.h"
 
 #include "KnCommandLine.h"
+#include "KnCompanyData.h"
+#include "KnDllUtils.h"
+#include "KnFileVersion.h"
+#include "KnGlobals.h"
+#include "KnHelpFile.h"
 #include "KnLanguageRepository.h"
+#include "KnLauncher.h"
+#include "KnProgramSettings.h"
+#include "KnVersionInfo.h"
 #include "KnWinPrinter.h"
 
 #include <QStringList>
@@ -65,6 +73,16 @@ void AddFoundationStartup(TKStartupSequence& sequence)
 {
   sequence.Add(QStringLiteral("KnLanguageRepository"), &CreateGlobalLanguageRepository,
                &FreeGlobalLanguageRepository);
+  // Components, the desktop launcher, version information, program globals and settings, help
+  // and company data. The globals and settings read the registry as they are created.
+  sequence.Add(QStringLiteral("KnDllUtils"), &CreateGlobalComponentVersions, &FreeGlobalComponentVersions);
+  sequence.Add(QStringLiteral("KnLauncher"), &CreateGlobalLauncher, &FreeGlobalLauncher);
+  sequence.Add(QStringLiteral("KnFileVersion"), [] { CreateGlobalFileVersion(); }, &FreeGlobalFileVersion);
+  sequence.Add(QStringLiteral("KnVersionInfo"), [] { CreateGlobalVersionInfo(); }, &FreeGlobalVersionInfo);
+  sequence.Add(QStringLiteral("KnGlobals"), &CreateAppGlobals, &FreeAppGlobals);
+  sequence.Add(QStringLiteral("KnProgramSettings"), &CreateGlobalProgramSettings, &FreeGlobalProgramSettings);
+  sequence.Add(QStringLiteral("KnHelpFile"), &CreateGlobalHelpFile, &FreeGlobalHelpFile);
+  sequence.Add(QStringLiteral("KnCompanyData"), &CreateGlobalCompanyData, &FreeGlobalCompanyData);
   // --- Command line and printers (KnCommandLine, KnWinPrinter) ---
   sequence.Add(QStringLiteral("KnWinPrinter"), [] { CreateGlobalWinPrinter(); }, &FreeGlobalWinPrinter);
   sequence.Add(QStringLiteral("KnCommandLine"), &ApplyBatchSwitch);

@@ -1,0 +1,66 @@
+#include "KnLauncher.h"
+
+#include "KnErrors.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+
+namespace
+{
+std::unique_ptr<TKLauncher> GLauncher;
+} // namespace
+
+TKLauncher::TKLauncher() = default;
+TKLauncher::~TKLauncher() = default;
+
+bool TKLauncher::OpenFile(const QString& fileName)
+{
+  const QFileInfo info(fileName);
+  if (fileName.isEmpty() || !info.exists())
+    return false;
+  return OpenUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool TKLauncher::OpenWebPage(const QUrl& url)
+{
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    return false;
+  return OpenUrl(url);
+}
+
+bool TKLauncher::ShowHelp(const QString& helpFile, int context, const QString& keyword)
+{
+  return OpenFile(helpFile);
+}
+
+bool TKLauncher::OpenUrl(const QUrl& url)
+{
+  return QDesktopServices::openUrl(url);
+}
+
+TKLauncher& GlobalLauncher()
+{
+  return RequireGlobal(GLauncher, "GlobalLauncher");
+}
+
+bool HasGlobalLauncher()
+{
+  return GLauncher != nullptr;
+}
+
+void CreateGlobalLauncher()
+{
+  GLauncher = std::make_unique<TKLauncher>();
+}
+
+void FreeGlobalLauncher()
+{
+  GLauncher.reset();
+}
+
+std::unique_ptr<TKLauncher> SetGlobalLauncher(std::unique_ptr<TKLauncher> launcher)
+{
+  std::swap(GLauncher, launcher);
+  return launcher;
+}
