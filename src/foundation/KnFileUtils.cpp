@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTime>
@@ -426,10 +427,13 @@ std::optional<QStringList> FindFiles(const QString& folder, const QString& mask,
   const QRegularExpression matcher(QRegularExpression::wildcardToRegularExpression(pattern));
   const bool withHidden = (attributes & faHidden) != 0;
   QStringList work;
-  const auto add = [&work](const QString& name)
+  QSet<QString> inWork;  // the names in Work, for the duplicate test of large folders
+  const auto add = [&work, &inWork](const QString& name)
   {
-    if (!work.contains(name))
-      work.append(name);
+    if (inWork.contains(name))
+      return;
+    work.append(name);
+    inWork.insert(name);
   };
   const auto scan = [&](const QString& dir)
   {
@@ -458,6 +462,7 @@ std::optional<QStringList> FindFiles(const QString& folder, const QString& mask,
   while (!work.isEmpty())
   {
     const QString last = work.takeLast();
+    inWork.remove(last);
     if (last.endsWith(FolderMarker))
       scan(last.chopped(FolderMarker.size() - 1));
     else
