@@ -1,5 +1,7 @@
 #include "KnNEN9997TableCharacValuesSoilProperties.h"
 
+#include "KnGlobals.h"
+
 #include "KnFileUtils.h"
 #include "KnFormatSettings.h"
 #include "KnTextFile.h"
@@ -35,12 +37,6 @@ namespace
 {
 
 constexpr double Eps = 0.0001;
-
-std::function<QString()>& CommonFilesFolderProvider()
-{
-  static std::function<QString()> provider;
-  return provider;
-}
 
 template <size_t N>
 int FindName(const std::array<const char*, N>& names, const QString& name)
@@ -130,15 +126,9 @@ QString TTable::ResolveFileName(const QString& fileName, const QString& commonFi
   return chosen;
 }
 
-void TTable::SetCommonFilesFolderProvider(std::function<QString()> provider)
-{
-  CommonFilesFolderProvider() = std::move(provider);
-}
-
 QString TTable::CommonFilesFolder()
 {
-  const auto& provider = CommonFilesFolderProvider();
-  return provider ? provider() : QString();
+  return HasAppGlobals() ? AppGlobals().GetCommonFilesFolder() : QString();
 }
 
 void TTable::ReadTable()

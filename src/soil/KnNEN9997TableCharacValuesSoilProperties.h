@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 LITHOVA_DECLARE_ERROR(ETable1Error, EKError);
@@ -45,9 +44,8 @@ public:
   // "NEN6740Table1.dat"; when that file does not exist, the same name in the program folder.
   static QString ResolveFileName(const QString& fileName, const QString& commonFilesFolder,
                                  const QString& programFolder);
-  // The common files folder of the program globals. The globals unit installs the provider;
-  // without one the folder is unknown (empty) and the program folder is used.
-  static void SetCommonFilesFolderProvider(std::function<QString()> provider);
+  // The common files folder of the program globals; empty (so the program folder is used)
+  // before the globals exist.
   static QString CommonFilesFolder();
 
   QString FileName() const { return FFileName; }

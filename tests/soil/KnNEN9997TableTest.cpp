@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace
@@ -168,15 +169,12 @@ TEST_F(KnNEN9997Table, ResolvesTheFileLocation)
     EXPECT_EQ(TTable::ResolveFileName(c.FileName, c.Common, program), c.Expected) << c.FileName.toStdString();
 }
 
-TEST_F(KnNEN9997Table, EmptyFileNameUsesTheCommonFilesFolder)
+TEST_F(KnNEN9997Table, EmptyFileNameWithoutGlobalsLooksInTheProgramFolder)
 {
-  const QString common = FDir.filePath(QStringLiteral("common"));
-  WriteTestFile(common + QStringLiteral("/NEN6740Table1.dat"), Header() + "Clay Organic Weak Cohesion 2 5\r\n");
-  TTable::SetCommonFilesFolderProvider([common] { return common; });
+  // No globals: the common files folder is unknown, and a missing file leaves the table empty.
   const TTable table;
-  TTable::SetCommonFilesFolderProvider({});
-  EXPECT_TRUE(table.Loaded());
-  EXPECT_DOUBLE_EQ(table.GetValue(Clay, Organic, Weak, 1, Cohesion), 5.0);
+  EXPECT_EQ(table.FileName(), QCoreApplication::applicationDirPath() + QStringLiteral("/NEN6740Table1.dat"));
+  EXPECT_FALSE(table.Loaded());
 }
 
 TEST_F(KnNEN9997Table, CohPhiListKeepsTheNearestTypes)
