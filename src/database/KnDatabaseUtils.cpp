@@ -79,8 +79,8 @@ QString WindowsDatabasePathRoot(const QString& path)
     for (int i = 0; i < path.size(); ++i)
       if (path[i] == QLatin1Char('\\') && ++count == 4)
       {
-        // "\\\x" or "\\x\\": an empty server or share name gives no usable root.
-        if (i <= 4 || path.indexOf(QLatin1Char('\\'), 2) + 1 == i)
+        // An empty server or share name gives no usable root.
+        if (path[2] == QLatin1Char('\\') || path.indexOf(QLatin1Char('\\'), 2) + 1 == i)
           return QString();
         return path.left(i + 1);
       }

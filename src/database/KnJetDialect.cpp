@@ -520,6 +520,8 @@ void AddJetForeignKey(QSqlDatabase& db, const TKJetStatement& st)
     RunBoundStatement(db, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1), {}, false);
     RunBoundStatement(db, QStringLiteral("PRAGMA writable_schema = OFF"), {}, false);
     writable = false;
+    // The connection reads the changed schema only after a reset.
+    RunBoundStatement(db, QStringLiteral("PRAGMA writable_schema = RESET"), {}, false);
 
     const TKStatementResult broken =
       RunBoundStatement(db, QStringLiteral("PRAGMA foreign_key_check(%1)").arg(QuoteName(realName)), {}, true);
@@ -534,6 +536,7 @@ void AddJetForeignKey(QSqlDatabase& db, const TKJetStatement& st)
       q.exec(QStringLiteral("PRAGMA writable_schema = OFF"));
     q.exec(QStringLiteral("ROLLBACK TO lithova_add_key"));
     q.exec(QStringLiteral("RELEASE lithova_add_key"));
+    q.exec(QStringLiteral("PRAGMA writable_schema = RESET"));
     throw;
   }
 }
