@@ -1,6 +1,7 @@
 #include "KnMessageDlg.h"
 
 #include "KnErrors.h"
+#include "KnGlobals.h"
 #include "KnStrings.h"
 #include "KnUtils.h"
 
@@ -57,11 +58,11 @@ constexpr int ScrollBarAllowance = 32;
 // A scrolling dialog leaves this much of the screen height free.
 constexpr int ScreenHeightReserve = 100;
 
-// Placeholder until the program globals exist.
-QString GLastHelpKeyword;
 void SetLastHelpKeywordOfMessages(const QString& keyword)
 {
-  GLastHelpKeyword = keyword;
+  // Before start-up and after shut-down there are no program globals to keep it in.
+  if (HasAppGlobals())
+    AppGlobals().SetLastHelpKeyword(keyword);
 }
 
 QRect ScreenRectFor(const QWidget* widget)

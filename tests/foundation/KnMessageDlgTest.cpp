@@ -1,5 +1,7 @@
 #include "KnErrors.h"
 #include "KnGlobalConstants.h"
+#include "KnGlobals.h"
+#include "KnRegistryTestScope.h"
 #include "KnMessageDlg.h"
 
 #include <QGuiApplication>
@@ -57,6 +59,32 @@ TEST(KnMessageDlg, ScriptedResponderAnswersInOrderAndRecords)
   EXPECT_EQ(info.HelpCtx, 0);
   EXPECT_EQ(responder.Requests()[1].HelpCtx, 12);
   EXPECT_EQ(responder.RemainingAnswers(), 0);
+}
+
+TEST(KnMessageDlg, HelpContextKeepsTheMessageKeyword)
+{
+  TKTestRegistryScope registry;
+  ASSERT_TRUE(registry.IsValid());
+  const bool hadGlobals = HasAppGlobals();
+  if (!hadGlobals)
+    CreateAppGlobals();
+  AppGlobals().SetLastHelpKeyword(QStringLiteral("Earlier"));
+  TKScriptedResponder responder;
+  {
+    TKMessageResponderGuard guard(&responder);
+    ShowCenteredMessageDlg(QStringLiteral("No help: here"), TKMsgDlgType::Warning, B::OK, 0);
+    EXPECT_EQ(AppGlobals().LastHelpKeyword(), QStringLiteral("Earlier"));
+    ShowCenteredMessageDlg(QStringLiteral("Soil model unknown: Clay-2"), TKMsgDlgType::Error, B::OK, 1001);
+    EXPECT_EQ(AppGlobals().LastHelpKeyword(), QStringLiteral("Soilmodelunknown"));
+  }
+  if (!hadGlobals)
+    FreeAppGlobals();
+  // Without program globals a message with help context is still shown.
+  if (!hadGlobals)
+  {
+    TKMessageResponderGuard guard(&responder);
+    EXPECT_EQ(ShowCenteredMessageDlg(QStringLiteral("Late: message"), TKMsgDlgType::Error, B::OK, 5), B::OK);
+  }
 }
 
 TEST(KnMessageDlg, ScriptThatDoesNotFitTheMessageFails)
