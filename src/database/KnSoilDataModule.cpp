@@ -5,6 +5,7 @@
 #include "KnJetDialect.h"
 #include "KnQuery.h"
 #include "KnRegistry.h"
+#include "KnSoilDataModulePooledQuery.h"
 #include "KnSoilDataModuleScripts.h"
 #include "KnTextFile.h"
 #include "KnUtils.h"
@@ -24,29 +25,6 @@ namespace
 const char* const DatabaseNameText = "QRLithova";
 const char* const RequiredVersionText = "1.0.0.0";
 const char* const LogFileNameText = "KnQRSoilDatabase.log";
-
-// Returns the query to the pool (Close clears Busy) on every path.
-class TKPooledQuery
-{
-public:
-  explicit TKPooledQuery(TKQuery& query) : FQuery(query) {}
-  ~TKPooledQuery()
-  {
-    try
-    {
-      FQuery.Cancel();
-      FQuery.Close();
-    }
-    catch (...)
-    {
-    }
-  }
-  TKQuery& operator*() const { return FQuery; }
-  TKQuery* operator->() const { return &FQuery; }
-
-private:
-  TKQuery& FQuery;
-};
 
 // Engine messages that mean a missing file or table: Jet's wording and that of the two
 // engines in use here.

@@ -7,14 +7,16 @@
 
 #include "KnConnection.h"
 #include "KnErrors.h"
+#include "KnSoilDefinition.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QIODevice;
+class QBuffer;
 class QTemporaryDir;
 class TKQuery;
 class TKSoilList;
@@ -51,9 +53,6 @@ struct TParameterValue
 };
 using TParameterValues = std::vector<TParameterValue>;
 
-// The soil-model selection: bit i = model i of the soil-model table.
-using TKModuleSelection = quint32;
-
 class TKSoilDataModule
 {
 public:
@@ -80,6 +79,11 @@ public:
   virtual QString GetRequiredVersion() const;
   virtual bool DatabaseExists(const QString& name);
   virtual void ReadDbInfoDatabaseVersionByName(const QString& name, QString& version);
+  // Makes MATERIALS match the soils: a soil keeps its material through its Id (when that
+  // is a material number of this database and no other soil of the list carries it), else
+  // through its name; materials left over are deleted, soils left over inserted. Afterwards
+  // every soil's Id is its material number.
+  virtual bool WriteMaterials(TKSoilList& soilList);
   // Appends the dated message to the log (with a hint when it speaks of a missing file or
   // table) and raises EDataModuleError with the dated message.
   [[noreturn]] virtual void LogAndRaise(const QString& message);
@@ -134,6 +138,59 @@ public:
   bool RunUpdateScript(const QString& fileName);
   bool RunUpdateScripts(const QStringList& scripts, const QString& databaseName);
 
+  // --- Soils ---------------------------------------------------------------------------------
+  // Replaces the soils of the list by those of the database, in name order; the list is
+  // left as it was when reading fails.
+  void ReadSoils(TKSoilList& soilList);
+  void ReadMaterials(TKNumberedNames& names);
+  void ReadSoilParameterValues(TKSoilList& soilList);
+  void ReadParameterNames(TKNumberedNames& names);
+  void ReadParameterProperties();
+  void GetParameterProperty(int number, TParameterProperty& property) const;
+  void GetParameterPropertyByName(const QString& key, TParameterProperty& property) const;
+  const TParameterPropertyArray& ParameterProperties() const { return FParameterProperties; }
+  // Writes the soils, the program's stress tables, the parameter names and the changed
+  // values in one transaction: the save completes, or the database stays as it was (and
+  // the Ids of the soils and stress tables keep their values).
+  bool SaveSoils(TKSoilList& soilList);
+  // As SaveSoils, with the stress tables of Curves instead of the program's.
+  bool SaveSoils(TKSoilList& soilList, TKStressCurveList& curves);
+  int FindMaterialsMaxIndex();
+  void WriteMaterialNameByKey(int materialNumber, const QString& name);
+  bool DeleteMaterials(const std::vector<int>& numbers);
+  void WriteParameterNames(TKSoilList& soilList);
+  bool WriteParameterValues(TKSoilList& soilList);
+  void ReadParameterValues(TParameterValues& rows);
+  static bool FindParameterValue(int materialNumber, int parameterNumber, double& value, int& valueNumber,
+    const TParameterValues& rows);
+  bool WriteParameterValueByKey(int valueNumber, double value);
+  void WriteParameterValue(int materialNumber, int parameterNumber, double value);
+
+  // --- Stress tables --------------------------------------------------------------------------
+  // Replaces the curves of the list by the stress tables of the database, in number order;
+  // the list is left as it was when reading fails.
+  void ReadStressCurves(TKStressCurveList& curves);
+  void ReadSigmaTauValuesBySigmaTauNameKey(int tableNumber, TKStressCurve& curve);
+  void ReadSigmaTauNames(TKNumberedNames& names);
+  bool WriteStressCurves(TKStressCurveList& curves);
+  bool SyncSigmaTauNames(TKStressCurveList& curves);
+  bool DeleteSigmaTauNamesByKeys(const std::vector<int>& numbers);
+  void DeleteSigmaTauValuesBySigmaTauNameKeys(const std::vector<int>& numbers);
+  bool WriteSigmaTauNames(const std::vector<TKStressCurve*>& curves);
+  void WriteSigmaTauValues(const TKStressCurve& curve);
+  void DeleteSigmaTauValues();
+  bool RewriteSigmaTauValues(TKStressCurveList& curves);
+
+  // --- Soil-model selection -----------------------------------------------------------------
+  bool EnsureApplicationInfo();
+  // The key of each selected model in table order, each followed by CR LF.
+  static void ModuleSelectionToStream(QBuffer& stream, TSoilModuleSet selection);
+  // True when at least one line names a model (ASCII case ignored).
+  static bool ModuleSelectionFromStream(QBuffer& stream, TSoilModuleSet& selection);
+  bool WriteApplicationInfoModuleSelection(TSoilModuleSet selection);
+  // False, leaving Selection alone, when nothing is stored.
+  bool ReadApplicationInfoModuleSelection(TSoilModuleSet& selection);
+
   TUpdateRequiredEvent OnUpdateRequired;
   void SetStatementHook(TStatementHook hook) { FStatementHook = std::move(hook); }
 
@@ -163,6 +220,15 @@ private:
   TParameterPropertyArray FParameterProperties;
 
   void Construct();
+  QHash<int, int> FPropertyIndexByNumber;
+  QHash<QString, int> FPropertyIndexByName;
+
+  // Runs Work inside one transaction of the connection: committed when it returns, rolled
+  // back when it raises (the error passes on; a failing start or commit is logged under
+  // Operation).
+  void RunInTransaction(const QString& operation, const std::function<void()>& work);
+  void ApplyPointRow(TKStressCurve& curve, int valueNumber, double sigma, double tau, double tauCharacteristic,
+    double tauMean);
   void RunStatementHook(const TKQuery& query);
   bool HasUserTables();
 };

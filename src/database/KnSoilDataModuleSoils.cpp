@@ -1,0 +1,1187 @@
+// Reading and writing the soils, the stress tables and the soil-model selection.
+
+#include "KnSoilDataModule.h"
+
+#include "KnParameters.h"
+#include "KnQuery.h"
+#include "KnSoil.h"
+#include "KnSoilDataModulePooledQuery.h"
+#include "KnSoilList.h"
+#include "KnSoilParameters.h"
+#include "KnStressCurve.h"
+#include "KnStressCurveList.h"
+#include "KnTextFile.h"
+#include "KnUtils.h"
+
+#include <QBuffer>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+const QString StressTableNameKey = QStringLiteral("SoilStressTableName");
+const QString UndrainedKey = QStringLiteral("SoilFUndrained");
+const QString CohesionUndrainedKey = QStringLiteral("SoilCu");
+const QString MatTypeKey = QStringLiteral("SoilMatType");
+
+// Firebird takes at most 1500 values in one IN list; deletes go in parts of this size.
+constexpr size_t InListChunk = 500;
+// More points than any stress table holds: a larger position is a damaged row.
+constexpr int MaxStressPointNumber = 100000;
+
+// "3, 7, 12": numbers only, never outside text.
+QString JoinNumbers(const std::vector<int>& numbers, size_t from, size_t count)
+{
+  QStringList parts;
+  for (size_t i = from; i < from + count && i < numbers.size(); ++i)
+    parts.append(QString::number(numbers[i]));
+  return parts.join(QStringLiteral(", "));
+}
+
+int NumberOfName(const TKNumberedNames& names, const QString& name)
+{
+  for (const TKNumberedName& entry : names)
+    if (SameTextAscii(entry.Name, name))
+      return entry.Number;
+  return -1;
+}
+
+quint64 ValueKey(int materialNumber, int parameterNumber)
+{
+  return (quint64(quint32(materialNumber)) << 32) | quint32(parameterNumber);
+}
+
+// Integers and enumerations compare after rounding (half to even).
+bool ValueChanged(int kind, double oldValue, double newValue)
+{
+  if ((kind == ParameterKindInteger || kind == ParameterKindSet) && std::isfinite(oldValue) && std::isfinite(newValue))
+    return std::nearbyint(oldValue) != std::nearbyint(newValue);
+  return oldValue != newValue;
+}
+
+int ColumnIndex(TKQuery& query, const QString& name)
+{
+  const auto& fields = query.Fields().Items();
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (SameTextAscii(fields[i].FieldName(), name))
+      return static_cast<int>(i);
+  throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+} // namespace
+
+void TKSoilDataModule::RunInTransaction(const QString& operation, const std::function<void()>& work)
+{
+  try
+  {
+    FConnection->StartTransaction();
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(operation + QStringLiteral(": ") + ExceptionMessage(e));
+  }
+  try
+  {
+    work();
+  }
+  catch (...)
+  {
+    try
+    {
+      FConnection->Rollback();
+    }
+    catch (...)
+    {
+    }
+    throw;
+  }
+  try
+  {
+    FConnection->Commit();
+  }
+  catch (const std::exception& e)
+  {
+    try
+    {
+      FConnection->Rollback();
+    }
+    catch (...)
+    {
+    }
+    LogAndRaise(operation + QStringLiteral(": ") + ExceptionMessage(e));
+  }
+}
+
+// --- Reading soils --------------------------------------------------------------------------
+
+void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
+{
+  TKNumberedNames names;
+  ReadMaterials(names);
+  // Read into a list of our own first, so a failure leaves the caller's list as it was.
+  TKSoilList loaded;
+  loaded.SetDefinition(soilList.SoilDefinition());
+  for (const TKNumberedName& entry : names)
+  {
+    auto soil = std::make_unique<TKSoil>();
+    soil->SetName(entry.Name);
+    soil->SetId(entry.Number);
+    soil->SetSoilDefinition(soilList.SoilDefinition());
+    loaded.Append(std::move(soil));
+  }
+  ReadSoilParameterValues(loaded);
+  soilList.FreeItems();
+  while (loaded.Count() > 0)
+  {
+    std::unique_ptr<TKObject> item = loaded.Remove(loaded.GetItem(0));
+    soilList.Append(std::unique_ptr<TKSoil>(static_cast<TKSoil*>(item.release())));
+  }
+}
+
+void TKSoilDataModule::ReadMaterials(TKNumberedNames& names)
+{
+  names.clear();
+  InitSQLConnection();
+  {
+    TKPooledQuery query(GetQuery());
+    try
+    {
+      query->SQL() << QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS ORDER BY MA_INDEX");
+      OpenQuery(*query);
+      const int numberColumn = ColumnIndex(*query, QStringLiteral("MA_NR"));
+      const int nameColumn = ColumnIndex(*query, QStringLiteral("MA_NAME"));
+      for (; !query->Eof(); query->Next())
+        names.push_back({TrimText(query->Fields()[nameColumn].AsString()), query->Fields()[numberColumn].AsInteger()});
+      query->Close();
+    }
+    catch (const std::exception& e)
+    {
+      names.clear();
+      query->Cancel();
+      query->Close();
+      LogAndRaise(QStringLiteral("ReadMaterials: ") + ExceptionMessage(e));
+    }
+  }
+  // Name order; equal names keep their MA_INDEX order.
+  std::stable_sort(names.begin(), names.end(),
+    [](const TKNumberedName& a, const TKNumberedName& b) { return CompareTextAscii(a.Name, b.Name) < 0; });
+}
+
+void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
+{
+  InitSQLConnection();
+  TKNumberedNames stressNames;
+  ReadSigmaTauNames(stressNames);
+  TKNumberedNames keys;
+  ReadParameterNames(keys);
+  ReadParameterProperties();
+  const int stressNumber = NumberOfName(keys, StressTableNameKey);
+  const int undrainedNumber = NumberOfName(keys, UndrainedKey);
+  const int cohesionNumber = NumberOfName(keys, CohesionUndrainedKey);
+
+  QHash<int, TKSoil*> soilsById;
+  for (int i = 0; i < soilList.Count(); ++i)
+  {
+    TKSoil* soil = soilList.GetSoil(i);
+    if (!soilsById.contains(soil->Id()))
+      soilsById.insert(soil->Id(), soil);
+  }
+  QHash<int, QString> stressNameByNumber;
+  for (const TKNumberedName& entry : stressNames)
+    if (!stressNameByNumber.contains(entry.Number))
+      stressNameByNumber.insert(entry.Number, entry.Name);
+
+  const auto apply = [](TKSoil& soil, const QString& key, int kind, double value) {
+    if (kind == ParameterKindSet)
+      soil.SetEnumValueByCode(key, value);
+    else
+      soil.SetValueByName(key, 0, value);
+  };
+
+  // Older databases hold the undrained cohesion under "SoilFUndrained"; a "SoilCu" row of
+  // the same material wins, whatever order the rows come in.
+  struct TUndrainedRow
+  {
+    TKSoil* Soil;
+    double Value;
+  };
+  std::vector<TUndrainedRow> undrainedRows;
+  QSet<TKSoil*> soilsWithCohesion;
+
+  TKPooledQuery query(GetQuery());
+  query->SQL() << QStringLiteral("select pv.ma_nr, pn_nr, pv_value") << QStringLiteral(" from parametervalues pv")
+               << QStringLiteral("inner join materials ma on ma.ma_nr=pv.ma_nr");
+  OpenQuery(*query);
+  for (; !query->Eof(); query->Next())
+  {
+    TKSoil* soil = soilsById.value(query->Fields()[0].AsInteger(), nullptr);
+    if (!soil)
+      continue;
+    const int number = query->Fields()[1].AsInteger();
+    if (number == 0)
+      continue;
+    const double value = query->Fields()[2].AsFloat();
+    if (number == stressNumber)
+    {
+      const double truncated = std::trunc(value);
+      if (!std::isfinite(truncated) || truncated < std::numeric_limits<int>::min() ||
+          truncated > std::numeric_limits<int>::max())
+        throw EConvertError(QStringLiteral("Stress table number %1 of material \"%2\" is out of range")
+                              .arg(value)
+                              .arg(soil->Name()));
+      soil->SetStressTableNr(static_cast<int>(truncated));
+      const auto name = stressNameByNumber.constFind(soil->StressTableNr());
+      if (name != stressNameByNumber.constEnd())
+        soil->SetStressTableName(*name);
+      continue;
+    }
+    if (number == undrainedNumber)
+    {
+      undrainedRows.push_back({soil, value});
+      continue;
+    }
+    TParameterProperty property;
+    GetParameterProperty(number, property);
+    if (property.PN_NR < 0)
+      continue;
+    if (number == cohesionNumber)
+      soilsWithCohesion.insert(soil);
+    apply(*soil, property.PN_NAME, property.Kind, value);
+  }
+  query->Close();
+
+  TParameterProperty undrained;
+  GetParameterProperty(undrainedNumber, undrained);
+  for (const TUndrainedRow& row : undrainedRows)
+    if (!soilsWithCohesion.contains(row.Soil))
+      apply(*row.Soil, CohesionUndrainedKey, undrained.Kind, row.Value);
+}
+
+void TKSoilDataModule::ReadParameterNames(TKNumberedNames& names)
+{
+  InitSQLConnection();
+  names.clear();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("SELECT PN_NR, PN_NAME  FROM ParameterNames");
+    OpenQuery(*query);
+    for (; !query->Eof(); query->Next())
+      names.push_back({TrimText(query->Fields()[1].AsString()), query->Fields()[0].AsInteger()});
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    names.clear();
+    query->Cancel();
+    query->Close();
+    LogAndRaise(QStringLiteral("ReadParameterNames: ") + ExceptionMessage(e));
+  }
+}
+
+void TKSoilDataModule::ReadParameterProperties()
+{
+  FParameterProperties.clear();
+  FPropertyIndexByNumber.clear();
+  FPropertyIndexByName.clear();
+  InitSQLConnection();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("Select PN_NR, PN_NAME from ParameterNames");
+    OpenQuery(*query);
+    const TKSoilParameters& catalogue = GlobalSoilParameters();
+    for (; !query->Eof(); query->Next())
+    {
+      TParameterProperty property;
+      property.PN_NR = query->Fields()[0].AsInteger();
+      property.PN_NAME = TrimText(query->Fields()[1].AsString());
+      try
+      {
+        property.Kind = catalogue.GetKind(property.PN_NAME);
+        property.Flag = catalogue.GetFlag(property.PN_NAME);
+      }
+      catch (const EParameterError&)
+      {
+        // A key the catalogue does not know.
+        property.Kind = ParameterKindGeneral;
+        property.Flag = 0;
+      }
+      const int index = static_cast<int>(FParameterProperties.size());
+      FParameterProperties.push_back(property);
+      if (!FPropertyIndexByNumber.contains(property.PN_NR))
+        FPropertyIndexByNumber.insert(property.PN_NR, index);
+      const QString folded = UpperCaseAscii(property.PN_NAME);
+      if (!FPropertyIndexByName.contains(folded))
+        FPropertyIndexByName.insert(folded, index);
+    }
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Close();
+    LogAndRaise(QStringLiteral("ReadParameterProperties: ") + ExceptionMessage(e));
+  }
+}
+
+void TKSoilDataModule::GetParameterProperty(int number, TParameterProperty& property) const
+{
+  property = TParameterProperty();
+  property.PN_NR = -1;
+  const auto it = FPropertyIndexByNumber.constFind(number);
+  if (it != FPropertyIndexByNumber.constEnd())
+    property = FParameterProperties[static_cast<size_t>(*it)];
+}
+
+void TKSoilDataModule::GetParameterPropertyByName(const QString& key, TParameterProperty& property) const
+{
+  property = TParameterProperty();
+  property.PN_NR = -1;
+  const auto it = FPropertyIndexByName.constFind(UpperCaseAscii(key));
+  if (it != FPropertyIndexByName.constEnd())
+    property = FParameterProperties[static_cast<size_t>(*it)];
+}
+
+// --- Saving soils ---------------------------------------------------------------------------
+
+bool TKSoilDataModule::SaveSoils(TKSoilList& soilList)
+{
+  return SaveSoils(soilList, GlobalStressCurveList());
+}
+
+bool TKSoilDataModule::SaveSoils(TKSoilList& soilList, TKStressCurveList& curves)
+{
+  InitSQLConnection();
+  {
+    // A database without these tables fails here, before anything is written.
+    TKNumberedNames scratch;
+    ReadParameterNames(scratch);
+    ReadMaterials(scratch);
+  }
+  // The Ids a save hands out belong to rows that a failed save takes back.
+  std::vector<std::pair<TKObject*, int>> ids;
+  for (int i = 0; i < soilList.Count(); ++i)
+    ids.emplace_back(soilList.GetSoil(i), soilList.GetSoil(i)->Id());
+  for (int i = 0; i < curves.Count(); ++i)
+    ids.emplace_back(curves.GetCurve(i), curves.GetCurve(i)->Id());
+
+  bool result = false;
+  try
+  {
+    RunInTransaction(QStringLiteral("SaveSoils"), [&] {
+      result = WriteMaterials(soilList);
+      if (!result)
+        return;
+      WriteStressCurves(curves);
+      WriteParameterNames(soilList);
+      WriteParameterValues(soilList);
+    });
+  }
+  catch (...)
+  {
+    for (const auto& [item, id] : ids)
+      item->SetId(id);
+    throw;
+  }
+  return result;
+}
+
+bool TKSoilDataModule::WriteMaterials(TKSoilList& soilList)
+{
+  InitSQLConnection();
+  const int maxIndex = FindMaterialsMaxIndex();
+  TKNumberedNames names;
+  ReadMaterials(names);
+
+  QSet<int> materialNumbers;
+  for (const TKNumberedName& entry : names)
+    materialNumbers.insert(entry.Number);
+  QHash<int, int> idCount;
+  for (int i = 0; i < soilList.Count(); ++i)
+    ++idCount[soilList.GetSoil(i)->Id()];
+
+  // A soil keeps its material through its Id when that is a material number of this
+  // database that no other soil carries.
+  QHash<int, TKSoil*> soilOfMaterial;
+  QSet<const TKSoil*> matched;
+  for (int i = 0; i < soilList.Count(); ++i)
+  {
+    TKSoil* soil = soilList.GetSoil(i);
+    if (materialNumbers.contains(soil->Id()) && idCount.value(soil->Id()) == 1)
+    {
+      soilOfMaterial.insert(soil->Id(), soil);
+      matched.insert(soil);
+    }
+  }
+  // The other materials are kept by name, each by at most one soil that no Id matched.
+  QHash<QString, std::vector<TKSoil*>> unmatchedByName;
+  for (int i = 0; i < soilList.Count(); ++i)
+  {
+    TKSoil* soil = soilList.GetSoil(i);
+    if (!matched.contains(soil))
+      unmatchedByName[UpperCaseAscii(soil->Name())].push_back(soil);
+  }
+  std::vector<int> deleted;
+  for (auto entry = names.rbegin(); entry != names.rend(); ++entry)
+  {
+    if (soilOfMaterial.contains(entry->Number))
+      continue;
+    auto candidates = unmatchedByName.find(UpperCaseAscii(entry->Name));
+    if (candidates != unmatchedByName.end() && !candidates->empty())
+    {
+      TKSoil* soil = candidates->front();
+      candidates->erase(candidates->begin());
+      soilOfMaterial.insert(entry->Number, soil);
+      matched.insert(soil);
+    }
+    else
+      deleted.push_back(entry->Number);
+  }
+  for (const TKNumberedName& entry : names)
+  {
+    TKSoil* soil = soilOfMaterial.value(entry.Number, nullptr);
+    if (!soil)
+      continue;
+    if (soil->Name() != entry.Name)
+      WriteMaterialNameByKey(entry.Number, soil->Name());
+    soil->SetId(entry.Number);
+  }
+  DeleteMaterials(deleted);
+
+  // New materials count on from the highest MA_INDEX before this save's deletions.
+  QHash<int, TKSoil*> insertedByIndex;
+  {
+    TKPooledQuery query(GetQuery());
+    try
+    {
+      query->SQL() << QStringLiteral("INSERT INTO MATERIALS") << QStringLiteral("(MA_NAME , MA_DESCR, MA_INDEX)")
+                   << QStringLiteral("VALUES (:MaterialName, :MaterialDescr, :MaterialIndex)");
+      int next = maxIndex;
+      for (int i = 0; i < soilList.Count(); ++i)
+      {
+        TKSoil* soil = soilList.GetSoil(i);
+        if (matched.contains(soil))
+          continue;
+        ++next;
+        query->SetParamValue(QStringLiteral("MaterialName"), soil->Name());
+        query->SetParamValue(QStringLiteral("MaterialDescr"), QStringLiteral(""));
+        query->SetParamValue(QStringLiteral("MaterialIndex"), next);
+        ExecQuery(*query);
+        insertedByIndex.insert(next, soil);
+      }
+      query->Close();
+    }
+    catch (const std::exception& e)
+    {
+      query->Cancel();
+      LogAndRaise(QStringLiteral("WriteMaterials: ") + ExceptionMessage(e));
+    }
+  }
+  if (!insertedByIndex.isEmpty())
+  {
+    // The inserted rows are those above the old highest index: each soil learns its number.
+    TKPooledQuery query(GetQuery());
+    try
+    {
+      query->SQL() << QStringLiteral("SELECT MA_NR, MA_INDEX FROM MATERIALS") << QStringLiteral("WHERE MA_INDEX > :MaxIndex");
+      query->SetParamValue(QStringLiteral("MaxIndex"), maxIndex);
+      OpenQuery(*query);
+      for (; !query->Eof(); query->Next())
+        if (TKSoil* soil = insertedByIndex.value(query->Fields()[1].AsInteger(), nullptr))
+          soil->SetId(query->Fields()[0].AsInteger());
+      query->Close();
+    }
+    catch (const std::exception& e)
+    {
+      query->Cancel();
+      LogAndRaise(QStringLiteral("WriteMaterials: ") + ExceptionMessage(e));
+    }
+  }
+  return true;
+}
+
+int TKSoilDataModule::FindMaterialsMaxIndex()
+{
+  if (!FConnection->GetConnected())
+    return 0;
+  TKPooledQuery query(GetQuery());
+  int result = 0;
+  try
+  {
+    query->SQL() << QStringLiteral("Select MAX(MA_INDEX) AS MAXIDMAT from MATERIALS");
+    OpenQuery(*query);
+    if (!query->Eof())
+      result = query->FieldByName(QStringLiteral("MAXIDMAT")).AsInteger();
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    query->Close();
+    LogAndRaise(QStringLiteral("FindMaterialsMaxIndex: ") + ExceptionMessage(e));
+  }
+  return result;
+}
+
+void TKSoilDataModule::WriteMaterialNameByKey(int materialNumber, const QString& name)
+{
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("UPDATE Materials") << QStringLiteral("SET") << QStringLiteral("MA_NAME = :Name ")
+                 << QStringLiteral("WHERE MA_NR = :MaterialNr");
+    query->SetParamValue(QStringLiteral("Name"), name);
+    query->SetParamValue(QStringLiteral("MaterialNr"), materialNumber);
+    ExecQuery(*query);
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    LogAndRaise(QStringLiteral("WriteMaterialNameByKey: ") + ExceptionMessage(e));
+  }
+}
+
+bool TKSoilDataModule::DeleteMaterials(const std::vector<int>& numbers)
+{
+  if (numbers.empty())
+    return true;
+  InitSQLConnection();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    // The values first, so no value is left without its material.
+    for (const QString& table : {QStringLiteral("parametervalues"), QStringLiteral("materials")})
+      for (size_t from = 0; from < numbers.size(); from += InListChunk)
+      {
+        query->SQL().clear();
+        query->SQL() << QStringLiteral("delete from ") + table
+                     << QStringLiteral("where ma_nr in (") + JoinNumbers(numbers, from, InListChunk) + u')';
+        ExecQuery(*query);
+        query->Close();
+        query->SetBusy(true);
+      }
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    LogAndRaise(QStringLiteral("DeleteMaterials: ") + ExceptionMessage(e));
+  }
+  return true;
+}
+
+void TKSoilDataModule::WriteParameterNames(TKSoilList& soilList)
+{
+  const TKSoilDefinition* definition = soilList.SoilDefinition();
+  if (!definition)
+    throw EDatabaseError(QStringLiteral("WriteParameterNames: SoilDefinition not defined for soillist"));
+  TKNumberedNames stored;
+  ReadParameterNames(stored);
+  QSet<QString> storedKeys;
+  for (const TKNumberedName& entry : stored)
+    storedKeys.insert(UpperCaseAscii(entry.Name));
+  InitSQLConnection();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("INSERT INTO ParameterNames") << QStringLiteral("(PN_NAME)")
+                 << QStringLiteral("VALUES (:ParameterName)");
+    for (const QString& key : definition->Names())
+    {
+      const QString folded = UpperCaseAscii(key);
+      if (storedKeys.contains(folded))
+        continue;
+      query->SetParamValue(QStringLiteral("ParameterName"), key);
+      ExecQuery(*query);
+      storedKeys.insert(folded);
+    }
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    query->Close();
+    LogAndRaise(QStringLiteral("WriteParameterNames: ") + ExceptionMessage(e));
+  }
+}
+
+bool TKSoilDataModule::WriteParameterValues(TKSoilList& soilList)
+{
+  TParameterValues rows;
+  ReadParameterValues(rows);
+  TKNumberedNames materials;
+  ReadMaterials(materials);
+  ReadParameterProperties();
+  TKNumberedNames keys;
+  ReadParameterNames(keys);
+  const int stressNumber = NumberOfName(keys, StressTableNameKey);
+  TKNumberedNames stressNames;
+  ReadSigmaTauNames(stressNames);
+
+  const TKSoilDefinition* definition = soilList.SoilDefinition();
+  if (!definition)
+    return true;
+
+  // Hashed lookups: one pass over the stored values, never a scan per value.
+  QHash<quint64, size_t> rowOfValue;
+  rowOfValue.reserve(static_cast<qsizetype>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i)
+  {
+    const quint64 key = ValueKey(rows[i].MA_NR, rows[i].PN_NR);
+    if (!rowOfValue.contains(key))
+      rowOfValue.insert(key, i);
+  }
+  QHash<QString, int> stressNumberOfName;
+  for (const TKNumberedName& entry : stressNames)
+  {
+    const QString folded = UpperCaseAscii(entry.Name);
+    if (!stressNumberOfName.contains(folded))
+      stressNumberOfName.insert(folded, entry.Number);
+  }
+  QSet<int> materialNumbers;
+  for (const TKNumberedName& entry : materials)
+    materialNumbers.insert(entry.Number);
+  // After WriteMaterials every soil's Id is its material number.
+  std::vector<TKSoil*> soils;
+  for (int i = 0; i < soilList.Count(); ++i)
+    if (materialNumbers.contains(soilList.GetSoil(i)->Id()))
+      soils.push_back(soilList.GetSoil(i));
+
+  for (const QString& key : definition->Names())
+  {
+    TParameterProperty property;
+    GetParameterPropertyByName(key, property);
+    if (property.Flag == SoilParameterHiddenFlag || property.PN_NR < 0)
+      continue;
+    const bool matType = SameTextAscii(key, MatTypeKey);
+    for (TKSoil* soil : soils)
+    {
+      // A soil without its own material type must not overwrite a stored one with 0.
+      if (matType && !soil->HoldsKey(key))
+        continue;
+      double value = 0.0;
+      if (property.PN_NR == stressNumber)
+        value = stressNumberOfName.value(UpperCaseAscii(soil->StressTableName()), 0);
+      else
+        value = soil->GetValueAsFloat(key, true);
+      const auto found = rowOfValue.constFind(ValueKey(soil->Id(), property.PN_NR));
+      if (found != rowOfValue.constEnd())
+      {
+        const TParameterValue& row = rows[*found];
+        if (ValueChanged(property.Kind, row.Value, value))
+          WriteParameterValueByKey(row.PV_NR, value);
+      }
+      else
+        WriteParameterValue(soil->Id(), property.PN_NR, value);
+    }
+  }
+  return true;
+}
+
+void TKSoilDataModule::ReadParameterValues(TParameterValues& rows)
+{
+  rows.clear();
+  InitSQLConnection();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("select * from ParameterValues");
+    OpenQuery(*query);
+    const int valueNumber = ColumnIndex(*query, QStringLiteral("PV_NR"));
+    const int materialNumber = ColumnIndex(*query, QStringLiteral("MA_NR"));
+    const int parameterNumber = ColumnIndex(*query, QStringLiteral("PN_NR"));
+    const int value = ColumnIndex(*query, QStringLiteral("PV_VALUE"));
+    rows.reserve(static_cast<size_t>(query->RecordCount()));
+    for (; !query->Eof(); query->Next())
+    {
+      const TKFields& fields = query->Fields();
+      rows.push_back({fields[valueNumber].AsInteger(), fields[materialNumber].AsInteger(),
+        fields[parameterNumber].AsInteger(), fields[value].AsFloat()});
+    }
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    rows.clear();
+    query->Cancel();
+    LogAndRaise(QStringLiteral("ReadParameterValues: ") + ExceptionMessage(e));
+  }
+}
+
+bool TKSoilDataModule::FindParameterValue(int materialNumber, int parameterNumber, double& value, int& valueNumber,
+  const TParameterValues& rows)
+{
+  for (const TParameterValue& row : rows)
+    if (row.MA_NR == materialNumber && row.PN_NR == parameterNumber)
+    {
+      value = row.Value;
+      valueNumber = row.PV_NR;
+      return true;
+    }
+  return false;
+}
+
+bool TKSoilDataModule::WriteParameterValueByKey(int valueNumber, double value)
+{
+  InitSQLConnection();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("UPDATE ParameterValues") << QStringLiteral("SET PV_VALUE = :AValue")
+                 << QStringLiteral("WHERE PV_NR = :AParamValueID");
+    query->SetParamValue(QStringLiteral("AValue"), value);
+    query->SetParamValue(QStringLiteral("AParamValueID"), valueNumber);
+    ExecQuery(*query);
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Close();
+    LogAndRaise(QStringLiteral("WriteParameterValueByKey: ") + ExceptionMessage(e));
+  }
+  return true;
+}
+
+void TKSoilDataModule::WriteParameterValue(int materialNumber, int parameterNumber, double value)
+{
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("INSERT INTO ParameterValues") << QStringLiteral("(MA_NR, PN_NR, PV_VALUE)")
+                 << QStringLiteral("VALUES (:MaterialKey, :ParameterKey, :Value)");
+    query->SetParamValue(QStringLiteral("MaterialKey"), materialNumber);
+    query->SetParamValue(QStringLiteral("ParameterKey"), parameterNumber);
+    query->SetParamValue(QStringLiteral("Value"), value);
+    ExecQuery(*query);
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    query->Close();
+    LogAndRaise(QStringLiteral("WriteParameterValue: ") + ExceptionMessage(e));
+  }
+}
+
+// --- Stress tables --------------------------------------------------------------------------
+
+void TKSoilDataModule::ApplyPointRow(TKStressCurve& curve, int valueNumber, double sigma, double tau,
+  double tauCharacteristic, double tauMean)
+{
+  if (valueNumber <= 0)
+    return;
+  if (valueNumber > MaxStressPointNumber)
+    throw EDataModuleError(QStringLiteral("Point number %1 of stress table \"%2\" is out of range")
+                             .arg(valueNumber)
+                             .arg(curve.Name()));
+  if (curve.PointCount() < valueNumber)
+    curve.SetPointCount(valueNumber);
+  TStressPoint point;
+  point.Sigma = sigma;
+  point.Tau = tau;
+  point.TauCharacteristic = tauCharacteristic;
+  point.TauMean = tauMean;
+  curve.SetPoint(valueNumber - 1, point);
+}
+
+void TKSoilDataModule::ReadStressCurves(TKStressCurveList& curves)
+{
+  TKNumberedNames names;
+  ReadSigmaTauNames(names);
+  std::vector<std::unique_ptr<TKStressCurve>> loaded;
+  QHash<int, TKStressCurve*> curveOfNumber;
+  for (const TKNumberedName& entry : names)
+  {
+    std::unique_ptr<TKStressCurve> curve = curves.CreateCurve();
+    curve->SetName(entry.Name);
+    curve->SetId(entry.Number);
+    curve->SetPointCount(0);
+    if (!curveOfNumber.contains(entry.Number))
+      curveOfNumber.insert(entry.Number, curve.get());
+    loaded.push_back(std::move(curve));
+  }
+  if (!loaded.empty())
+  {
+    // Every point in one statement, not one per table.
+    TKPooledQuery query(GetQuery());
+    try
+    {
+      query->SQL() << QStringLiteral("SELECT * FROM SigmaTauValues") << QStringLiteral("ORDER BY ST_NR, SV_VALNR");
+      OpenQuery(*query);
+      const int table = ColumnIndex(*query, QStringLiteral("ST_NR"));
+      const int position = ColumnIndex(*query, QStringLiteral("SV_VALNR"));
+      const int sigma = ColumnIndex(*query, QStringLiteral("SV_SIGMA"));
+      const int tau = ColumnIndex(*query, QStringLiteral("SV_TDES"));
+      const int tauCharacteristic = ColumnIndex(*query, QStringLiteral("SV_TCHAR"));
+      const int tauMean = ColumnIndex(*query, QStringLiteral("SV_TMVAL"));
+      for (; !query->Eof(); query->Next())
+      {
+        const TKFields& fields = query->Fields();
+        if (TKStressCurve* curve = curveOfNumber.value(fields[table].AsInteger(), nullptr))
+          ApplyPointRow(*curve, fields[position].AsInteger(), fields[sigma].AsFloat(), fields[tau].AsFloat(),
+            fields[tauCharacteristic].AsFloat(), fields[tauMean].AsFloat());
+      }
+      query->Close();
+    }
+    catch (const std::exception& e)
+    {
+      query->Cancel();
+      query->Close();
+      LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
+    }
+  }
+  curves.FreeItems();
+  for (std::unique_ptr<TKStressCurve>& curve : loaded)
+    curves.AddCurve(std::move(curve));
+}
+
+void TKSoilDataModule::ReadSigmaTauValuesBySigmaTauNameKey(int tableNumber, TKStressCurve& curve)
+{
+  curve.SetPointCount(0);
+  InitSQLConnection();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("SELECT * FROM SigmaTauValues") << QStringLiteral("WHERE ST_NR = :StressTableNr")
+                 << QStringLiteral("ORDER BY SV_VALNR");
+    query->SetParamValue(QStringLiteral("StressTableNr"), tableNumber);
+    OpenQuery(*query);
+    for (; !query->Eof(); query->Next())
+      ApplyPointRow(curve, query->FieldByName(QStringLiteral("SV_VALNR")).AsInteger(),
+        query->FieldByName(QStringLiteral("SV_SIGMA")).AsFloat(), query->FieldByName(QStringLiteral("SV_TDES")).AsFloat(),
+        query->FieldByName(QStringLiteral("SV_TCHAR")).AsFloat(), query->FieldByName(QStringLiteral("SV_TMVAL")).AsFloat());
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    query->Close();
+    LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
+  }
+}
+
+void TKSoilDataModule::ReadSigmaTauNames(TKNumberedNames& names)
+{
+  InitSQLConnection();
+  names.clear();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("SELECT ST_NAME, ST_NR FROM SIGMATAUNAMES ORDER BY ST_NR");
+    OpenQuery(*query);
+    for (; !query->Eof(); query->Next())
+      names.push_back({TrimText(query->Fields()[0].AsString()), query->Fields()[1].AsInteger()});
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    names.clear();
+    query->Cancel();
+    LogAndRaise(QStringLiteral("ReadSigmaTauNames: ") + ExceptionMessage(e));
+  }
+}
+
+bool TKSoilDataModule::WriteStressCurves(TKStressCurveList& curves)
+{
+  // SyncSigmaTauNames leaves every curve with the number of its table: kept tables by
+  // name, new ones by the numbers they were given (also when two curves share a name).
+  SyncSigmaTauNames(curves);
+  RewriteSigmaTauValues(curves);
+  return true;
+}
+
+bool TKSoilDataModule::SyncSigmaTauNames(TKStressCurveList& curves)
+{
+  TKNumberedNames names;
+  ReadSigmaTauNames(names);
+  QSet<int> oldNumbers;
+  QHash<QString, std::vector<int>> remaining;
+  for (const TKNumberedName& entry : names)
+  {
+    oldNumbers.insert(entry.Number);
+    remaining[UpperCaseAscii(entry.Name)].push_back(entry.Number);
+  }
+  std::vector<TKStressCurve*> added;
+  for (int i = 0; i < curves.Count(); ++i)
+  {
+    TKStressCurve* curve = curves.GetCurve(i);
+    auto found = remaining.find(UpperCaseAscii(curve->Name()));
+    if (found != remaining.end() && !found->empty())
+    {
+      // The table stays.
+      curve->SetId(found->front());
+      found->erase(found->begin());
+    }
+    else
+      added.push_back(curve);
+  }
+  // Tables without a curve go with their points; a renamed curve is deleted under its old
+  // name and inserted under its new one.
+  std::vector<int> deleted;
+  for (const TKNumberedName& entry : names)
+  {
+    const std::vector<int>& left = remaining.value(UpperCaseAscii(entry.Name));
+    if (std::find(left.begin(), left.end(), entry.Number) != left.end())
+      deleted.push_back(entry.Number);
+  }
+  DeleteSigmaTauNamesByKeys(deleted);
+  WriteSigmaTauNames(added);
+  if (!added.empty())
+  {
+    // The new tables are the numbers not there before, in the order they were inserted.
+    ReadSigmaTauNames(names);
+    size_t next = 0;
+    for (const TKNumberedName& entry : names)
+      if (!oldNumbers.contains(entry.Number) && next < added.size())
+        added[next++]->SetId(entry.Number);
+    for (TKStressCurve* curve : added)
+      WriteSigmaTauValues(*curve);
+  }
+  return true;
+}
+
+bool TKSoilDataModule::DeleteSigmaTauNamesByKeys(const std::vector<int>& numbers)
+{
+  if (numbers.empty())
+    return true;
+  DeleteSigmaTauValuesBySigmaTauNameKeys(numbers);
+  InitSQLConnection();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    for (size_t from = 0; from < numbers.size(); from += InListChunk)
+    {
+      query->SQL().clear();
+      query->SQL() << QStringLiteral("delete from SigmaTauNames")
+                   << QStringLiteral("WHERE ST_NR in (") + JoinNumbers(numbers, from, InListChunk) + u')';
+      ExecQuery(*query);
+      query->Close();
+      query->SetBusy(true);
+    }
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    query->Close();
+    LogAndRaise(QStringLiteral("DeleteSigmaTauNamesByKeys: ") + ExceptionMessage(e));
+  }
+  return true;
+}
+
+void TKSoilDataModule::DeleteSigmaTauValuesBySigmaTauNameKeys(const std::vector<int>& numbers)
+{
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("DELETE FROM SigmaTauValues WHERE ST_NR = :StressTableNr");
+    for (int number : numbers)
+    {
+      query->SetParamValue(QStringLiteral("StressTableNr"), number);
+      ExecQuery(*query);
+    }
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    LogAndRaise(QStringLiteral("DeleteSigmaTauValuesBySigmaTauNameKeys: ") + ExceptionMessage(e));
+  }
+}
+
+bool TKSoilDataModule::WriteSigmaTauNames(const std::vector<TKStressCurve*>& curves)
+{
+  InitSQLConnection();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("INSERT INTO SigmaTauNames") << QStringLiteral("(ST_NAME)")
+                 << QStringLiteral("VALUES (:ST_NAME)");
+    for (const TKStressCurve* curve : curves)
+    {
+      query->SetParamValue(QStringLiteral("ST_NAME"), curve->Name());
+      ExecQuery(*query);
+    }
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Close();
+    LogAndRaise(QStringLiteral("WriteSigmaTauNames: ") + ExceptionMessage(e));
+  }
+  return true;
+}
+
+void TKSoilDataModule::WriteSigmaTauValues(const TKStressCurve& curve)
+{
+  if (curve.PointCount() == 0)
+    return;
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("INSERT INTO SigmaTauValues")
+                 << QStringLiteral("(ST_NR, SV_VALNR, SV_SIGMA, SV_TDES, SV_TCHAR, SV_TMVAL)")
+                 << QStringLiteral("VALUES (:StressTableNr, :ValNr, :SigmaVal, :TauVal, :CharVal, :MeanVal)");
+    query->SetParamValue(QStringLiteral("StressTableNr"), curve.Id());
+    for (int i = 0; i < curve.PointCount(); ++i)
+    {
+      const TStressPoint point = curve.GetPoint(i);
+      query->SetParamValue(QStringLiteral("ValNr"), i + 1);
+      query->SetParamValue(QStringLiteral("SigmaVal"), point.Sigma);
+      query->SetParamValue(QStringLiteral("TauVal"), point.Tau);
+      query->SetParamValue(QStringLiteral("CharVal"), point.TauCharacteristic);
+      query->SetParamValue(QStringLiteral("MeanVal"), point.TauMean);
+      ExecQuery(*query);
+    }
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    LogAndRaise(QStringLiteral("WriteSigmaTauValues: ") + ExceptionMessage(e));
+  }
+}
+
+void TKSoilDataModule::DeleteSigmaTauValues()
+{
+  InitSQLConnection();
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("DELETE FROM SigmaTauValues");
+    ExecQuery(*query);
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    LogAndRaise(QStringLiteral("DeleteSigmaTauValues: ") + ExceptionMessage(e));
+  }
+}
+
+bool TKSoilDataModule::RewriteSigmaTauValues(TKStressCurveList& curves)
+{
+  // Inside the save's transaction: a failure is logged and passed on, so the old points stay.
+  DeleteSigmaTauValues();
+  InitSQLConnection();
+  for (int i = 0; i < curves.Count(); ++i)
+    WriteSigmaTauValues(*curves.GetCurve(i));
+  return true;
+}
+
+// --- Soil-model selection -------------------------------------------------------------------
+
+void TKSoilDataModule::ModuleSelectionToStream(QBuffer& stream, TSoilModuleSet selection)
+{
+  if (stream.isOpen())
+    stream.close();
+  stream.setData(QByteArray());
+  stream.open(QIODevice::ReadWrite);
+  QByteArray bytes;
+  for (int i = 0; i < SoilModuleCount; ++i)
+    if (SoilModuleInSet(selection, i))
+      bytes += QString(SoilModuleTable[static_cast<size_t>(i)].Key).toUtf8() + "\r\n";
+  stream.write(bytes);
+  stream.seek(0);
+}
+
+bool TKSoilDataModule::ModuleSelectionFromStream(QBuffer& stream, TSoilModuleSet& selection)
+{
+  selection = 0;
+  if (!stream.isOpen())
+    stream.open(QIODevice::ReadOnly);
+  stream.seek(0);
+  const QStringList lines = TKTextReader::FromBytes(stream.readAll()).RemainingLines();
+  for (int i = 0; i < SoilModuleCount; ++i)
+    for (const QString& line : lines)
+      if (SameTextAscii(line, QString(SoilModuleTable[static_cast<size_t>(i)].Key)))
+      {
+        selection |= SoilModuleBit(i);
+        break;
+      }
+  return selection != 0;
+}
+
+bool TKSoilDataModule::EnsureApplicationInfo()
+{
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("SELECT * FROM ApplicationInfo");
+    OpenQuery(*query);
+    const bool empty = query->Eof();
+    query->Close();
+    query->SetBusy(true);
+    if (empty)
+    {
+      // The empty value as each engine writes it: Jet reads "" as empty text, Firebird's
+      // dialect 3 takes "" for a name.
+      query->SQL().clear();
+      query->SQL() << QStringLiteral("INSERT INTO ApplicationInfo") << QStringLiteral("(AI_MODULESELECTION)")
+                   << QStringLiteral("VALUES")
+                   << (FDatabaseKind == ctInterbase ? QStringLiteral("('')") : QStringLiteral("(\"\")"));
+      ExecQuery(*query);
+      query->Close();
+    }
+  }
+  catch (const std::exception& e)
+  {
+    query->Close();
+    LogAndRaise(QStringLiteral("EnsureApplicationInfo: ") + ExceptionMessage(e));
+  }
+  return true;
+}
+
+bool TKSoilDataModule::WriteApplicationInfoModuleSelection(TSoilModuleSet selection)
+{
+  InitSQLConnection();
+  RunInTransaction(QStringLiteral("WriteApplicationInfoModuleSelection"), [&] {
+    if (!EnsureApplicationInfo())
+      return;
+    QBuffer stream;
+    ModuleSelectionToStream(stream, selection);
+    TKPooledQuery query(GetQuery());
+    try
+    {
+      query->SQL() << QStringLiteral("UPDATE ApplicationInfo") << QStringLiteral("SET AI_MODULESELECTION = :ModuleSelection");
+      query->LoadParamFromStream(QStringLiteral("ModuleSelection"), stream, ftBlob);
+      ExecQuery(*query);
+      query->Close();
+    }
+    catch (const std::exception& e)
+    {
+      query->Close();
+      LogAndRaise(QStringLiteral("WriteApplicationInfoModuleSelection: ") + ExceptionMessage(e));
+    }
+  });
+  return true;
+}
+
+bool TKSoilDataModule::ReadApplicationInfoModuleSelection(TSoilModuleSet& selection)
+{
+  InitSQLConnection();
+  bool result = false;
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    query->SQL() << QStringLiteral("SELECT AI_MODULESELECTION FROM ApplicationInfo");
+    OpenQuery(*query);
+    if (!query->Eof())
+    {
+      QBuffer stream;
+      stream.setData(query->Fields()[0].AsBytes());
+      stream.open(QIODevice::ReadOnly);
+      result = ModuleSelectionFromStream(stream, selection);
+    }
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Close();
+    LogAndRaise(QStringLiteral("ReadApplicationInfoModuleSelection: ") + ExceptionMessage(e));
+  }
+  return result;
+}

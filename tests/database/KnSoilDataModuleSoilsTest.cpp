@@ -1,0 +1,597 @@
+#include "KnSoilDataModule.h"
+#include "KnSoilDataModuleTestUtils.h"
+
+#include "KnParameters.h"
+#include "KnQuery.h"
+#include "KnSoil.h"
+#include "KnSoilDefinition.h"
+#include "KnSoilList.h"
+#include "KnSoilParameters.h"
+#include "KnSoilStartup.h"
+#include "KnStartup.h"
+#include "KnStressCurve.h"
+#include "KnStressCurveList.h"
+#include "KnTextFile.h"
+#include "KnUtils.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QStringList AllTables = {"DBINFO", "APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "PARAMETERVALUES",
+  "SIGMATAUNAMES", "SIGMATAUVALUES"};
+const QStringList TableKeys = {"DI_NR", "AI_NR", "MA_NR", "PN_NR", "PV_NR", "ST_NR", "SV_NR"};
+
+class KnSoilDataModuleSoils : public TKSoilDataModuleFixture
+{
+protected:
+  void SetUp() override
+  {
+    AddFoundationStartup(FStartup);
+    AddSoilStartup(FStartup);
+    FStartup.Initialize();
+    TKSoilDataModuleFixture::SetUp();
+    FDefinition.AddModule(SoilModuleAll);
+    FSoils.SetDefinition(&FDefinition);
+    ASSERT_TRUE(Module().CreateDatabase(DatabasePath("soils")));
+  }
+
+  void TearDown() override
+  {
+    FSoils.FreeItems();
+    FCurves.FreeItems();
+    TKSoilDataModuleFixture::TearDown();
+    FStartup.Finalize();
+  }
+
+  // A soil with a value of its own for every parameter the definition names.
+  TKSoil* AddSoil(const QString& name, int seed)
+  {
+    auto soil = std::make_unique<TKSoil>();
+    soil->SetName(name);
+    soil->SetSoilDefinition(&FDefinition);
+    const TKSoilParameters& catalogue = GlobalSoilParameters();
+    int index = 0;
+    for (const QString& key : FDefinition.Names())
+    {
+      ++index;
+      int kind = ParameterKindGeneral;
+      try
+      {
+        kind = catalogue.GetKind(key);
+      }
+      catch (const EParameterError&)
+      {
+        continue;
+      }
+      double value = 0.0;
+      switch (kind)
+      {
+      case ParameterKindInteger:
+        value = (index + seed) % 7 + 1;
+        break;
+      case ParameterKindBoolean:
+        value = (index + seed) % 2;
+        break;
+      case ParameterKindSet:
+        value = (index + seed) % 2;
+        break;
+      case ParameterKindString:
+        continue;
+      default:
+        // Some values that decimal text cannot hold exactly.
+        value = 0.1 * (index + 3 * seed) + 1.0 / 3.0;
+        break;
+      }
+      try
+      {
+        soil->SetValueByName(key, SoilTextCurrentVersion, value);
+      }
+      catch (const ESoilRangeError&)
+      {
+      }
+    }
+    TKSoil* result = soil.get();
+    FSoils.Append(std::move(soil));
+    return result;
+  }
+
+  TKStressCurve* AddCurve(const QString& name, int points, double offset)
+  {
+    auto curve = std::make_unique<TKStressCurve>();
+    curve->SetName(name);
+    curve->SetPointCount(points);
+    for (int i = 0; i < points; ++i)
+    {
+      TStressPoint point;
+      point.Sigma = 10.0 * i + offset;
+      point.Tau = 5.0 * i + offset / 3.0;
+      point.TauCharacteristic = 4.0 * i + offset / 7.0;
+      point.TauMean = 6.0 * i + offset / 9.0;
+      curve->SetPoint(i, point);
+    }
+    TKStressCurve* result = curve.get();
+    FCurves.AddCurve(std::move(curve));
+    return result;
+  }
+
+  // Every row of every table, in key order: the whole database as text.
+  QStringList Dump()
+  {
+    QStringList lines;
+    Module().InitSQLConnection();
+    for (int t = 0; t < AllTables.size(); ++t)
+    {
+      TKQuery& query = Module().GetQuery();
+      query.SQL() << "SELECT * FROM " + AllTables[t] + " ORDER BY " + TableKeys[t];
+      query.Open();
+      for (; !query.Eof(); query.Next())
+      {
+        QStringList values;
+        for (const TKField& field : query.Fields().Items())
+          values.append(field.IsNull() ? QString("null") : TrimText(QString::fromUtf8(field.AsBytes())));
+        lines.append(AllTables[t] + ": " + values.join('|'));
+      }
+      query.Close();
+    }
+    return lines;
+  }
+
+  int Count(const QString& sql)
+  {
+    const QStringList values = ReadColumn(sql);
+    return values.isEmpty() ? -1 : values.first().toInt();
+  }
+
+  std::vector<int> Ids() const
+  {
+    std::vector<int> ids;
+    for (int i = 0; i < FSoils.Count(); ++i)
+      ids.push_back(FSoils.GetSoil(i)->Id());
+    for (int i = 0; i < FCurves.Count(); ++i)
+      ids.push_back(FCurves.GetCurve(i)->Id());
+    return ids;
+  }
+
+  // The statements a save sends, recorded through the module's hook.
+  QStringList RecordSave()
+  {
+    QStringList statements;
+    Module().SetStatementHook([&](const QString& statement) { statements.append(statement); });
+    EXPECT_TRUE(Module().SaveSoils(FSoils, FCurves));
+    Module().SetStatementHook({});
+    return statements;
+  }
+
+  static int CountStatements(const QStringList& statements, const QString& start)
+  {
+    int count = 0;
+    for (const QString& statement : statements)
+      if (statement.startsWith(start))
+        ++count;
+    return count;
+  }
+
+  TKStartupSequence FStartup;
+  TKSoilDefinition FDefinition;
+  TKSoilList FSoils;
+  TKStressCurveList FCurves;
+};
+
+// Every stored parameter of A as B holds it.
+void ExpectSameStoredValues(const TKSoil& a, const TKSoil& b, const TKSoilDefinition& definition)
+{
+  const TKSoilParameters& catalogue = GlobalSoilParameters();
+  int compared = 0;
+  for (const QString& key : definition.Names())
+  {
+    try
+    {
+      if (catalogue.GetFlag(key) == SoilParameterHiddenFlag)
+        continue;
+    }
+    catch (const EParameterError&)
+    {
+      continue;
+    }
+    if (key == "SoilStressTableName")
+      continue;
+    EXPECT_EQ(a.GetValueAsFloat(key, true), b.GetValueAsFloat(key, true)) << a.Name().toStdString() << " " << key.toStdString();
+    ++compared;
+  }
+  EXPECT_GT(compared, 100);
+}
+
+} // namespace
+
+TEST_P(KnSoilDataModuleSoils, EverythingComesBackAsItWasSaved)
+{
+  // The selection: nothing stored yet.
+  TSoilModuleSet selection = 0x5;
+  EXPECT_FALSE(Module().ReadApplicationInfoModuleSelection(selection));
+  EXPECT_EQ(selection, 0x5u);
+  const TSoilModuleSet chosen = SoilModuleBit(0) | SoilModuleBit(3) | SoilModuleBit(14) | SoilModuleBit(18);
+  ASSERT_TRUE(Module().WriteApplicationInfoModuleSelection(chosen));
+  ASSERT_TRUE(Module().WriteApplicationInfoModuleSelection(chosen));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM APPLICATIONINFO"), 1);
+  EXPECT_TRUE(Module().ReadApplicationInfoModuleSelection(selection));
+  EXPECT_EQ(selection, chosen);
+
+  AddCurve("Table B", 20, 1.5);
+  AddCurve("Table A", 3, 2.25);
+  AddCurve("Empty", 0, 0);
+  TKSoil* peat = AddSoil("Peat", 1);
+  TKSoil* clay = AddSoil("Clay", 2);
+  TKSoil* sand = AddSoil("Sand", 3);
+  peat->SetStressTableName("Table A");
+  clay->SetStressTableName("No such table");
+  ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
+  for (TKSoil* soil : {peat, clay, sand})
+    EXPECT_GT(soil->Id(), 0);
+  EXPECT_EQ(ReadColumn("SELECT MA_INDEX FROM MATERIALS ORDER BY MA_INDEX"), (QStringList{"1", "2", "3"}));
+  // Hidden parameters are not stored.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PARAMETERVALUES pv INNER JOIN PARAMETERNAMES pn ON pn.PN_NR = pv.PN_NR "
+                  "WHERE pn.PN_NAME = 'SoilStressTableSigma'"),
+    0);
+
+  TKSoilDataModule reader;
+  PrepareModule(reader);
+  ASSERT_TRUE(reader.OpenDatabase(DatabasePath("soils")));
+  TKSoilList soils;
+  soils.SetDefinition(&FDefinition);
+  TKStressCurveList curves;
+  reader.ReadSoils(soils);
+  reader.ReadStressCurves(curves);
+  ASSERT_EQ(soils.Count(), 3);
+  // Name order.
+  EXPECT_EQ(soils.GetSoil(0)->Name(), "Clay");
+  EXPECT_EQ(soils.GetSoil(1)->Name(), "Peat");
+  EXPECT_EQ(soils.GetSoil(2)->Name(), "Sand");
+  ExpectSameStoredValues(*clay, *soils.GetSoil(0), FDefinition);
+  ExpectSameStoredValues(*peat, *soils.GetSoil(1), FDefinition);
+  ExpectSameStoredValues(*sand, *soils.GetSoil(2), FDefinition);
+  EXPECT_EQ(soils.GetSoil(1)->Id(), peat->Id());
+  EXPECT_EQ(soils.GetSoil(1)->StressTableName(), "Table A");
+  EXPECT_EQ(soils.GetSoil(1)->StressTableNr(), FCurves.GetCurve(1)->Id());
+  // A name without a table stores 0.
+  EXPECT_EQ(soils.GetSoil(0)->StressTableNr(), 0);
+  EXPECT_EQ(soils.GetSoil(0)->StressTableName(), "");
+
+  // Stress tables in number order, every field where it was saved from.
+  ASSERT_EQ(curves.Count(), 3);
+  for (int i = 0; i < 3; ++i)
+  {
+    const TKStressCurve& saved = *FCurves.GetCurve(i);
+    const TKStressCurve& read = *curves.GetCurve(i);
+    EXPECT_EQ(read.Name(), saved.Name());
+    EXPECT_EQ(read.Id(), saved.Id());
+    EXPECT_EQ(read.Points(), saved.Points());
+    EXPECT_EQ(read.NumberOfTests(), 0);
+  }
+  TKStressCurve single;
+  reader.ReadSigmaTauValuesBySigmaTauNameKey(FCurves.GetCurve(0)->Id(), single);
+  EXPECT_EQ(single.Points(), FCurves.GetCurve(0)->Points());
+  soils.FreeItems();
+  curves.FreeItems();
+}
+
+TEST_P(KnSoilDataModuleSoils, MaterialsFollowTheirSoilsThroughRenamesAndDeletes)
+{
+  TKSoil* clay = AddSoil("Clay", 1);
+  TKSoil* peat = AddSoil("Peat", 2);
+  AddSoil("Sand", 3);
+  ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
+  const int clayNumber = clay->Id();
+  const int peatNumber = peat->Id();
+  const double peatValue = peat->GetValueAsFloat("SoilGamDry", true);
+
+  // Delete "Clay", rename "Peat" to "Clay": the deleted material must not come back.
+  FSoils.RemoveAndFree(clay);
+  peat->SetName("Clay");
+  ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
+  EXPECT_EQ(peat->Id(), peatNumber);
+  EXPECT_EQ(ReadColumn("SELECT MA_NAME FROM MATERIALS ORDER BY MA_NAME"), (QStringList{"Clay", "Sand"}));
+  EXPECT_EQ(ReadColumn("SELECT MA_NR FROM MATERIALS WHERE MA_NAME = 'Clay'"), QStringList{QString::number(peatNumber)});
+  EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM PARAMETERVALUES WHERE MA_NR = %1").arg(clayNumber)), 0);
+
+  // A soil inserted and renamed before the next save keeps its material; a new soil gets
+  // the index after the highest one before the save's deletions.
+  TKSoil* loam = AddSoil("Loam", 4);
+  ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
+  const int loamNumber = loam->Id();
+  EXPECT_EQ(ReadColumn(QString("SELECT MA_INDEX FROM MATERIALS WHERE MA_NR = %1").arg(loamNumber)), QStringList{"4"});
+  loam->SetName("Silty loam");
+  FSoils.RemoveAndFree(loam);
+  loam = AddSoil("Silty loam", 4);
+  loam->SetId(loamNumber);
+  TKSoil* gravel = AddSoil("Gravel", 5);
+  // A soil numbered by the list with another material's number is no claim on it.
+  gravel->SetId(peatNumber);
+  peat->SetId(peatNumber);
+  ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
+  EXPECT_EQ(loam->Id(), loamNumber);
+  EXPECT_NE(gravel->Id(), peatNumber);
+  EXPECT_EQ(peat->Id(), peatNumber);
+  EXPECT_EQ(ReadColumn("SELECT MA_NAME FROM MATERIALS ORDER BY MA_NAME"),
+    (QStringList{"Clay", "Gravel", "Sand", "Silty loam"}));
+  EXPECT_EQ(ReadColumn(QString("SELECT MA_INDEX FROM MATERIALS WHERE MA_NR = %1").arg(gravel->Id())), QStringList{"5"});
+
+  TKSoilList soils;
+  soils.SetDefinition(&FDefinition);
+  Module().ReadSoils(soils);
+  ASSERT_EQ(soils.Count(), 4);
+  EXPECT_EQ(soils.GetSoil(0)->Name(), "Clay");
+  EXPECT_EQ(soils.GetSoil(0)->GetValueAsFloat("SoilGamDry", true), peatValue);
+  ExpectSameStoredValues(*gravel, *soils.GetSoil(1), FDefinition);
+  soils.FreeItems();
+}
+
+TEST_P(KnSoilDataModuleSoils, ASecondSaveSendsOnlyWhatChanged)
+{
+  for (int i = 0; i < 5; ++i)
+    AddSoil(QString("Soil %1").arg(i), i);
+  AddCurve("Curve", 4, 1.0);
+  const QStringList first = RecordSave();
+  EXPECT_GT(CountStatements(first, "INSERT INTO ParameterValues"), 5 * 200);
+
+  struct TCase
+  {
+    const char* Name;
+    std::function<void(TKSoil&)> Change;
+    int Updates;
+  };
+  const TCase cases[] = {
+    {"nothing changed", [](TKSoil&) {}, 0},
+    {"one float value", [](TKSoil& soil) { soil.SetValueByName("SoilGamDry", SoilTextCurrentVersion, 17.25); }, 1},
+    {"the float's last bit",
+      [](TKSoil& soil) {
+        soil.SetValueByName("SoilGamDry", SoilTextCurrentVersion, std::nextafter(17.25, 100.0));
+      },
+      1},
+    {"an enumeration",
+      [](TKSoil& soil) {
+        soil.SetValueByName("SoilMatType", SoilTextCurrentVersion, soil.GetValueAsFloat("SoilMatType", false) == 0 ? 1 : 0);
+      },
+      1},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    c.Change(*FSoils.GetSoil(2));
+    const QStringList statements = RecordSave();
+    EXPECT_EQ(CountStatements(statements, "UPDATE ParameterValues"), c.Updates);
+    EXPECT_EQ(CountStatements(statements, "INSERT INTO ParameterValues"), 0);
+    EXPECT_EQ(CountStatements(statements, "INSERT INTO MATERIALS"), 0);
+    EXPECT_EQ(CountStatements(statements, "UPDATE Materials"), 0);
+  }
+
+  // An integer stored a hair away from the value held counts as unchanged.
+  QString integerKey;
+  for (const QString& key : FDefinition.Names())
+    if (GlobalSoilParameters().IndexOf(key) >= 0 && GlobalSoilParameters().GetKind(key) == ParameterKindInteger &&
+        GlobalSoilParameters().GetFlag(key) != SoilParameterHiddenFlag && FSoils.GetSoil(1)->HoldsKey(key))
+    {
+      integerKey = key;
+      break;
+    }
+  ASSERT_FALSE(integerKey.isEmpty());
+  TKSoil& soil = *FSoils.GetSoil(1);
+  const double held = soil.GetValueAsFloat(integerKey, true);
+  TKQuery& query = Module().GetQuery();
+  query.SQL() << "UPDATE PARAMETERVALUES SET PV_VALUE = :V WHERE MA_NR = :M AND PN_NR = "
+                 "(SELECT PN_NR FROM PARAMETERNAMES WHERE PN_NAME = :K)";
+  query.SetParamValue("K", integerKey);
+  query.SetParamValue("V", held + 0.0000001);
+  query.SetParamValue("M", soil.Id());
+  query.ExecSQL();
+  query.Close();
+  EXPECT_EQ(CountStatements(RecordSave(), "UPDATE ParameterValues"), 0);
+}
+
+TEST_P(KnSoilDataModuleSoils, AFailedSaveLeavesTheDatabaseAsItWas)
+{
+  for (int i = 0; i < 4; ++i)
+    AddSoil(QString("Soil %1").arg(i), i);
+  AddCurve("Kept", 5, 1.0);
+  AddCurve("Renamed", 5, 2.0);
+  ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
+
+  struct TCase
+  {
+    const char* FailingStatement;
+    int FailAt;  // the n-th statement of that kind fails
+  };
+  const TCase cases[] = {
+    {"UPDATE Materials", 1},
+    {"delete from materials", 1},
+    {"INSERT INTO MATERIALS", 1},
+    {"delete from SigmaTauNames", 1},
+    {"INSERT INTO SigmaTauValues", 7},
+    {"INSERT INTO ParameterNames", 1},
+    {"UPDATE ParameterValues", 2},
+    {"INSERT INTO ParameterValues", 100},
+  };
+  // A save that renames, deletes, inserts and changes values and tables.
+  FSoils.GetSoil(0)->SetName("Soil zero");
+  FSoils.RemoveAndFree(FSoils.GetSoil(1));
+  FSoils.GetSoil(1)->SetValueByName("SoilGamDry", SoilTextCurrentVersion, 99.5);
+  FSoils.GetSoil(2)->SetValueByName("SoilGamWet", SoilTextCurrentVersion, 98.5);
+  AddSoil("New soil", 9);
+  FCurves.GetCurve(1)->SetName("Renamed again");
+  FDefinition.Add("SoilTestOnlyKey");
+  const QStringList before = Dump();
+  const std::vector<int> idsBefore = Ids();
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.FailingStatement);
+    int seen = 0;
+    Module().SetStatementHook([&](const QString& statement) {
+      if (statement.startsWith(c.FailingStatement) && ++seen == c.FailAt)
+        throw EDatabaseError("injected failure");
+    });
+    EXPECT_THROW(Module().SaveSoils(FSoils, FCurves), EKError);
+    Module().SetStatementHook({});
+    EXPECT_EQ(seen, c.FailAt);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Ids(), idsBefore);
+    EXPECT_TRUE(ReadTextFileLines(Module().LogFileName()).join('\n').contains("injected failure"));
+  }
+  // The same save without a failure goes through.
+  ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
+  EXPECT_NE(Dump(), before);
+  EXPECT_EQ(ReadColumn("SELECT ST_NAME FROM SIGMATAUNAMES ORDER BY ST_NR"), (QStringList{"Kept", "Renamed again"}));
+}
+
+TEST_P(KnSoilDataModuleSoils, OldUndrainedKeyReadsAsCohesionAndLosesToIt)
+{
+  AddSoil("Both", 1);
+  AddSoil("Old only", 2);
+  ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
+  // An older database: the undrained cohesion under "SoilFUndrained".
+  ASSERT_TRUE(Module().RunScript({"INSERT INTO PARAMETERNAMES (PN_NAME) VALUES ('SoilFUndrained')"}));
+  const int both = FSoils.GetSoil(0)->Id();
+  const int oldOnly = FSoils.GetSoil(1)->Id();
+  ASSERT_TRUE(Module().RunScript({QString("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) SELECT %1, PN_NR, 11.5 "
+                                          "FROM PARAMETERNAMES WHERE PN_NAME = 'SoilFUndrained'")
+                                    .arg(both),
+    "",
+    QString("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) SELECT %1, PN_NR, 12.5 "
+            "FROM PARAMETERNAMES WHERE PN_NAME = 'SoilFUndrained'")
+      .arg(oldOnly),
+    "", QString("DELETE FROM PARAMETERVALUES WHERE MA_NR = %1 AND PN_NR = (SELECT PN_NR FROM PARAMETERNAMES "
+                "WHERE PN_NAME = 'SoilCu')")
+          .arg(oldOnly)}));
+  const double cohesion = FSoils.GetSoil(0)->GetValueAsFloat("SoilCu", true);
+  TKSoilList soils;
+  soils.SetDefinition(&FDefinition);
+  Module().ReadSoils(soils);
+  ASSERT_EQ(soils.Count(), 2);
+  EXPECT_EQ(soils.GetSoil(0)->GetValueAsFloat("SoilCu", true), cohesion);
+  EXPECT_EQ(soils.GetSoil(1)->GetValueAsFloat("SoilCu", true), 12.5);
+  // Saving stores it under "SoilCu" and leaves the old rows.
+  ASSERT_TRUE(Module().SaveSoils(soils, FCurves));
+  EXPECT_EQ(ReadColumn(QString("SELECT PV_VALUE FROM PARAMETERVALUES pv INNER JOIN PARAMETERNAMES pn ON pn.PN_NR = "
+                               "pv.PN_NR WHERE pn.PN_NAME = 'SoilCu' AND pv.MA_NR = %1")
+                         .arg(oldOnly)),
+    QStringList{"12.5"});
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PARAMETERVALUES pv INNER JOIN PARAMETERNAMES pn ON pn.PN_NR = pv.PN_NR "
+                  "WHERE pn.PN_NAME = 'SoilFUndrained'"),
+    2);
+  soils.FreeItems();
+}
+
+TEST_P(KnSoilDataModuleSoils, StressTablesFollowTheirNames)
+{
+  AddCurve("First", 2, 1.0);
+  TKStressCurve* second = AddCurve("Second", 3, 2.0);
+  TKSoil* soil = AddSoil("Clay", 1);
+  soil->SetStressTableName("Second");
+  ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
+  const int oldNumber = second->Id();
+  // A renamed table gets a new number; the soil naming it stores that number at once.
+  second->SetName("Second renamed");
+  soil->SetStressTableName("Second renamed");
+  ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
+  EXPECT_NE(second->Id(), oldNumber);
+  EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM SIGMATAUNAMES WHERE ST_NR = %1").arg(oldNumber)), 0);
+  EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM SIGMATAUVALUES WHERE ST_NR = %1").arg(second->Id())), 3);
+  TKSoilList soils;
+  soils.SetDefinition(&FDefinition);
+  Module().ReadSoils(soils);
+  ASSERT_EQ(soils.Count(), 1);
+  EXPECT_EQ(soils.GetSoil(0)->StressTableNr(), second->Id());
+  EXPECT_EQ(soils.GetSoil(0)->StressTableName(), "Second renamed");
+  soils.FreeItems();
+  // Points are numbered from 1 per table; a gap reads as zeros.
+  EXPECT_EQ(ReadColumn(QString("SELECT SV_VALNR FROM SIGMATAUVALUES WHERE ST_NR = %1 ORDER BY SV_VALNR").arg(second->Id())),
+    (QStringList{"1", "2", "3"}));
+  ASSERT_TRUE(Module().RunScript({QString("DELETE FROM SIGMATAUVALUES WHERE ST_NR = %1 AND SV_VALNR = 2").arg(second->Id())}));
+  TKStressCurveList curves;
+  Module().ReadStressCurves(curves);
+  ASSERT_EQ(curves.Count(), 2);
+  EXPECT_EQ(curves.GetCurve(1)->PointCount(), 3);
+  EXPECT_EQ(curves.GetCurve(1)->GetPoint(1), TStressPoint());
+  curves.FreeItems();
+}
+
+TEST_P(KnSoilDataModuleSoils, SameNamedMaterialsReadAsTwoSoils)
+{
+  ASSERT_TRUE(Module().RunScript({"INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Twin', '', 1)", "",
+    "INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('twin', '', 2)", "",
+    "INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Alpha', '', 3)"}));
+  TKSoilList soils;
+  soils.SetDefinition(&FDefinition);
+  Module().ReadSoils(soils);
+  ASSERT_EQ(soils.Count(), 3);
+  EXPECT_EQ(soils.GetSoil(0)->Name(), "Alpha");
+  EXPECT_EQ(soils.GetSoil(1)->Name(), "Twin");
+  EXPECT_EQ(soils.GetSoil(2)->Name(), "twin");
+  EXPECT_NE(soils.GetSoil(1)->Id(), soils.GetSoil(2)->Id());
+  // Saving them back keeps both materials.
+  ASSERT_TRUE(Module().SaveSoils(soils, FCurves));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM MATERIALS"), 3);
+  soils.FreeItems();
+}
+
+TEST_P(KnSoilDataModuleSoils, ReadingFailuresLeaveTheListsAlone)
+{
+  AddSoil("Keep me", 1);
+  AddCurve("Keep me too", 2, 1.0);
+  ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
+  ASSERT_TRUE(Module().RunScript({"DROP TABLE PARAMETERVALUES", "", "DROP TABLE SIGMATAUVALUES"}));
+  EXPECT_THROW(Module().ReadSoils(FSoils), EKError);
+  EXPECT_THROW(Module().ReadStressCurves(FCurves), EDataModuleError);
+  ASSERT_EQ(FSoils.Count(), 1);
+  EXPECT_EQ(FSoils.GetSoil(0)->Name(), "Keep me");
+  ASSERT_EQ(FCurves.Count(), 1);
+  // A save against a damaged database fails and writes nothing.
+  AddSoil("Not saved", 2);
+  EXPECT_THROW(Module().SaveSoils(FSoils, FCurves), EKError);
+  EXPECT_EQ(ReadColumn("SELECT MA_NAME FROM MATERIALS"), QStringList{"Keep me"});
+  // Without a definition the parameter names cannot be written; nothing is kept.
+  TKSoilList bare;
+  EXPECT_THROW(Module().WriteParameterNames(bare), EDatabaseError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleSoils, ::testing::Values(ctAccess, ctInterbase),
+  [](const ::testing::TestParamInfo<TKConnectionType>& info) {
+    return std::string(info.param == ctAccess ? "Access" : "Firebird");
+  });
+
+TEST(KnSoilDataModuleSelection, TextFormHoldsTheKeysOfTheSelectedModels)
+{
+  TKStartupSequence startup;
+  AddFoundationStartup(startup);
+  AddSoilStartup(startup);
+  startup.Initialize();
+  QBuffer stream;
+  TKSoilDataModule::ModuleSelectionToStream(stream, SoilModuleBit(0) | SoilModuleBit(2));
+  EXPECT_EQ(stream.pos(), 0);
+  EXPECT_EQ(stream.data(), QString(SoilModuleTable[0].Key).toUtf8() + "\r\n" + QString(SoilModuleTable[2].Key).toUtf8() + "\r\n");
+
+  struct TCase
+  {
+    QByteArray Text;
+    bool Result;
+    TSoilModuleSet Selection;
+  };
+  const QByteArray key5 = QString(SoilModuleTable[5].Key).toUtf8();
+  const TCase cases[] = {
+    {key5.toLower() + "\nunknown\r\n" + QString(SoilModuleTable[18].Key).toUtf8(), true,
+      SoilModuleBit(5) | SoilModuleBit(18)},
+    {"nothing known\r\n", false, 0},
+    {"", false, 0},
+  };
+  for (const TCase& c : cases)
+  {
+    QBuffer in;
+    in.setData(c.Text);
+    TSoilModuleSet selection = AllSoilModules;
+    EXPECT_EQ(TKSoilDataModule::ModuleSelectionFromStream(in, selection), c.Result);
+    EXPECT_EQ(selection, c.Selection);
+  }
+}
