@@ -341,16 +341,18 @@ bool TKConnection::Connect(TKConnectionType kind, const QString& databaseName, c
     SetUserName(userName);
     SetPassword(password);
   }
-  if (wasConnected)
-    SetConnected(true);
-
+  // The queries move to the new engine before anything is opened, so that a failure to open
+  // never leaves one bound to the previous engine.
   for (TKQuery* q : std::vector<TKQuery*>(FQueries))
   {
     q->SetConnection(this);
     q->Bind();
+  }
+  if (wasConnected)
+    SetConnected(true);
+  for (TKQuery* q : std::vector<TKQuery*>(FQueries))
     if (std::find(wereOpen.begin(), wereOpen.end(), q) != wereOpen.end())
       q->Open();
-  }
   return true;
 }
 

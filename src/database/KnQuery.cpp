@@ -388,10 +388,13 @@ void TKQuery::Bind()
   FBound = FConnection->HasCurrentConnection() && FConnection->IsKindAvailable(FBoundKind);
 }
 
-void TKQuery::RequireBound() const
+void TKQuery::RequireBound()
 {
   if (!FConnection)
     throw EDatabaseError(QStringLiteral("The query has no connection"));
+  // A query runs on its connection's current engine: after a bare kind switch it follows.
+  if (!FBound || FBoundKind != FConnection->ConnectionType())
+    Bind();
   if (!FBound)
     throw EDatabaseError(QStringLiteral("The query is not bound to an available database engine"));
 }

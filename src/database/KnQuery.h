@@ -181,7 +181,7 @@ private:
   int FRow = 0;
   TKFields FFields;
 
-  void RequireBound() const;
+  void RequireBound();
   TKParam* FindParam(const QString& name);
   // Hands the text to the engine: keeps only the parameters it names, checks each has a
   // value, runs it; the rows of a result are read whole. Returns the rows affected.

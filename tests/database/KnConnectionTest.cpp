@@ -3,6 +3,7 @@
 
 #include "KnDatabaseTestUtils.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -189,6 +190,38 @@ TEST(KnFieldConversions, BadTextAndOutOfRangeNumbersRaiseConvertErrors)
   field.SetValue(qlonglong(1) << 40);
   EXPECT_THROW(field.AsInteger(), EConvertError);
   EXPECT_EQ(field.AsLargeInt(), qlonglong(1) << 40);
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST(KnQueryRegistration, AFailedConnectNeverLeavesQueriesOnThePreviousEngine)
+{
+  QTemporaryDir dir;
+  const QString access = CreateTestDatabase(ctAccess, dir);
+  TKConnection connection;
+  ASSERT_TRUE(connection.Connect(ctAccess, access, QString(), QString()));
+  connection.SetConnected(true);
+  TKQuery query;
+  query.SetConnection(&connection);
+  ExecLines(query, {QStringLiteral("CREATE TABLE T (A INTEGER)")});
+
+  const QString missing = dir.filePath(QStringLiteral("missing.fdb"));
+  EXPECT_THROW(connection.Connect(ctInterbase, missing, QStringLiteral("SYSDBA"), QString()), EDatabaseError);
+  EXPECT_EQ(query.BoundKind(), ctInterbase);
+  EXPECT_FALSE(connection.GetConnected());
+  query.SQL() = {QStringLiteral("SELECT A FROM T")};
+  EXPECT_THROW(query.Open(), EDatabaseError);
+  EXPECT_FALSE(QFile::exists(missing));
+
+  // After a bare switch a query follows its connection's engine.
+  ASSERT_TRUE(connection.SetConnectionType(ctAccess));
+  query.Open();
+  EXPECT_EQ(query.BoundKind(), ctAccess);
+  EXPECT_TRUE(query.Eof());
+  query.Close();
 }
 
 }  // namespace
