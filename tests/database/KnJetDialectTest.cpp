@@ -136,6 +136,16 @@ TEST_F(KnJetDatabase, ForeignKeyThatExistingRowsBreakIsRefusedAndNothingChanges)
     EDatabaseError);
 }
 
+TEST_F(KnJetDatabase, AddingAForeignKeyInsideATransactionIsUndoneByRollback)
+{
+  Connection.StartTransaction();
+  Exec("ALTER TABLE PARAMETERVALUES ADD CONSTRAINT FK_PV_MA FOREIGN KEY (MA_NR) REFERENCES MATERIALS (MA_NR)");
+  EXPECT_THROW(Exec("INSERT INTO PARAMETERVALUES (MA_NR, PV_VALUE) VALUES (5, 1)"), EDatabaseError);
+  Connection.Rollback();
+  Exec("INSERT INTO PARAMETERVALUES (MA_NR, PV_VALUE) VALUES (5, 1)");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PARAMETERVALUES"), 1);
+}
+
 TEST_F(KnJetDatabase, AutoincrementNeverReusesNumbers)
 {
   for (int i = 0; i < 3; ++i)

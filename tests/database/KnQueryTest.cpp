@@ -263,6 +263,24 @@ TEST_P(KnQueryOnBothKinds, ConnectRestoresTheConnectedStateAndReopensOpenQueries
   EXPECT_FALSE(Connection->GetConnected());
 }
 
+TEST_P(KnQueryOnBothKinds, OpeningReadsEverythingAndLeavesNoCursorOrTransactionOpen)
+{
+  Insert(QStringLiteral("Clay"), 0, 0);
+  Insert(QStringLiteral("Sand"), 0, 0);
+  Query->SQL() = {QStringLiteral("SELECT MA_NAME FROM MATERIALS")};
+  Query->Open();
+  EXPECT_EQ(Query->RecordCount(), 2);
+  // While the rows are still open here, the table can be dropped through another query.
+  TKQuery other;
+  other.SetConnection(Connection.get());
+  ExecLines(other, {QStringLiteral("DROP TABLE MATERIALS")});
+  EXPECT_EQ(Query->FieldByName(QStringLiteral("MA_NAME")).AsString(), QStringLiteral("Clay"));
+  Query->Close();
+  QStringList tables;
+  Connection->GetTableNames(tables, false);
+  EXPECT_TRUE(tables.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, KnQueryOnBothKinds, ::testing::Values(ctAccess, ctInterbase),
   [](const ::testing::TestParamInfo<TKConnectionType>& info) { return std::string(KindName(info.param)); });
 
