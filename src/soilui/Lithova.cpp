@@ -1,5 +1,6 @@
 // The program entry: creates the application, runs the start-up sequence and the main window.
 
+#include "KnCommandLine.h"
 #include "KnDatabaseStartup.h"
 #include "KnErrors.h"
 #include "KnSoilStartup.h"
@@ -11,6 +12,8 @@
 
 int main(int argc, char* argv[])
 {
+  // The switches are read from the arguments as given, before any window exists.
+  CaptureCommandLine(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral(LITHOVA_PRODUCT_NAME));
   QApplication::setApplicationVersion(QStringLiteral(LITHOVA_FILE_VERSION));
