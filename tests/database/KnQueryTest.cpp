@@ -18,7 +18,8 @@ protected:
   {
     ASSERT_TRUE(FDir.isValid());
     Kind = GetParam();
-    FileName = CreateTestDatabase(Kind, FDir);
+    // A folder or user name may hold any letter.
+    FileName = CreateTestDatabase(Kind, FDir, QStringLiteral("proef \u00e9\u00df"));
     Connection = std::make_unique<TKConnection>();
     ASSERT_TRUE(Connection->Connect(Kind, FileName, DefaultUserName(), QString()));
     Connection->SetConnected(true);
