@@ -5,6 +5,7 @@
 #include "KnDatabaseUtils.h"
 #include "KnFirebirdClient.h"
 #include "KnTextFile.h"
+#include "KnUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,6 +171,19 @@ TEST(KnInterbaseDatabase, CreatesOnceAndKeepsCredentialsOutOfErrors)
   EXPECT_TRUE(CreateInterbaseDatabase(name, QStringLiteral("SYSDBA"), QString()));
   EXPECT_TRUE(QFile::exists(name));
   const qint64 size = QFileInfo(name).size();
+  {
+    TKConnection connection;
+    ASSERT_TRUE(connection.Connect(ctInterbase, name, QStringLiteral("SYSDBA"), QString()));
+    TKQuery query;
+    query.SetConnection(&connection);
+    query.SQL() = {QStringLiteral("SELECT MON$SQL_DIALECT, MON$PAGE_SIZE, RDB$CHARACTER_SET_NAME"),
+      QStringLiteral("FROM MON$DATABASE CROSS JOIN RDB$DATABASE")};
+    query.Open();
+    EXPECT_EQ(query.Fields()[0].AsInteger(), 3);
+    EXPECT_EQ(query.Fields()[1].AsInteger(), 4096);
+    EXPECT_EQ(TrimText(query.Fields()[2].AsString()), QStringLiteral("UTF8"));
+    query.Close();
+  }
 
   const std::vector<QString> failing = {name, dir.filePath(QStringLiteral("no/such/folder/x.fdb"))};
   for (const QString& target : failing)
