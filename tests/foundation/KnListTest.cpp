@@ -156,7 +156,9 @@ TEST(KnList, CurrentIndexFollowsEachOperation)
       // Delete and Remove hand the item back alive; DeleteCurrent frees it.
       EXPECT_EQ(GLiveObjects, list.Count() + (handedBack ? 1 : 0)) << context.toStdString();
       if (handedBack)
+      {
         EXPECT_EQ(handedBack->Name(), ABCDE.at(c.index));
+      }
     }
     EXPECT_EQ(GLiveObjects, 0); // the list frees what it still holds
   }

@@ -72,7 +72,9 @@ TEST_F(KnWinPrinter, CurrentPrinterIsProgramLocal)
   {
     Install(c.installed, c.systemDefault);
     if (!c.choose.isEmpty())
+    {
       EXPECT_EQ(GlobalWinPrinter().SetDefaultPrinter(c.choose), c.chosen) << c.choose.toStdString();
+    }
     EXPECT_EQ(GlobalWinPrinter().CurrentPrinterName(), c.current) << c.choose.toStdString();
     // The system default is read, never written.
     EXPECT_EQ(*FDefault, c.systemDefault);
