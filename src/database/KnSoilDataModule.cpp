@@ -2,9 +2,9 @@
 
 #include "KnDatabaseUtils.h"
 #include "KnFileUtils.h"
+#include "KnGlobals.h"
 #include "KnJetDialect.h"
 #include "KnQuery.h"
-#include "KnRegistry.h"
 #include "KnSoilDataModulePooledQuery.h"
 #include "KnSoilDataModuleScripts.h"
 #include "KnTextFile.h"
@@ -47,19 +47,11 @@ QString QuotedStr(const QString& text)
 
 std::unique_ptr<TKSoilDataModule> GSoilDataModule;
 
-// The machine's Firebird data folder, as the installation recorded it.
+// The machine's Firebird data folder, as the program globals hold it (empty before
+// start-up, as in tests without it).
 QString InterbaseDataFolder()
 {
-  try
-  {
-    TKRegistry registry(TKRegistryRoot::LocalMachine);
-    if (registry.OpenKeyReadOnly(QStringLiteral("Software\\Varnholt\\Path")))
-      return registry.ReadStringDef(QStringLiteral("Interbase Data"), QString());
-  }
-  catch (const std::exception&)
-  {
-  }
-  return QString();
+  return HasAppGlobals() ? AppGlobals().InterbaseDataFolder() : QString();
 }
 
 } // namespace

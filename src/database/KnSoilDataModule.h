@@ -165,6 +165,8 @@ public:
     const TParameterValues& rows);
   bool WriteParameterValueByKey(int valueNumber, double value);
   void WriteParameterValue(int materialNumber, int parameterNumber, double value);
+  // Inserts the values of Rows (PV_NR unused), many to a statement.
+  void WriteParameterValueRows(const TParameterValues& rows);
 
   // --- Stress tables --------------------------------------------------------------------------
   // Replaces the curves of the list by the stress tables of the database, in number order;

@@ -651,6 +651,7 @@ bool TKSoilDataModule::WriteParameterValues(TKSoilList& soilList)
     if (materialNumbers.contains(soilList.GetSoil(i)->Id()))
       soils.push_back(soilList.GetSoil(i));
 
+  TParameterValues inserts;
   for (const QString& key : definition->Names())
   {
     TParameterProperty property;
@@ -676,10 +677,69 @@ bool TKSoilDataModule::WriteParameterValues(TKSoilList& soilList)
           WriteParameterValueByKey(row.PV_NR, value);
       }
       else
-        WriteParameterValue(soil->Id(), property.PN_NR, value);
+        inserts.push_back({0, soil->Id(), property.PN_NR, value});
     }
   }
+  WriteParameterValueRows(inserts);
   return true;
+}
+
+void TKSoilDataModule::WriteParameterValueRows(const TParameterValues& rows)
+{
+  // New values go many rows to a statement: a first save of a large project would
+  // otherwise spend its time handing the same statement to the engine again and again.
+  constexpr size_t batchSize = 20;
+  if (rows.empty())
+    return;
+  if (rows.size() == 1)
+  {
+    WriteParameterValue(rows.front().MA_NR, rows.front().PN_NR, rows.front().Value);
+    return;
+  }
+  TKPooledQuery query(GetQuery());
+  try
+  {
+    size_t preparedSize = 0;
+    for (size_t from = 0; from < rows.size(); from += batchSize)
+    {
+      const size_t count = std::min(batchSize, rows.size() - from);
+      if (count != preparedSize)
+      {
+        query->SQL().clear();
+        query->SQL() << QStringLiteral("INSERT INTO ParameterValues") << QStringLiteral("(MA_NR, PN_NR, PV_VALUE)");
+        for (size_t i = 0; i < count; ++i)
+        {
+          const QString row = QString::number(i);
+          const QString separator = i + 1 < count ? QStringLiteral(",") : QString();
+          if (FDatabaseKind == ctInterbase)
+            query->SQL() << (i == 0 ? QStringLiteral("SELECT ") : QStringLiteral("UNION ALL SELECT ")) +
+                              QStringLiteral("CAST(:MaterialKey%1 AS INTEGER), CAST(:ParameterKey%1 AS INTEGER), "
+                                             "CAST(:Value%1 AS DOUBLE PRECISION) FROM RDB$DATABASE")
+                                .arg(row);
+          else
+            query->SQL() << (i == 0 ? QStringLiteral("VALUES ") : QString()) +
+                              QStringLiteral("(:MaterialKey%1, :ParameterKey%1, :Value%1)").arg(row) + separator;
+        }
+        preparedSize = count;
+      }
+      for (size_t i = 0; i < count; ++i)
+      {
+        const TParameterValue& row = rows[from + i];
+        const QString suffix = QString::number(i);
+        query->SetParamValue(QStringLiteral("MaterialKey") + suffix, row.MA_NR);
+        query->SetParamValue(QStringLiteral("ParameterKey") + suffix, row.PN_NR);
+        query->SetParamValue(QStringLiteral("Value") + suffix, row.Value);
+      }
+      ExecQuery(*query);
+    }
+    query->Close();
+  }
+  catch (const std::exception& e)
+  {
+    query->Cancel();
+    query->Close();
+    LogAndRaise(QStringLiteral("WriteParameterValue: ") + ExceptionMessage(e));
+  }
 }
 
 void TKSoilDataModule::ReadParameterValues(TParameterValues& rows)

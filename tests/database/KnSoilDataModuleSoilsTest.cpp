@@ -336,7 +336,10 @@ TEST_P(KnSoilDataModuleSoils, ASecondSaveSendsOnlyWhatChanged)
     AddSoil(QString("Soil %1").arg(i), i);
   AddCurve("Curve", 4, 1.0);
   const QStringList first = RecordSave();
-  EXPECT_GT(CountStatements(first, "INSERT INTO ParameterValues"), 5 * 200);
+  // The first save inserts its values many rows to a statement.
+  const int stored = Count("SELECT COUNT(*) FROM PARAMETERVALUES");
+  EXPECT_GT(stored, 5 * 150);
+  EXPECT_EQ(CountStatements(first, "INSERT INTO ParameterValues"), (stored + 19) / 20);
 
   struct TCase
   {
@@ -413,7 +416,7 @@ TEST_P(KnSoilDataModuleSoils, AFailedSaveLeavesTheDatabaseAsItWas)
     {"INSERT INTO SigmaTauValues", 7},
     {"INSERT INTO ParameterNames", 1},
     {"UPDATE ParameterValues", 2},
-    {"INSERT INTO ParameterValues", 100},
+    {"INSERT INTO ParameterValues", 2},
   };
   // A save that renames, deletes, inserts and changes values and tables.
   FSoils.GetSoil(0)->SetName("Soil zero");
