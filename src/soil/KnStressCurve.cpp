@@ -26,17 +26,8 @@ std::unique_ptr<TKStressCurve> TKStressCurve::CreateCopy(const TKStressCurve* So
 void TKStressCurve::SetDefaults()
 {
   SetName(QStringLiteral("Curve (1)"));
-  FPseudoValuesAvailable = true;
-  FParameters = nullptr; // the soil parameter catalogue
-  FSigmaKey = DefaultSigmaKey;
-  FTauKey = DefaultTauKey;
-  FTauCharacteristicKey = DefaultTauCharacteristicKey;
-  FTauMeanKey = DefaultTauMeanKey;
-  FNumberOfTestsKey = DefaultNumberOfTestsKey;
-  FSigmaMonotonicKind = MonotonicStrictlyIncreasing;
-  FTauMonotonicKind = {MonotonicIncreasing, MonotonicIncreasing, MonotonicIncreasing};
+  SetColumnDefaults();
   FNumberOfTests = 0;
-  FUseNumberOfTests = true;
   SetMinPointCount(2);
   SetPointCount(2);
   for (int i = 0; i < 2; ++i)
@@ -56,18 +47,9 @@ void TKStressCurve::Assign(const TKObject& Source)
   TKObject::Assign(Source);
   FPoints = source->FPoints;
   FUsed = source->FUsed;
-  FPseudoValuesAvailable = source->FPseudoValuesAvailable;
-  FParameters = source->FParameters;
-  FSigmaKey = source->FSigmaKey;
-  FTauKey = source->FTauKey;
-  FTauCharacteristicKey = source->FTauCharacteristicKey;
-  FTauMeanKey = source->FTauMeanKey;
-  FSigmaMonotonicKind = source->FSigmaMonotonicKind;
-  FTauMonotonicKind = source->FTauMonotonicKind;
+  AssignColumns(*source);
   FMinPointCount = source->FMinPointCount;
   FNumberOfTests = source->FNumberOfTests;
-  FUseNumberOfTests = source->FUseNumberOfTests;
-  FNumberOfTestsKey = source->FNumberOfTestsKey;
 }
 
 void TKStressCurve::CheckPointIndex(int Index) const

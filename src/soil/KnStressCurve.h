@@ -52,7 +52,54 @@ inline const QString DefaultTauCharacteristicKey = QStringLiteral("SoilStressTab
 inline const QString DefaultTauMeanKey = QStringLiteral("SoilStressTableTauMean");
 inline const QString DefaultNumberOfTestsKey = QStringLiteral("SoilStressTableNumberOfTests");
 
-class TKStressCurve : public TKObject
+// The column configuration of a stress table: which values take part, their keys in the text
+// block, the catalogue that formats them and the checks of the table editor. A curve carries
+// its own; the list carries one for all its tables.
+class TKStressCurveColumns
+{
+public:
+  bool PseudoValuesAvailable() const { return FPseudoValuesAvailable; }
+  void SetPseudoValuesAvailable(bool Value) { FPseudoValuesAvailable = Value; }
+  // The catalogue that formats the values; not owned.
+  const TKParameters* Parameters() const { return FParameters; }
+  void SetParameters(const TKParameters* Value) { FParameters = Value; }
+  const QString& SigmaKey() const { return FSigmaKey; }
+  void SetSigmaKey(const QString& Value) { FSigmaKey = Value; }
+  const QString& TauKey() const { return FTauKey; }
+  void SetTauKey(const QString& Value) { FTauKey = Value; }
+  const QString& TauCharacteristicKey() const { return FTauCharacteristicKey; }
+  void SetTauCharacteristicKey(const QString& Value) { FTauCharacteristicKey = Value; }
+  const QString& TauMeanKey() const { return FTauMeanKey; }
+  void SetTauMeanKey(const QString& Value) { FTauMeanKey = Value; }
+  uint8_t SigmaMonotonicKind() const { return FSigmaMonotonicKind; }
+  void SetSigmaMonotonicKind(uint8_t Value) { FSigmaMonotonicKind = Value; }
+  // Index 0 tau, 1 characteristic tau, 2 mean tau.
+  const std::array<uint8_t, 3>& TauMonotonicKind() const { return FTauMonotonicKind; }
+  void SetTauMonotonicKind(const std::array<uint8_t, 3>& Value) { FTauMonotonicKind = Value; }
+  bool UseNumberOfTests() const { return FUseNumberOfTests; }
+  void SetUseNumberOfTests(bool Value) { FUseNumberOfTests = Value; }
+  const QString& NumberOfTestsKey() const { return FNumberOfTestsKey; }
+  void SetNumberOfTestsKey(const QString& Value) { FNumberOfTestsKey = Value; }
+
+  // Back to the defaults (the default keys and checks, the soil parameter catalogue).
+  void SetColumnDefaults() { *this = TKStressCurveColumns(); }
+  void AssignColumns(const TKStressCurveColumns& Source) { *this = Source; }
+
+protected:
+  bool FPseudoValuesAvailable = true;
+  // Null stands for the soil parameter catalogue.
+  const TKParameters* FParameters = nullptr;
+  QString FSigmaKey = DefaultSigmaKey;
+  QString FTauKey = DefaultTauKey;
+  QString FTauCharacteristicKey = DefaultTauCharacteristicKey;
+  QString FTauMeanKey = DefaultTauMeanKey;
+  uint8_t FSigmaMonotonicKind = MonotonicStrictlyIncreasing;
+  std::array<uint8_t, 3> FTauMonotonicKind = {MonotonicIncreasing, MonotonicIncreasing, MonotonicIncreasing};
+  bool FUseNumberOfTests = true;
+  QString FNumberOfTestsKey = DefaultNumberOfTestsKey;
+};
+
+class TKStressCurve : public TKObject, public TKStressCurveColumns
 {
 public:
   // A new curve with its defaults (SetDefaults).
@@ -95,30 +142,8 @@ public:
   // --- Fields -----------------------------------------------------------------------------
   bool Used() const { return FUsed; }
   void SetUsed(bool Value) { FUsed = Value; }
-  bool PseudoValuesAvailable() const { return FPseudoValuesAvailable; }
-  void SetPseudoValuesAvailable(bool Value) { FPseudoValuesAvailable = Value; }
-  // The catalogue that formats the values; not owned.
-  const TKParameters* Parameters() const { return FParameters; }
-  void SetParameters(const TKParameters* Value) { FParameters = Value; }
-  const QString& SigmaKey() const { return FSigmaKey; }
-  void SetSigmaKey(const QString& Value) { FSigmaKey = Value; }
-  const QString& TauKey() const { return FTauKey; }
-  void SetTauKey(const QString& Value) { FTauKey = Value; }
-  const QString& TauCharacteristicKey() const { return FTauCharacteristicKey; }
-  void SetTauCharacteristicKey(const QString& Value) { FTauCharacteristicKey = Value; }
-  const QString& TauMeanKey() const { return FTauMeanKey; }
-  void SetTauMeanKey(const QString& Value) { FTauMeanKey = Value; }
-  uint8_t SigmaMonotonicKind() const { return FSigmaMonotonicKind; }
-  void SetSigmaMonotonicKind(uint8_t Value) { FSigmaMonotonicKind = Value; }
-  // Index 0 tau, 1 characteristic tau, 2 mean tau.
-  const std::array<uint8_t, 3>& TauMonotonicKind() const { return FTauMonotonicKind; }
-  void SetTauMonotonicKind(const std::array<uint8_t, 3>& Value) { FTauMonotonicKind = Value; }
   int NumberOfTests() const { return FNumberOfTests; }
   void SetNumberOfTests(int Value) { FNumberOfTests = Value; }
-  bool UseNumberOfTests() const { return FUseNumberOfTests; }
-  void SetUseNumberOfTests(bool Value) { FUseNumberOfTests = Value; }
-  const QString& NumberOfTestsKey() const { return FNumberOfTestsKey; }
-  void SetNumberOfTestsKey(const QString& Value) { FNumberOfTestsKey = Value; }
 
 private:
   void CheckPointIndex(int Index) const;
@@ -126,18 +151,8 @@ private:
 
   TStressPointArray FPoints;
   bool FUsed = false;
-  bool FPseudoValuesAvailable = true;
-  const TKParameters* FParameters = nullptr;
-  QString FSigmaKey;
-  QString FTauKey;
-  QString FTauCharacteristicKey;
-  QString FTauMeanKey;
-  uint8_t FSigmaMonotonicKind = MonotonicStrictlyIncreasing;
-  std::array<uint8_t, 3> FTauMonotonicKind = {MonotonicIncreasing, MonotonicIncreasing, MonotonicIncreasing};
   int FMinPointCount = 2;
   int FNumberOfTests = 0;
-  bool FUseNumberOfTests = true;
-  QString FNumberOfTestsKey;
 };
 
 // Lines left in F from the current position on (the rest of the current line counting one);

@@ -103,17 +103,8 @@ void TKStressCurveList::InsertNew(int Index)
 
 void TKStressCurveList::SetDefaults()
 {
-  FPseudoValuesAvailable = true;
-  FParameters = nullptr;
-  FSigmaKey = DefaultSigmaKey;
-  FTauKey = DefaultTauKey;
-  FTauCharacteristicKey = DefaultTauCharacteristicKey;
-  FTauMeanKey = DefaultTauMeanKey;
-  FSigmaMonotonicKind = MonotonicStrictlyIncreasing;
-  FTauMonotonicKind = {MonotonicIncreasing, MonotonicIncreasing, MonotonicIncreasing};
+  SetColumnDefaults();
   FMinPointCount = 2;
-  FUseNumberOfTests = true;
-  FNumberOfTestsKey = DefaultNumberOfTestsKey;
 }
 
 int TKStressCurveList::AddCurve(std::unique_ptr<TKStressCurve> Curve)
@@ -148,17 +139,8 @@ void TKStressCurveList::AssignList(const TKStressCurveList* Source)
     return;
   FreeItems();
   AddCopies(*Source);
-  FPseudoValuesAvailable = Source->FPseudoValuesAvailable;
-  FParameters = Source->FParameters;
-  FSigmaKey = Source->FSigmaKey;
-  FTauKey = Source->FTauKey;
-  FTauCharacteristicKey = Source->FTauCharacteristicKey;
-  FTauMeanKey = Source->FTauMeanKey;
-  FSigmaMonotonicKind = Source->FSigmaMonotonicKind;
-  FTauMonotonicKind = Source->FTauMonotonicKind;
+  AssignColumns(*Source);
   FMinPointCount = Source->FMinPointCount;
-  FUseNumberOfTests = Source->FUseNumberOfTests;
-  FNumberOfTestsKey = Source->FNumberOfTestsKey;
 }
 
 void TKStressCurveList::SetUsed(bool Value)

@@ -32,7 +32,7 @@ TStressCurveCountLine ParseStressCurveCountLine(const QString& Line);
 // file or a table cut short, EConvertError / EStressCurveError for a bad count line.
 QStringList ListStressCurveImportNames(const QString& FileName);
 
-class TKStressCurveList : public TKList
+class TKStressCurveList : public TKList, public TKStressCurveColumns
 {
 public:
   TKStressCurveList();
@@ -64,43 +64,13 @@ public:
   // Used := Value for every curve.
   void SetUsed(bool Value);
 
-  // --- Column configuration (the table editor's, not pushed into the curves) --------------
-  bool PseudoValuesAvailable() const { return FPseudoValuesAvailable; }
-  void SetPseudoValuesAvailable(bool Value) { FPseudoValuesAvailable = Value; }
-  // Null stands for the soil parameter catalogue.
-  const TKParameters* Parameters() const { return FParameters; }
-  void SetParameters(const TKParameters* Value) { FParameters = Value; }
-  const QString& SigmaKey() const { return FSigmaKey; }
-  void SetSigmaKey(const QString& Value) { FSigmaKey = Value; }
-  const QString& TauKey() const { return FTauKey; }
-  void SetTauKey(const QString& Value) { FTauKey = Value; }
-  const QString& TauCharacteristicKey() const { return FTauCharacteristicKey; }
-  void SetTauCharacteristicKey(const QString& Value) { FTauCharacteristicKey = Value; }
-  const QString& TauMeanKey() const { return FTauMeanKey; }
-  void SetTauMeanKey(const QString& Value) { FTauMeanKey = Value; }
-  uint8_t SigmaMonotonicKind() const { return FSigmaMonotonicKind; }
-  void SetSigmaMonotonicKind(uint8_t Value) { FSigmaMonotonicKind = Value; }
-  const std::array<uint8_t, 3>& TauMonotonicKind() const { return FTauMonotonicKind; }
-  void SetTauMonotonicKind(const std::array<uint8_t, 3>& Value) { FTauMonotonicKind = Value; }
+  // The list's column configuration (TKStressCurveColumns) is the table editor's; it is not
+  // pushed into the curves.
   int MinPointCount() const { return FMinPointCount; }
   void SetMinPointCount(int Value) { FMinPointCount = Value; }
-  bool UseNumberOfTests() const { return FUseNumberOfTests; }
-  void SetUseNumberOfTests(bool Value) { FUseNumberOfTests = Value; }
-  const QString& NumberOfTestsKey() const { return FNumberOfTestsKey; }
-  void SetNumberOfTestsKey(const QString& Value) { FNumberOfTestsKey = Value; }
 
 private:
-  bool FPseudoValuesAvailable = true;
-  const TKParameters* FParameters = nullptr;
-  QString FSigmaKey;
-  QString FTauKey;
-  QString FTauCharacteristicKey;
-  QString FTauMeanKey;
-  uint8_t FSigmaMonotonicKind = MonotonicStrictlyIncreasing;
-  std::array<uint8_t, 3> FTauMonotonicKind = {MonotonicIncreasing, MonotonicIncreasing, MonotonicIncreasing};
   int FMinPointCount = 2;
-  bool FUseNumberOfTests = true;
-  QString FNumberOfTestsKey;
 };
 
 // The program-wide stress-table list, created and freed by the soil start-up.
