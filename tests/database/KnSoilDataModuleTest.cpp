@@ -63,6 +63,23 @@ TEST_P(KnSoilDataModuleKinds, CreateMakesEveryTableAndTheVersionRecordThenOpens)
   EXPECT_FALSE(QFileInfo::exists(other.LogFileName()));
 }
 
+TEST_P(KnSoilDataModuleKinds, OpeningAnotherFileLeavesTheFirstOne)
+{
+  const QString first = DatabasePath("first");
+  const QString second = DatabasePath("second");
+  ASSERT_TRUE(Module().CreateDatabase(first));
+  Module().WriteDbInfoDatabaseVersionByName("QRLithova", "1.0.0.1");
+  ASSERT_TRUE(Module().CreateDatabase(second));
+  Module().WriteDbInfoDatabaseVersionByName("QRLithova", "1.0.0.2");
+  // Opened while the connection to the first file is still open.
+  ASSERT_TRUE(Module().OpenDatabase(first));
+  ASSERT_TRUE(Module().Connection().GetConnected());
+  ASSERT_TRUE(Module().OpenDatabase(second));
+  QString version;
+  Module().ReadDbInfoDatabaseVersionByName("QRLithova", version);
+  EXPECT_EQ(version, "1.0.0.2");
+}
+
 TEST_P(KnSoilDataModuleKinds, VersionRecordDecidesWhetherAnOpenAsksForAnUpdate)
 {
   const QString file = DatabasePath("versions");
@@ -334,7 +351,10 @@ TEST(KnSoilDataModule, OpenRefusesAFolderThatCannotBeWritten)
       << e.Message().toStdString();
   }
   EXPECT_TRUE(module.DatabaseFileName().isEmpty());
+}
 
+TEST(KnSoilDataModule, OpenRefusesAFolderWithoutWritePermission)
+{
   if (geteuid() == 0)
     GTEST_SKIP() << "permissions do not bind the superuser";
   QTemporaryDir dir;
@@ -345,6 +365,7 @@ TEST(KnSoilDataModule, OpenRefusesAFolderThatCannotBeWritten)
   ASSERT_TRUE(owner.CreateDatabase(mdb));
   owner.Disconnect();
   QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
+  TKSoilDataModule module;
   EXPECT_THROW(module.OpenDatabase(mdb), EDataModuleError);
   QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
