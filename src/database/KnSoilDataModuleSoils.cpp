@@ -713,12 +713,12 @@ void TKSoilDataModule::WriteParameterValueRows(const TParameterValues& rows)
           const QString separator = i + 1 < count ? QStringLiteral(",") : QString();
           if (FDatabaseKind == ctInterbase)
             query->SQL() << (i == 0 ? QStringLiteral("SELECT ") : QStringLiteral("UNION ALL SELECT ")) +
-                              QStringLiteral("CAST(:MaterialKey%1 AS INTEGER), CAST(:ParameterKey%1 AS INTEGER), "
-                                             "CAST(:Value%1 AS DOUBLE PRECISION) FROM RDB$DATABASE")
+                              QStringLiteral("CAST(:M%1 AS INTEGER), CAST(:P%1 AS INTEGER), CAST(:V%1 AS DOUBLE PRECISION) "
+                                             "FROM RDB$DATABASE")
                                 .arg(row);
           else
             query->SQL() << (i == 0 ? QStringLiteral("VALUES ") : QString()) +
-                              QStringLiteral("(:MaterialKey%1, :ParameterKey%1, :Value%1)").arg(row) + separator;
+                              QStringLiteral("(:M%1, :P%1, :V%1)").arg(row) + separator;
         }
         preparedSize = count;
       }
@@ -726,9 +726,9 @@ void TKSoilDataModule::WriteParameterValueRows(const TParameterValues& rows)
       {
         const TParameterValue& row = rows[from + i];
         const QString suffix = QString::number(i);
-        query->SetParamValue(QStringLiteral("MaterialKey") + suffix, row.MA_NR);
-        query->SetParamValue(QStringLiteral("ParameterKey") + suffix, row.PN_NR);
-        query->SetParamValue(QStringLiteral("Value") + suffix, row.Value);
+        query->SetParamValue(QStringLiteral("M") + suffix, row.MA_NR);
+        query->SetParamValue(QStringLiteral("P") + suffix, row.PN_NR);
+        query->SetParamValue(QStringLiteral("V") + suffix, row.Value);
       }
       ExecQuery(*query);
     }
