@@ -463,6 +463,32 @@ TEST(KnSoilDataModule, WorkingFolderHoldsTheLogAndGoesWithTheModule)
   EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+TEST(KnSoilDataModule, MissingFileOrTableMessagesGetTheHintLine)
+{
+  struct TCase
+  {
+    const char* Message;
+    bool Hint;
+  };
+  const TCase cases[] = {
+    {"ReadMaterials: no such table: MATERIALS Unable to execute statement", true},
+    {"InitSQLConnection: unable to open database file", true},
+    {"ReadMaterials: Dynamic SQL Error SQL error code = -204 Table unknown MATERIALS", true},
+    {"InitSQLConnection: Error while trying to open file No such file or directory", true},
+    {"CreateAccessDatabase: Database x.mdb exists", true},
+    {"InitSQLConnection: Could not find file 'x.mdb'.", true},
+    {"WriteMaterials: UNIQUE constraint failed", false},
+    {"ReadMaterials: Exist", false},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Message);
+    TKSoilDataModule module;
+    EXPECT_THROW(module.LogAndRaise(c.Message), EDataModuleError);
+    EXPECT_EQ(ReadTextFileLines(module.LogFileName()).size(), c.Hint ? 2 : 1);
+  }
+}
+
 TEST(KnSoilDataModule, LogDateTimeLeavesOutMidnight)
 {
   const QLocale locale = QLocale::system();
