@@ -20,3 +20,16 @@ QByteArray ReadTestFile(const QString& fileName)
     return {};
   return file.readAll();
 }
+
+QByteArray TestInputFileHeader(const QByteArray& title)
+{
+  return title + "\r\n"
+         "==============================================================================\r\n"
+         "COMPANY    : Test\r\n"
+         "\r\n"
+         "DATE       : 1-1-2020\r\n"
+         "TIME       : 12:00:00\r\n"
+         "FILENAME   : t.dat\r\n"
+         "CREATED BY : Lithova version 1.0\r\n"
+         "==========================    BEGINNING OF DATA     ==========================\r\n";
+}

@@ -16,15 +16,7 @@ const QString FixtureFile = QStringLiteral(LITHOVA_TEST_DATA_DIR "/NEN6740Table1
 
 QByteArray Header()
 {
-  return "Characteristic values\r\n"
-         "==============================================================================\r\n"
-         "COMPANY    : Test\r\n"
-         "\r\n"
-         "DATE       : 1-1-2020\r\n"
-         "TIME       : 12:00:00\r\n"
-         "FILENAME   : t.dat\r\n"
-         "CREATED BY : Lithova version 1.0\r\n"
-         "==========================    BEGINNING OF DATA     ==========================\r\n";
+  return TestInputFileHeader("Characteristic values");
 }
 
 enum { Gravel = 0, Sand = 1, Clay = 3, Peat = 4, BPeat = 9 };

@@ -17,15 +17,7 @@ const QString ImportFixture = QStringLiteral(LITHOVA_TEST_DATA_DIR "/StressTable
 
 QByteArray Header()
 {
-  return "Stress tables\r\n"
-         "==============================================================================\r\n"
-         "COMPANY    : Test\r\n"
-         "\r\n"
-         "DATE       : 1-1-2020\r\n"
-         "TIME       : 12:00:00\r\n"
-         "FILENAME   : t.dat\r\n"
-         "CREATED BY : Lithova version 1.0\r\n"
-         "==========================    BEGINNING OF DATA     ==========================\r\n";
+  return TestInputFileHeader("Stress tables");
 }
 
 // The soil catalogue formats the values; every test runs with the soil start-up done.
