@@ -486,12 +486,12 @@ void AddJetForeignKey(QSqlDatabase& db, const TKJetStatement& st)
   try
   {
     const TKStatementResult table = RunBoundStatement(db, findTable, {st.Table}, true);
-    if (table.Rows.empty())
+    if (table.RowCount == 0)
       throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(st.Table));
-    if (RunBoundStatement(db, findTable, {st.ParentTable}, true).Rows.empty())
+    if (RunBoundStatement(db, findTable, {st.ParentTable}, true).RowCount == 0)
       throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(st.ParentTable));
-    const QString realName = table.Rows[0][0].toString();
-    const QString oldSql = table.Rows[0][1].toString();
+    const QString realName = table.Value(0, 0).toString();
+    const QString oldSql = table.Value(0, 1).toString();
 
     const TKTokens tokens = Tokenize(oldSql);
     int openAt = -1;
@@ -525,7 +525,7 @@ void AddJetForeignKey(QSqlDatabase& db, const TKJetStatement& st)
 
     const TKStatementResult broken =
       RunBoundStatement(db, QStringLiteral("PRAGMA foreign_key_check(%1)").arg(QuoteName(realName)), {}, true);
-    if (!broken.Rows.empty())
+    if (broken.RowCount != 0)
       throw EDatabaseError(QStringLiteral("The rows of table '%1' do not meet the new foreign key").arg(realName));
     RunBoundStatement(db, QStringLiteral("RELEASE lithova_add_key"), {}, false);
   }
@@ -589,10 +589,12 @@ TKJetStatement TranslateJetStatement(const QString& text)
   return st;
 }
 
-TKStatementResult JetExecute(QSqlDatabase& db, const QString& text,
+namespace
+{
+
+TKStatementResult RunJetStatement(QSqlDatabase& db, const TKJetStatement& st,
   const std::vector<QVariant>& values, bool readRows)
 {
-  const TKJetStatement st = TranslateJetStatement(text);
   if (st.Kind == TKJetStatement::AddForeignKey)
   {
     if (!values.empty())
@@ -602,6 +604,39 @@ TKStatementResult JetExecute(QSqlDatabase& db, const QString& text,
   }
   TKStatementResult result = RunBoundStatement(db, st.Sql, values, readRows);
   if (!st.ChangesRows)
+    result.RowsAffected = 0;
+  return result;
+}
+
+}  // namespace
+
+TKStatementResult JetExecute(QSqlDatabase& db, const QString& text,
+  const std::vector<QVariant>& values, bool readRows)
+{
+  return RunJetStatement(db, TranslateJetStatement(text), values, readRows);
+}
+
+void TKJetCachedStatement::Clear()
+{
+  FText.clear();
+  FStatement = TKJetStatement();
+  FPrepared.Clear();
+}
+
+TKStatementResult TKJetCachedStatement::Execute(QSqlDatabase& db, const QString& text,
+  const std::vector<QVariant>& values, bool readRows)
+{
+  if (FText.isNull() || FText != text)
+  {
+    Clear();
+    // Kept only once translated: a text that cannot be translated fails again every time.
+    FStatement = TranslateJetStatement(text);
+    FText = text;
+  }
+  if (FStatement.Kind == TKJetStatement::AddForeignKey || values.empty())
+    return RunJetStatement(db, FStatement, values, readRows);
+  TKStatementResult result = FPrepared.Run(db, FStatement.Sql, values, readRows);
+  if (!FStatement.ChangesRows)
     result.RowsAffected = 0;
   return result;
 }

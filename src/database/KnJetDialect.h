@@ -47,6 +47,23 @@ TKJetStatement TranslateJetStatement(const QString& text);
 TKStatementResult JetExecute(QSqlDatabase& db, const QString& text,
   const std::vector<QVariant>& values, bool readRows);
 
+// One Jet statement kept translated and prepared while its text stays the same: running it
+// again only binds new values. A text with no values, or one that adds a foreign key, runs
+// as JetExecute runs it.
+class TKJetCachedStatement
+{
+public:
+  TKStatementResult Execute(QSqlDatabase& db, const QString& text, const std::vector<QVariant>& values,
+    bool readRows);
+  // Drops the translation and the prepared statement.
+  void Clear();
+
+private:
+  QString FText;
+  TKJetStatement FStatement;
+  TKPreparedStatement FPrepared;
+};
+
 // The kind of genuine Jet/ACE file the first bytes show ("Jet" or "ACE"), empty otherwise.
 QString JetFileSignature(const QByteArray& head);
 

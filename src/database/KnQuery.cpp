@@ -175,6 +175,28 @@ TKSqlMarkers ParseSqlMarkers(const QString& sql)
   return result;
 }
 
+// --- Names ignoring ASCII case ---
+
+size_t TKAsciiCaseHash::operator()(const QString& text) const noexcept
+{
+  // FNV-1a over the UTF-16 units, ASCII letters folded to upper case.
+  size_t hash = static_cast<size_t>(14695981039346656037ull);
+  for (const QChar c : text)
+  {
+    char16_t unit = c.unicode();
+    if (unit >= u'a' && unit <= u'z')
+      unit = static_cast<char16_t>(unit - (u'a' - u'A'));
+    hash ^= unit;
+    hash *= static_cast<size_t>(1099511628211ull);
+  }
+  return hash;
+}
+
+bool TKAsciiCaseEqual::operator()(const QString& a, const QString& b) const
+{
+  return SameTextAscii(a, b);
+}
+
 // --- TKField ---
 
 TKField::TKField(const QString& name, TKFieldType dataType) : FName(name), FDataType(dataType)
@@ -236,6 +258,16 @@ int TKField::AsInteger() const
 {
   if (IsNull())
     return 0;
+  // Integer columns, by far the most read, without the general conversions.
+  const int type = FValue.metaType().id();
+  if (type == QMetaType::Int)
+    return FValue.toInt();
+  if (type == QMetaType::LongLong)
+  {
+    const qint64 v = FValue.toLongLong();
+    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+      return static_cast<int>(v);
+  }
   if (FieldTypeOf(FValue.metaType()) == ftFloat)
   {
     int result = 0;
@@ -380,10 +412,25 @@ void TKQuery::SetConnection(TKConnection* connection)
   Bind();
 }
 
+void TKQuery::DetachConnection()
+{
+  // The engine connection is closed and removed next: nothing may stay prepared on it.
+  ClearEngineStatement();
+  FConnection = nullptr;
+  FBound = false;
+}
+
+void TKQuery::ClearEngineStatement()
+{
+  if (FJetStatement)
+    FJetStatement->Clear();
+}
+
 void TKQuery::Bind()
 {
   if (!FConnection)
     return;
+  ClearEngineStatement();
   FBoundKind = FConnection->ConnectionType();
   FBound = FConnection->HasCurrentConnection() && FConnection->IsKindAvailable(FBoundKind);
 }
@@ -409,7 +456,8 @@ void TKQuery::SetActive(bool value)
   }
   else if (!value && FActive)
   {
-    FRows.clear();
+    FValues.Clear();
+    FRowCount = 0;
     FFields.Items().clear();
     FRow = 0;
     FActive = false;
@@ -420,9 +468,10 @@ void TKQuery::SetActive(bool value)
 void TKQuery::LoadRow()
 {
   auto& fields = FFields.Items();
-  const bool have = FRow >= 0 && FRow < static_cast<int>(FRows.size());
+  const bool have = FRow >= 0 && FRow < FRowCount;
+  const size_t first = have ? static_cast<size_t>(FRow) * fields.size() : 0;
   for (size_t i = 0; i < fields.size(); ++i)
-    fields[i].SetValue(have ? FRows[static_cast<size_t>(FRow)][i] : QVariant());
+    fields[i].SetValue(have ? FValues[first + i] : QVariant());
 }
 
 TKField* TKQuery::FindField(const QString& name)
@@ -452,16 +501,16 @@ void TKQuery::Next()
 {
   if (!FActive)
     throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed query"));
-  if (FRow < static_cast<int>(FRows.size()))
+  if (FRow < FRowCount)
     ++FRow;
   // Past the last row the fields keep the last row's values.
-  if (FRow < static_cast<int>(FRows.size()))
+  if (FRow < FRowCount)
     LoadRow();
 }
 
 bool TKQuery::Eof() const
 {
-  return !FActive || FRow >= static_cast<int>(FRows.size());
+  return !FActive || FRow >= FRowCount;
 }
 
 void TKQuery::Cancel()
@@ -482,10 +531,16 @@ int TKQuery::ExecSQL()
 
 TKParam* TKQuery::FindParam(const QString& name)
 {
-  for (TKParam& p : FParams)
-    if (SameTextAscii(p.Name(), name))
-      return &p;
-  return nullptr;
+  const auto it = FParamIndex.find(name);
+  return it == FParamIndex.end() ? nullptr : &FParams[it->second];
+}
+
+void TKQuery::RebuildParamIndex()
+{
+  FParamIndex.clear();
+  FParamIndex.reserve(FParams.size());
+  for (size_t i = 0; i < FParams.size(); ++i)
+    FParamIndex.emplace(FParams[i].Name(), i);
 }
 
 TKParam& TKQuery::ParamByName(const QString& name)
@@ -493,6 +548,7 @@ TKParam& TKQuery::ParamByName(const QString& name)
   if (TKParam* p = FindParam(name))
     return *p;
   FParams.emplace_back(name);
+  FParamIndex.emplace(name, FParams.size() - 1);
   return FParams.back();
 }
 
@@ -510,43 +566,72 @@ void TKQuery::LoadParamFromStream(const QString& name, QIODevice& stream, TKFiel
   ParamByName(name).LoadFromStream(stream, blobType);
 }
 
+void TKQuery::ParseText()
+{
+  FMarkers = ParseSqlMarkers(FSQL.join(QLatin1Char('\n')));
+  FMarkerNames.clear();
+  FMarkerSlots.clear();
+  FMarkerSlots.reserve(static_cast<size_t>(FMarkers.Names.size()));
+  std::unordered_map<QString, size_t, TKAsciiCaseHash, TKAsciiCaseEqual> firstUse;
+  for (const QString& name : FMarkers.Names)
+  {
+    const auto found = firstUse.emplace(name, static_cast<size_t>(FMarkerNames.size()));
+    if (found.second)
+      FMarkerNames.append(name);
+    FMarkerSlots.push_back(found.first->second);
+  }
+  FParsedSql = FSQL;
+  FParsed = true;
+}
+
 int TKQuery::Run(bool readRows)
 {
-  const QString text = FSQL.join(QLatin1Char('\n'));
-  const TKSqlMarkers markers = ParseSqlMarkers(text);
+  if (!FParsed || FParsedSql != FSQL)
+  {
+    FParsed = false;
+    ClearEngineStatement();
+    ParseText();
+  }
 
   // Handing the text over keeps the parameters it names, with their values.
-  std::vector<TKParam> kept;
-  for (const QString& name : markers.Names)
+  bool same = FParams.size() == static_cast<size_t>(FMarkerNames.size());
+  for (size_t i = 0; same && i < FParams.size(); ++i)
+    same = SameTextAscii(FParams[i].Name(), FMarkerNames[static_cast<int>(i)]);
+  if (!same)
   {
-    bool seen = false;
-    for (const TKParam& k : kept)
-      seen = seen || SameTextAscii(k.Name(), name);
-    if (seen)
-      continue;
-    if (TKParam* p = FindParam(name))
-      kept.push_back(*p);
-    else
-      kept.emplace_back(name);
+    std::vector<TKParam> kept;
+    kept.reserve(static_cast<size_t>(FMarkerNames.size()));
+    for (const QString& name : FMarkerNames)
+    {
+      if (TKParam* p = FindParam(name))
+        kept.push_back(*p);
+      else
+        kept.emplace_back(name);
+    }
+    FParams = std::move(kept);
+    RebuildParamIndex();
   }
-  FParams = std::move(kept);
 
   std::vector<QVariant> values;
-  values.reserve(static_cast<size_t>(markers.Names.size()));
-  for (const QString& name : markers.Names)
+  values.reserve(FMarkerSlots.size());
+  for (size_t i = 0; i < FMarkerSlots.size(); ++i)
   {
-    TKParam* p = FindParam(name);
-    if (!p->HasValue())
-      throw EDatabaseError(QStringLiteral("No value given for parameter '%1'").arg(name));
-    values.push_back(p->Value());
+    const TKParam& p = FParams[FMarkerSlots[i]];
+    if (!p.HasValue())
+      throw EDatabaseError(QStringLiteral("No value given for parameter '%1'").arg(FMarkers.Names[static_cast<int>(i)]));
+    values.push_back(p.Value());
   }
 
   QSqlDatabase db = FConnection->EngineDatabase(FBoundKind);
   TKStatementResult result;
   if (FBoundKind == ctAccess)
-    result = JetExecute(db, markers.Text, values, readRows);
+  {
+    if (!FJetStatement)
+      FJetStatement = std::make_unique<TKJetCachedStatement>();
+    result = FJetStatement->Execute(db, FMarkers.Text, values, readRows);
+  }
   else
-    result = FirebirdExecute(db, markers.Text, values, readRows);
+    result = FirebirdExecute(db, FMarkers.Text, values, readRows);
 
   if (readRows)
   {
@@ -554,7 +639,8 @@ int TKQuery::Run(bool readRows)
     fields.clear();
     for (int i = 0; i < result.Columns.size(); ++i)
       fields.emplace_back(result.Columns[i], result.Types[static_cast<size_t>(i)]);
-    FRows = std::move(result.Rows);
+    FValues = std::move(result.Values);
+    FRowCount = result.RowCount;
     FRow = 0;
     LoadRow();
   }

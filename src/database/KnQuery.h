@@ -12,10 +12,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QIODevice;
+class TKJetCachedStatement;
 
 enum TKFieldType
 {
@@ -28,6 +31,36 @@ enum TKFieldType
   ftDateTime,
   ftMemo,  // long text
   ftBlob,  // untyped large object
+};
+
+// The values of a result's rows, one row after another, kept in blocks of fixed size: a
+// large result grows without moving the values read so far.
+class TKRowValues
+{
+public:
+  void Append(QVariant&& value)
+  {
+    if (FBlocks.empty() || FBlocks.back().size() == BlockSize)
+    {
+      FBlocks.emplace_back();
+      FBlocks.back().reserve(BlockSize);
+    }
+    FBlocks.back().push_back(std::move(value));
+    ++FSize;
+  }
+  const QVariant& operator[](size_t index) const { return FBlocks[index / BlockSize][index % BlockSize]; }
+  size_t Size() const { return FSize; }
+  void Clear()
+  {
+    FBlocks.clear();
+    FSize = 0;
+  }
+
+private:
+  // 64 KiB of values: served from the heap, not mapped afresh for every result.
+  static constexpr size_t BlockSize = 2048;
+  std::vector<std::vector<QVariant>> FBlocks;
+  size_t FSize = 0;
 };
 
 // The statement text with each ":Name" marker replaced by '?', and the marker names in
@@ -112,6 +145,20 @@ private:
   bool FHasValue = false;
 };
 
+// Hash and equality of names ignoring ASCII case, as parameter and column names compare.
+struct TKAsciiCaseHash
+{
+  size_t operator()(const QString& text) const noexcept;
+};
+struct TKAsciiCaseEqual
+{
+  bool operator()(const QString& a, const QString& b) const;
+};
+
+// The work done once per statement text: a query run again with the same text only binds
+// the new values (the Access kind keeps the translated, prepared statement too). The text,
+// a switch of connection or engine kind, or a connection closed in between make it start
+// afresh.
 class TKQuery
 {
 public:
@@ -153,7 +200,7 @@ public:
   // Drops pending changes; the rows are read-only, so nothing is pending.
   void Cancel();
   TKFields& Fields() { return FFields; }
-  int RecordCount() const { return static_cast<int>(FRows.size()); }
+  int RecordCount() const { return FRowCount; }
 
   // Runs the statement: the rows affected for the Access kind, 0 for the Firebird kind;
   // 0 without a connection.
@@ -166,8 +213,8 @@ public:
   void LoadParamFromStream(const QString& name, QIODevice& stream, TKFieldType blobType);
   const std::vector<TKParam>& Params() const { return FParams; }
 
-  // Used by the connection when it goes away first.
-  void DetachConnection() { FConnection = nullptr; FBound = false; }
+  // Used by the connection when it goes away first; drops what was prepared on it.
+  void DetachConnection();
 
 private:
   QStringList FSQL;
@@ -177,12 +224,28 @@ private:
   TKConnectionType FBoundKind = ctInterbase;
   bool FActive = false;
   std::vector<TKParam> FParams;
-  std::vector<std::vector<QVariant>> FRows;
+  // Position in FParams of each parameter name.
+  std::unordered_map<QString, size_t, TKAsciiCaseHash, TKAsciiCaseEqual> FParamIndex;
+  // The text last handed to the engine and what was read from it: the markers, the names
+  // without repeats (in order of first use) and, per marker, its position among them.
+  bool FParsed = false;
+  QStringList FParsedSql;
+  TKSqlMarkers FMarkers;
+  QStringList FMarkerNames;
+  std::vector<size_t> FMarkerSlots;
+  std::unique_ptr<TKJetCachedStatement> FJetStatement;
+  // The rows read, one after another, Fields().Count() values each.
+  TKRowValues FValues;
+  int FRowCount = 0;
   int FRow = 0;
   TKFields FFields;
 
   void RequireBound();
   TKParam* FindParam(const QString& name);
+  void RebuildParamIndex();
+  void ParseText();
+  // Drops the statement kept prepared on the engine.
+  void ClearEngineStatement();
   // Hands the text to the engine: keeps only the parameters it names, checks each has a
   // value, runs it; the rows of a result are read whole. Returns the rows affected.
   int Run(bool readRows);

@@ -4,6 +4,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 #include <algorithm>
 
@@ -43,6 +44,41 @@ TKFieldType FieldTypeOf(QMetaType type)
 
 
 
+namespace
+{
+
+// The columns, and the rows or the rows affected, of a statement that has run on Q.
+TKStatementResult ReadStatementResult(QSqlQuery& q, bool readRows, bool countRows)
+{
+  TKStatementResult result;
+  if (q.isSelect())
+  {
+    const QSqlRecord rec = q.record();
+    const int columns = rec.count();
+    for (int i = 0; i < columns; ++i)
+    {
+      result.Columns.append(rec.fieldName(i));
+      result.Types.push_back(FieldTypeOf(rec.field(i).metaType()));
+    }
+    if (readRows)
+    {
+      while (q.next())
+      {
+        for (int i = 0; i < columns; ++i)
+          result.Values.Append(q.value(i));
+        ++result.RowCount;
+      }
+      if (q.lastError().isValid())
+        throw EDatabaseError(q.lastError().text());
+    }
+  }
+  else if (countRows)
+    result.RowsAffected = std::max(0, q.numRowsAffected());
+  return result;
+}
+
+}  // namespace
+
 TKStatementResult RunBoundStatement(QSqlDatabase& db, const QString& text,
   const std::vector<QVariant>& values, bool readRows, bool countRows)
 {
@@ -66,40 +102,71 @@ TKStatementResult RunBoundStatement(QSqlDatabase& db, const QString& text,
       if (!q.exec())
         throw EDatabaseError(q.lastError().text());
     }
-    if (q.isSelect())
-    {
-      const QSqlRecord rec = q.record();
-      for (int i = 0; i < rec.count(); ++i)
-      {
-        result.Columns.append(rec.fieldName(i));
-        result.Types.push_back(FieldTypeOf(rec.field(i).metaType()));
-      }
-      if (readRows)
-      {
-        while (q.next())
-        {
-          std::vector<QVariant> row;
-          row.reserve(static_cast<size_t>(rec.count()));
-          for (int i = 0; i < rec.count(); ++i)
-            row.push_back(q.value(i));
-          result.Rows.push_back(std::move(row));
-        }
-        if (q.lastError().isValid())
-          throw EDatabaseError(q.lastError().text());
-      }
-    }
-    else if (countRows)
-      result.RowsAffected = std::max(0, q.numRowsAffected());
+    result = ReadStatementResult(q, readRows, countRows);
     q.finish();
   }
   // The QSqlQuery is gone here: its cursor and any transaction of its own are closed.
   return result;
 }
 
+// --- TKPreparedStatement ---
+
+TKPreparedStatement::TKPreparedStatement() = default;
+
+TKPreparedStatement::~TKPreparedStatement() = default;
+
+void TKPreparedStatement::Clear()
+{
+  FQuery.reset();
+  FText.clear();
+}
+
+bool TKPreparedStatement::IsPreparedFor(const QSqlDatabase& db, const QString& text) const
+{
+  if (!FQuery || FText != text || !db.isOpen() || FQuery->driver() != db.driver())
+    return false;
+  // The driver finalizes its statements when the connection closes (also when it is opened
+  // again since): a statement without its engine handle must be prepared again.
+  const QSqlResult* result = FQuery->result();
+  return result && !result->handle().isNull();
+}
+
+TKStatementResult TKPreparedStatement::Run(QSqlDatabase& db, const QString& text,
+  const std::vector<QVariant>& values, bool readRows, bool countRows)
+{
+  try
+  {
+    if (!IsPreparedFor(db, text))
+    {
+      Clear();
+      auto q = std::make_unique<QSqlQuery>(db);
+      q->setForwardOnly(true);
+      if (!q->prepare(text))
+        throw EDatabaseError(q->lastError().text());
+      FQuery = std::move(q);
+      FText = text;
+    }
+    QSqlQuery& q = *FQuery;
+    for (size_t i = 0; i < values.size(); ++i)
+      q.bindValue(static_cast<int>(i), values[i]);
+    if (!q.exec())
+      throw EDatabaseError(q.lastError().text());
+    TKStatementResult result = ReadStatementResult(q, readRows, countRows);
+    // Resets the statement: no cursor or read lock stays behind between runs.
+    q.finish();
+    return result;
+  }
+  catch (...)
+  {
+    Clear();
+    throw;
+  }
+}
+
 QVariant RunScalar(QSqlDatabase& db, const QString& text, const std::vector<QVariant>& values)
 {
   const TKStatementResult r = RunBoundStatement(db, text, values, true);
-  if (r.Rows.empty() || r.Rows.front().empty())
+  if (r.RowCount == 0 || r.Columns.isEmpty())
     return QVariant();
-  return r.Rows.front().front();
+  return r.Value(0, 0);
 }

@@ -9,14 +9,25 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
+
+class QSqlQuery;
 
 struct TKStatementResult
 {
   QStringList Columns;
   std::vector<TKFieldType> Types;
-  std::vector<std::vector<QVariant>> Rows;
+  // The rows one after another, Columns.size() values each (one block, not one per row:
+  // a large result is read many thousand rows at a time).
+  TKRowValues Values;
+  int RowCount = 0;
   int RowsAffected = 0;
+
+  const QVariant& Value(int row, int column) const
+  {
+    return Values[static_cast<size_t>(row) * static_cast<size_t>(Columns.size()) + static_cast<size_t>(column)];
+  }
 };
 
 TKFieldType FieldTypeOf(QMetaType type);
@@ -29,3 +40,31 @@ TKStatementResult RunBoundStatement(QSqlDatabase& db, const QString& text,
 // Runs a statement without values and returns the first column of its first row (null when
 // there is none).
 QVariant RunScalar(QSqlDatabase& db, const QString& text, const std::vector<QVariant>& values = {});
+
+// A statement prepared once on an engine connection and run again with new values, so that
+// a statement repeated many times is parsed and planned by the engine only once. Only for
+// the SQLite driver: closing its connection drops every statement prepared on it, which is
+// how a statement that outlived its connection is told apart (it is then prepared again).
+// Each run leaves no cursor open (the statement is reset).
+class TKPreparedStatement
+{
+public:
+  TKPreparedStatement();
+  ~TKPreparedStatement();
+  TKPreparedStatement(const TKPreparedStatement&) = delete;
+  TKPreparedStatement& operator=(const TKPreparedStatement&) = delete;
+
+  // Prepares Text on Db unless it is prepared there already and still usable; then binds
+  // Values in order and runs it, as RunBoundStatement does. After an error the statement is
+  // dropped, to be prepared afresh by the next run.
+  TKStatementResult Run(QSqlDatabase& db, const QString& text, const std::vector<QVariant>& values,
+    bool readRows, bool countRows = true);
+  // True when Text is prepared on Db's open connection and still usable there.
+  bool IsPreparedFor(const QSqlDatabase& db, const QString& text) const;
+  // Drops the prepared statement.
+  void Clear();
+
+private:
+  std::unique_ptr<QSqlQuery> FQuery;
+  QString FText;
+};
