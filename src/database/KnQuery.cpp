@@ -203,25 +203,42 @@ TKField::TKField(const QString& name, TKFieldType dataType) : FName(name), FData
 {
 }
 
+TKField::TKField(const TKField& other) :
+  FName(other.FName), FDataType(other.FDataType), FValue(other.CurrentValue())
+{
+}
+
+TKField& TKField::operator=(const TKField& other)
+{
+  if (this != &other)
+  {
+    FName = other.FName;
+    FDataType = other.FDataType;
+    FValue = other.CurrentValue();
+    FRowValue = nullptr;
+  }
+  return *this;
+}
+
 bool TKField::IsNull() const
 {
-  return !FValue.isValid() || FValue.isNull();
+  return !CurrentValue().isValid() || CurrentValue().isNull();
 }
 
 QString TKField::AsString() const
 {
   if (IsNull())
     return QString();
-  switch (FieldTypeOf(FValue.metaType()))
+  switch (FieldTypeOf(CurrentValue().metaType()))
   {
   case ftFloat:
-    return FloatText(FValue.toDouble());
+    return FloatText(CurrentValue().toDouble());
   case ftBlob:
-    return QString::fromUtf8(FValue.toByteArray());
+    return QString::fromUtf8(CurrentValue().toByteArray());
   case ftBoolean:
-    return FValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return CurrentValue().toBool() ? QStringLiteral("True") : QStringLiteral("False");
   default:
-    return FValue.toString();
+    return CurrentValue().toString();
   }
 }
 
@@ -229,15 +246,15 @@ qint64 TKField::AsLargeInt() const
 {
   if (IsNull())
     return 0;
-  if (IsIntegerVariant(FValue))
-    return FValue.toLongLong();
-  switch (FieldTypeOf(FValue.metaType()))
+  if (IsIntegerVariant(CurrentValue()))
+    return CurrentValue().toLongLong();
+  switch (FieldTypeOf(CurrentValue().metaType()))
   {
   case ftBoolean:
-    return FValue.toBool() ? 1 : 0;
+    return CurrentValue().toBool() ? 1 : 0;
   case ftFloat:
   {
-    const double d = FValue.toDouble();
+    const double d = CurrentValue().toDouble();
     if (!std::isfinite(d) || std::fabs(d) > 9.0e18)
       throw EConvertError(NotNumberMessage(FName, FloatText(d)));
     return static_cast<qint64>(std::nearbyint(d));  // default rounding: half to even
@@ -259,19 +276,19 @@ int TKField::AsInteger() const
   if (IsNull())
     return 0;
   // Integer columns, by far the most read, without the general conversions.
-  const int type = FValue.metaType().id();
+  const int type = CurrentValue().metaType().id();
   if (type == QMetaType::Int)
-    return FValue.toInt();
+    return CurrentValue().toInt();
   if (type == QMetaType::LongLong)
   {
-    const qint64 v = FValue.toLongLong();
+    const qint64 v = CurrentValue().toLongLong();
     if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
       return static_cast<int>(v);
   }
-  if (FieldTypeOf(FValue.metaType()) == ftFloat)
+  if (FieldTypeOf(CurrentValue().metaType()) == ftFloat)
   {
     int result = 0;
-    if (!TryRoundToInt(FValue.toDouble(), result))
+    if (!TryRoundToInt(CurrentValue().toDouble(), result))
       throw EConvertError(NotNumberMessage(FName, AsString()));
     return result;
   }
@@ -285,14 +302,14 @@ double TKField::AsFloat() const
 {
   if (IsNull())
     return 0.0;
-  switch (FieldTypeOf(FValue.metaType()))
+  switch (FieldTypeOf(CurrentValue().metaType()))
   {
   case ftFloat:
   case ftInteger:
   case ftLargeint:
-    return FValue.toDouble();
+    return CurrentValue().toDouble();
   case ftBoolean:
-    return FValue.toBool() ? 1.0 : 0.0;
+    return CurrentValue().toBool() ? 1.0 : 0.0;
   default:
   {
     const QString text = TrimText(AsString());
@@ -308,11 +325,11 @@ bool TKField::AsBoolean() const
 {
   if (IsNull())
     return false;
-  const TKFieldType t = FieldTypeOf(FValue.metaType());
+  const TKFieldType t = FieldTypeOf(CurrentValue().metaType());
   if (t == ftBoolean)
-    return FValue.toBool();
+    return CurrentValue().toBool();
   if (t == ftInteger || t == ftLargeint || t == ftFloat)
-    return FValue.toDouble() != 0.0;
+    return CurrentValue().toDouble() != 0.0;
   const QString text = TrimText(AsString());
   if (!text.isEmpty())
   {
@@ -329,8 +346,8 @@ QByteArray TKField::AsBytes() const
 {
   if (IsNull())
     return QByteArray();
-  if (FValue.metaType().id() == QMetaType::QByteArray)
-    return FValue.toByteArray();
+  if (CurrentValue().metaType().id() == QMetaType::QByteArray)
+    return CurrentValue().toByteArray();
   return AsString().toUtf8();
 }
 
@@ -471,7 +488,12 @@ void TKQuery::LoadRow()
   const bool have = FRow >= 0 && FRow < FRowCount;
   const size_t first = have ? static_cast<size_t>(FRow) * fields.size() : 0;
   for (size_t i = 0; i < fields.size(); ++i)
-    fields[i].SetValue(have ? FValues[first + i] : QVariant());
+  {
+    if (have)
+      fields[i].ShowRowValue(FValues[first + i]);
+    else
+      fields[i].SetValue(QVariant());
+  }
 }
 
 TKField* TKQuery::FindField(const QString& name)

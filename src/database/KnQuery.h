@@ -79,11 +79,14 @@ class TKField
 {
 public:
   TKField(const QString& name, TKFieldType dataType);
+  // A copy holds its own value, also of a field that shows a row of its query.
+  TKField(const TKField& other);
+  TKField& operator=(const TKField& other);
 
   const QString& FieldName() const { return FName; }
   TKFieldType DataType() const { return FDataType; }
   bool IsNull() const;
-  QVariant AsVariant() const { return FValue; }
+  QVariant AsVariant() const { return CurrentValue(); }
   // Conversions: null reads as "", 0, 0.0, False or empty bytes. Text that is not a number
   // raises EConvertError when read as a number; a real read as an integer is rounded half
   // to even (EConvertError when out of range). Reals as text use the decimal separator.
@@ -96,12 +99,22 @@ public:
   // Writes the value's bytes (a blob, or text as UTF-8) to Stream at its position.
   void SaveToStream(QIODevice& stream) const;
 
-  void SetValue(const QVariant& value) { FValue = value; }
+  void SetValue(const QVariant& value)
+  {
+    FValue = value;
+    FRowValue = nullptr;
+  }
+  // Shows a value held in the rows of the field's query, without copying it (a large
+  // result is walked row by row); the query keeps it alive while the field shows it.
+  void ShowRowValue(const QVariant& value) { FRowValue = &value; }
 
 private:
   QString FName;
   TKFieldType FDataType;
   QVariant FValue;
+  const QVariant* FRowValue = nullptr;
+
+  const QVariant& CurrentValue() const { return FRowValue ? *FRowValue : FValue; }
 };
 
 // The columns of the current row.
