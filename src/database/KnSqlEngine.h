@@ -18,8 +18,8 @@ struct TKStatementResult
 {
   QStringList Columns;
   std::vector<TKFieldType> Types;
-  // The rows one after another, Columns.size() values each (one block, not one per row:
-  // a large result is read many thousand rows at a time).
+  // The rows one after another, Columns.size() values each (in blocks, not one allocation
+  // per row: a large result is read many thousand rows at a time).
   TKRowValues Values;
   int RowCount = 0;
   int RowsAffected = 0;
@@ -45,7 +45,9 @@ QVariant RunScalar(QSqlDatabase& db, const QString& text, const std::vector<QVar
 // a statement repeated many times is parsed and planned by the engine only once. Only for
 // the SQLite driver: closing its connection drops every statement prepared on it, which is
 // how a statement that outlived its connection is told apart (it is then prepared again).
-// Each run leaves no cursor open (the statement is reset).
+// Qt's Firebird driver keeps the transaction a statement was prepared in, so a Firebird
+// statement is still prepared for every run. Each run leaves no cursor open (the statement
+// is reset).
 class TKPreparedStatement
 {
 public:
