@@ -480,8 +480,6 @@ void TKSoilDataModule::ReadDbInfoDatabaseVersionByName(const QString& name, QStr
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
-    query->Close();
     LogAndRaise(QStringLiteral("ReadDbInfoDatabaseVersionByName: ") + ExceptionMessage(e));
   }
 }
@@ -513,8 +511,6 @@ void TKSoilDataModule::WriteDbInfoDatabaseVersionByName(const QString& name, con
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
-    query->Close();
     LogAndRaise(QStringLiteral("WriteDbInfoDatabaseVersionByName: ") + ExceptionMessage(e));
   }
 }
@@ -641,7 +637,6 @@ bool TKSoilDataModule::RunUpdateScript(const QString& fileName)
     }
     catch (const std::exception& e)
     {
-      query->Cancel();
       LogAndRaise(QStringLiteral("RunUpdateScript (") + fileName + QStringLiteral("): ") + ExceptionMessage(e));
     }
   }

@@ -161,8 +161,6 @@ void TKSoilDataModule::ReadMaterials(TKNumberedNames& names)
     catch (const std::exception& e)
     {
       names.clear();
-      query->Cancel();
-      query->Close();
       LogAndRaise(QStringLiteral("ReadMaterials: ") + ExceptionMessage(e));
     }
   }
@@ -277,8 +275,6 @@ void TKSoilDataModule::ReadParameterNames(TKNumberedNames& names)
   catch (const std::exception& e)
   {
     names.clear();
-    query->Cancel();
-    query->Close();
     LogAndRaise(QStringLiteral("ReadParameterNames: ") + ExceptionMessage(e));
   }
 }
@@ -323,7 +319,6 @@ void TKSoilDataModule::ReadParameterProperties()
   }
   catch (const std::exception& e)
   {
-    query->Close();
     LogAndRaise(QStringLiteral("ReadParameterProperties: ") + ExceptionMessage(e));
   }
 }
@@ -477,7 +472,6 @@ bool TKSoilDataModule::WriteMaterials(TKSoilList& soilList)
     }
     catch (const std::exception& e)
     {
-      query->Cancel();
       LogAndRaise(QStringLiteral("WriteMaterials: ") + ExceptionMessage(e));
     }
   }
@@ -497,7 +491,6 @@ bool TKSoilDataModule::WriteMaterials(TKSoilList& soilList)
     }
     catch (const std::exception& e)
     {
-      query->Cancel();
       LogAndRaise(QStringLiteral("WriteMaterials: ") + ExceptionMessage(e));
     }
   }
@@ -520,8 +513,6 @@ int TKSoilDataModule::FindMaterialsMaxIndex()
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
-    query->Close();
     LogAndRaise(QStringLiteral("FindMaterialsMaxIndex: ") + ExceptionMessage(e));
   }
   return result;
@@ -541,7 +532,6 @@ void TKSoilDataModule::WriteMaterialNameByKey(int materialNumber, const QString&
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
     LogAndRaise(QStringLiteral("WriteMaterialNameByKey: ") + ExceptionMessage(e));
   }
 }
@@ -568,7 +558,6 @@ bool TKSoilDataModule::DeleteMaterials(const std::vector<int>& numbers)
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
     LogAndRaise(QStringLiteral("DeleteMaterials: ") + ExceptionMessage(e));
   }
   return true;
@@ -603,8 +592,6 @@ void TKSoilDataModule::WriteParameterNames(TKSoilList& soilList)
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
-    query->Close();
     LogAndRaise(QStringLiteral("WriteParameterNames: ") + ExceptionMessage(e));
   }
 }
@@ -736,8 +723,6 @@ void TKSoilDataModule::WriteParameterValueRows(const TParameterValues& rows)
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
-    query->Close();
     LogAndRaise(QStringLiteral("WriteParameterValue: ") + ExceptionMessage(e));
   }
 }
@@ -767,7 +752,6 @@ void TKSoilDataModule::ReadParameterValues(TParameterValues& rows)
   catch (const std::exception& e)
   {
     rows.clear();
-    query->Cancel();
     LogAndRaise(QStringLiteral("ReadParameterValues: ") + ExceptionMessage(e));
   }
 }
@@ -800,7 +784,6 @@ bool TKSoilDataModule::WriteParameterValueByKey(int valueNumber, double value)
   }
   catch (const std::exception& e)
   {
-    query->Close();
     LogAndRaise(QStringLiteral("WriteParameterValueByKey: ") + ExceptionMessage(e));
   }
   return true;
@@ -821,8 +804,6 @@ void TKSoilDataModule::WriteParameterValue(int materialNumber, int parameterNumb
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
-    query->Close();
     LogAndRaise(QStringLiteral("WriteParameterValue: ") + ExceptionMessage(e));
   }
 }
@@ -889,8 +870,6 @@ void TKSoilDataModule::ReadStressCurves(TKStressCurveList& curves)
     }
     catch (const std::exception& e)
     {
-      query->Cancel();
-      query->Close();
       LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
     }
   }
@@ -918,8 +897,6 @@ void TKSoilDataModule::ReadSigmaTauValuesBySigmaTauNameKey(int tableNumber, TKSt
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
-    query->Close();
     LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
   }
 }
@@ -940,7 +917,6 @@ void TKSoilDataModule::ReadSigmaTauNames(TKNumberedNames& names)
   catch (const std::exception& e)
   {
     names.clear();
-    query->Cancel();
     LogAndRaise(QStringLiteral("ReadSigmaTauNames: ") + ExceptionMessage(e));
   }
 }
@@ -1025,8 +1001,6 @@ bool TKSoilDataModule::DeleteSigmaTauNamesByKeys(const std::vector<int>& numbers
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
-    query->Close();
     LogAndRaise(QStringLiteral("DeleteSigmaTauNamesByKeys: ") + ExceptionMessage(e));
   }
   return true;
@@ -1047,7 +1021,6 @@ void TKSoilDataModule::DeleteSigmaTauValuesBySigmaTauNameKeys(const std::vector<
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
     LogAndRaise(QStringLiteral("DeleteSigmaTauValuesBySigmaTauNameKeys: ") + ExceptionMessage(e));
   }
 }
@@ -1069,7 +1042,6 @@ bool TKSoilDataModule::WriteSigmaTauNames(const std::vector<TKStressCurve*>& cur
   }
   catch (const std::exception& e)
   {
-    query->Close();
     LogAndRaise(QStringLiteral("WriteSigmaTauNames: ") + ExceptionMessage(e));
   }
   return true;
@@ -1100,7 +1072,6 @@ void TKSoilDataModule::WriteSigmaTauValues(const TKStressCurve& curve)
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
     LogAndRaise(QStringLiteral("WriteSigmaTauValues: ") + ExceptionMessage(e));
   }
 }
@@ -1117,7 +1088,6 @@ void TKSoilDataModule::DeleteSigmaTauValues()
   }
   catch (const std::exception& e)
   {
-    query->Cancel();
     LogAndRaise(QStringLiteral("DeleteSigmaTauValues: ") + ExceptionMessage(e));
   }
 }
@@ -1189,7 +1159,6 @@ bool TKSoilDataModule::EnsureApplicationInfo()
   }
   catch (const std::exception& e)
   {
-    query->Close();
     LogAndRaise(QStringLiteral("EnsureApplicationInfo: ") + ExceptionMessage(e));
   }
   return true;
@@ -1213,7 +1182,6 @@ bool TKSoilDataModule::WriteApplicationInfoModuleSelection(TSoilModuleSet select
     }
     catch (const std::exception& e)
     {
-      query->Close();
       LogAndRaise(QStringLiteral("WriteApplicationInfoModuleSelection: ") + ExceptionMessage(e));
     }
   });
@@ -1240,7 +1208,6 @@ bool TKSoilDataModule::ReadApplicationInfoModuleSelection(TSoilModuleSet& select
   }
   catch (const std::exception& e)
   {
-    query->Close();
     LogAndRaise(QStringLiteral("ReadApplicationInfoModuleSelection: ") + ExceptionMessage(e));
   }
   return result;
