@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the test suites.
 
+#include "KnGlobalConstants.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,3 +12,19 @@ QByteArray ReadTestFile(const QString& fileName);
 
 // The nine-line header block of an input file, with CR LF line ends, titled Title.
 QByteArray TestInputFileHeader(const QByteArray& title);
+
+// Sets the interface language for a scope (English unless told) and puts the old one back.
+class TKTestLanguageScope
+{
+public:
+  explicit TKTestLanguageScope(int language = LanguageEnglish) : FSaved(InterfaceLanguage)
+  {
+    InterfaceLanguage = language;
+  }
+  ~TKTestLanguageScope() { InterfaceLanguage = FSaved; }
+  TKTestLanguageScope(const TKTestLanguageScope&) = delete;
+  TKTestLanguageScope& operator=(const TKTestLanguageScope&) = delete;
+
+private:
+  int FSaved;
+};

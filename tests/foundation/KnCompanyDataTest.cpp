@@ -16,17 +16,10 @@ const QString Fixture = QStringLiteral(LITHOVA_TEST_DATA_DIR "/companydata/Compa
 class KnCompanyDataTest : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    FSavedLanguage = InterfaceLanguage;
-    InterfaceLanguage = LanguageEnglish;
-  }
-  void TearDown() override { InterfaceLanguage = FSavedLanguage; }
-
   TKTestRegistryScope FScope;
 
 private:
-  int FSavedLanguage = 0;
+  TKTestLanguageScope FLanguage;
 };
 } // namespace
 

@@ -1,5 +1,5 @@
 #include "KnDllUtils.h"
-#include "KnGlobalConstants.h"
+#include "KnTestUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,17 @@ protected:
     if (!FHadTable)
       CreateGlobalComponentVersions();
     GlobalComponentVersions().Clear();
-    FSavedLanguage = InterfaceLanguage;
-    InterfaceLanguage = LanguageEnglish;
   }
   void TearDown() override
   {
     GlobalComponentVersions().Clear();
     if (!FHadTable)
       FreeGlobalComponentVersions();
-    InterfaceLanguage = FSavedLanguage;
   }
 
 private:
+  TKTestLanguageScope FLanguage;
   bool FHadTable = false;
-  int FSavedLanguage = 0;
 };
 } // namespace
 

@@ -24,16 +24,8 @@ QString DataFile(const char* name)
 // English messages whatever the test before chose.
 class KnFileUtilsTest : public testing::Test
 {
-protected:
-  void SetUp() override
-  {
-    FSavedLanguage = InterfaceLanguage;
-    InterfaceLanguage = LanguageEnglish;
-  }
-  void TearDown() override { InterfaceLanguage = FSavedLanguage; }
-
 private:
-  int FSavedLanguage = 0;
+  TKTestLanguageScope FLanguage;
 };
 
 void Touch(const QString& fileName)

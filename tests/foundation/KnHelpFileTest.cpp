@@ -32,21 +32,15 @@ protected:
     auto launcher = std::make_unique<TKRecordingLauncher>();
     FLauncher = launcher.get();
     FPrevious = SetGlobalLauncher(std::move(launcher));
-    FSavedLanguage = InterfaceLanguage;
-    InterfaceLanguage = LanguageEnglish;
   }
-  void TearDown() override
-  {
-    SetGlobalLauncher(std::move(FPrevious));
-    InterfaceLanguage = FSavedLanguage;
-  }
+  void TearDown() override { SetGlobalLauncher(std::move(FPrevious)); }
 
   QTemporaryDir FDir;
   TKRecordingLauncher* FLauncher = nullptr;
 
 private:
   std::unique_ptr<TKLauncher> FPrevious;
-  int FSavedLanguage = 0;
+  TKTestLanguageScope FLanguage;
 };
 } // namespace
 

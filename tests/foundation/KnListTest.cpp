@@ -1,3 +1,4 @@
+#include "KnTestUtils.h"
 #include "KnErrors.h"
 #include "KnFormatSettings.h"
 #include "KnGlobalConstants.h"
@@ -82,16 +83,6 @@ QStringList Names(const TKList& list)
     names.append(list.GetItem(i)->Name());
   return names;
 }
-
-class TInterfaceLanguageGuard
-{
-public:
-  explicit TInterfaceLanguageGuard(int language) : FSaved(InterfaceLanguage) { InterfaceLanguage = language; }
-  ~TInterfaceLanguageGuard() { InterfaceLanguage = FSaved; }
-
-private:
-  int FSaved;
-};
 
 const QStringList ABCDE = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                            QStringLiteral("D"), QStringLiteral("E")};
@@ -301,7 +292,7 @@ TEST(KnList, EmptyNameOfALoneItemBecomesTheDefaultName)
   } cases[] = {{LanguageEnglish, "New"}, {LanguageDutch, "Nieuw"}};
   for (const auto& c : cases)
   {
-    TInterfaceLanguageGuard language(c.language);
+    TKTestLanguageScope language(c.language);
     TTestList list;
     AddNamed(list, {QString()});
     list.MakeNameUnique(0);

@@ -1,3 +1,4 @@
+#include "KnTestUtils.h"
 #include "KnErrors.h"
 #include "KnGlobalConstants.h"
 #include "KnGlobals.h"
@@ -16,18 +17,6 @@
 namespace
 {
 using B = TKMsgButton;
-
-// Sets the interface language and restores it on every path.
-struct TLanguageGuard
-{
-  explicit TLanguageGuard(int language)
-    : Saved(InterfaceLanguage)
-  {
-    InterfaceLanguage = language;
-  }
-  ~TLanguageGuard() { InterfaceLanguage = Saved; }
-  int Saved;
-};
 
 QString ButtonsText(TKMsgButtons buttons)
 {
@@ -178,7 +167,7 @@ TEST(KnMessageDlg, CenteredPositionStaysOnScreen)
 
 TEST(KnMessageDlg, DialogShowsPlainTextAndTheAskedButtons)
 {
-  const TLanguageGuard languageGuard(LanguageEnglish);
+  const TKTestLanguageScope language;
   const QString msg = QStringLiteral("<b>Save</b> changes to \"dam.geo\"?");
   TKMessageDialog dialog({msg, TKMsgDlgType::Confirmation, B::Cancel | B::Yes | B::No, 0});
   const QRect screen(0, 0, 1024, 768);

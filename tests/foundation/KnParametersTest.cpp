@@ -1,3 +1,4 @@
+#include "KnTestUtils.h"
 #include "KnErrors.h"
 #include "KnFormatSettings.h"
 #include "KnGlobalConstants.h"
@@ -44,16 +45,6 @@ QString MessageOf(const std::function<void()>& action)
   }
   return QString();
 }
-
-class TInterfaceLanguageGuard
-{
-public:
-  explicit TInterfaceLanguageGuard(int language) : FSaved(InterfaceLanguage) { InterfaceLanguage = language; }
-  ~TInterfaceLanguageGuard() { InterfaceLanguage = FSaved; }
-
-private:
-  int FSaved;
-};
 } // namespace
 
 TEST(KnParameters, ParseFormatString)
@@ -439,7 +430,7 @@ TEST(KnParameters, MultiLineCaptions)
   };
   for (const auto& c : cases)
   {
-    TInterfaceLanguageGuard language(c.language);
+    TKTestLanguageScope language(c.language);
     int w = -1;
     QString text;
     // The Language argument is not consulted: headings follow the interface language.

@@ -1,3 +1,4 @@
+#include "KnTestUtils.h"
 #include "KnErrors.h"
 #include "KnFormatSettings.h"
 #include "KnGlobalConstants.h"
@@ -8,19 +9,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-namespace
-{
-// Restores the interface language a test changed.
-struct LanguageGuard
-{
-  int Saved = InterfaceLanguage;
-  ~LanguageGuard() { InterfaceLanguage = Saved; }
-};
-} // namespace
-
 TEST(KnStrings, RowsFollowTheInterfaceLanguage)
 {
-  LanguageGuard guard;
+  TKTestLanguageScope language;
   InterfaceLanguage = LanguageDutch;
   EXPECT_EQ(LangText(SNew), QStringLiteral("Nieuw"));
   InterfaceLanguage = LanguageEnglish;

@@ -1,5 +1,5 @@
 #include "KnDllUtils.h"
-#include "KnGlobalConstants.h"
+#include "KnTestUtils.h"
 #include "KnWinUtils.h"
 
 #include <QComboBox>
@@ -20,8 +20,6 @@ protected:
     if (!FHadTable)
       CreateGlobalComponentVersions();
     GlobalComponentVersions().Clear();
-    FSavedLanguage = InterfaceLanguage;
-    InterfaceLanguage = LanguageEnglish;
     SetMessageResponder(&FResponder);
   }
   void TearDown() override
@@ -30,14 +28,13 @@ protected:
     GlobalComponentVersions().Clear();
     if (!FHadTable)
       FreeGlobalComponentVersions();
-    InterfaceLanguage = FSavedLanguage;
   }
 
   TKScriptedResponder FResponder;
 
 private:
+  TKTestLanguageScope FLanguage;
   bool FHadTable = false;
-  int FSavedLanguage = 0;
 };
 
 void RegisterControl(const char* name, const char* classId, const char* version)

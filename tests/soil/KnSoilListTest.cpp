@@ -1,3 +1,4 @@
+#include "KnTestUtils.h"
 #include "KnSoilList.h"
 
 #include "KnGlobalConstants.h"
@@ -22,17 +23,10 @@ protected:
     AddFoundationStartup(FStartup);
     AddSoilStartup(FStartup);
     FStartup.Initialize();
-    FSavedLanguage = InterfaceLanguage;
-    InterfaceLanguage = LanguageEnglish;
     for (const char* key : {"SoilColor", "SoilGamDry", "SoilGamWet", "SoilCohesion", "SoilPreconIsotacheType",
                             "SoilStressTableName"})
       FDefinition.Add(QString::fromLatin1(key));
     FList.SetDefinition(&FDefinition);
-  }
-
-  void TearDown() override
-  {
-    InterfaceLanguage = FSavedLanguage;
   }
 
   std::unique_ptr<TKSoil> MakeSoil(const QString& name, double gamDry = 10.0)
@@ -64,7 +58,7 @@ protected:
   TKStartupSequence FStartup;
   TKSoilDefinition FDefinition;
   TKSoilList FList;
-  int FSavedLanguage = LanguageEnglish;
+  TKTestLanguageScope FLanguage;
 };
 
 } // namespace
