@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test suites.
 
+#include "KnDllUtils.h"
 #include "KnGlobalConstants.h"
 
 #include <QByteArray>
@@ -27,4 +28,28 @@ public:
 
 private:
   int FSaved;
+};
+
+// An empty global component-version table for a scope; the table is emptied again at the end
+// and freed when the scope created it.
+class TKTestComponentTableScope
+{
+public:
+  TKTestComponentTableScope() : FCreated(!HasGlobalComponentVersions())
+  {
+    if (FCreated)
+      CreateGlobalComponentVersions();
+    GlobalComponentVersions().Clear();
+  }
+  ~TKTestComponentTableScope()
+  {
+    GlobalComponentVersions().Clear();
+    if (FCreated)
+      FreeGlobalComponentVersions();
+  }
+  TKTestComponentTableScope(const TKTestComponentTableScope&) = delete;
+  TKTestComponentTableScope& operator=(const TKTestComponentTableScope&) = delete;
+
+private:
+  bool FCreated;
 };

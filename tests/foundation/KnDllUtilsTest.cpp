@@ -8,24 +8,9 @@ namespace
 // A fresh global table for each test.
 class KnDllUtilsTest : public testing::Test
 {
-protected:
-  void SetUp() override
-  {
-    FHadTable = HasGlobalComponentVersions();
-    if (!FHadTable)
-      CreateGlobalComponentVersions();
-    GlobalComponentVersions().Clear();
-  }
-  void TearDown() override
-  {
-    GlobalComponentVersions().Clear();
-    if (!FHadTable)
-      FreeGlobalComponentVersions();
-  }
-
 private:
+  TKTestComponentTableScope FTable;
   TKTestLanguageScope FLanguage;
-  bool FHadTable = false;
 };
 } // namespace
 

@@ -14,27 +14,14 @@ namespace
 class KnWinUtils : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    FHadTable = HasGlobalComponentVersions();
-    if (!FHadTable)
-      CreateGlobalComponentVersions();
-    GlobalComponentVersions().Clear();
-    SetMessageResponder(&FResponder);
-  }
-  void TearDown() override
-  {
-    SetMessageResponder(nullptr);
-    GlobalComponentVersions().Clear();
-    if (!FHadTable)
-      FreeGlobalComponentVersions();
-  }
+  void SetUp() override { SetMessageResponder(&FResponder); }
+  void TearDown() override { SetMessageResponder(nullptr); }
 
   TKScriptedResponder FResponder;
 
 private:
+  TKTestComponentTableScope FTable;
   TKTestLanguageScope FLanguage;
-  bool FHadTable = false;
 };
 
 void RegisterControl(const char* name, const char* classId, const char* version)
