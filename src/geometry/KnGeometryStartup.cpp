@@ -1,6 +1,7 @@
 #include "KnGeometryStartup.h"
 
 #include "KnGeometryParameters.h"
+#include "KnShapeList.h"
 #include "KnStartup.h"
 
 void AddGeometryStartup(TKStartupSequence& sequence)
@@ -9,4 +10,8 @@ void AddGeometryStartup(TKStartupSequence& sequence)
   // layer defaults from it ---
   sequence.Add(QStringLiteral("KnGeometryParameters"), CreateGlobalGeometryParameters,
                FreeGlobalGeometryParameters);
+
+  // --- Symbol shapes (KnShapeList): the built-in shapes; the finaliser frees them, then the
+  // list ---
+  sequence.Add(QStringLiteral("KnShapeList"), CreateGlobalShapeList, FreeGlobalShapeList);
 }
