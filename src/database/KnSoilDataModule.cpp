@@ -19,6 +19,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <limits>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -47,6 +54,29 @@ QString QuotedStr(const QString& text)
 
 std::unique_ptr<TKSoilDataModule> GSoilDataModule;
 
+const char* const WorkingFolderPrefix = "LV";
+const char* const OwnerFileName = "owner.pid";
+
+// True while a process of that id exists (also one of another user, which may not be
+// signalled).
+bool ProcessExists(qint64 pid)
+{
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+    return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The process id a working folder records; 0 when it records none.
+qint64 RecordedOwner(const QString& folder)
+{
+  QFile file(folder + QLatin1String(OwnerFileName));
+  if (!file.open(QIODevice::ReadOnly))
+    return 0;
+  bool ok = false;
+  const qint64 pid = QString::fromLatin1(file.read(32)).trimmed().toLongLong(&ok);
+  return ok ? pid : 0;
+}
+
 // The machine's Firebird data folder, as the program globals hold it (empty before
 // start-up, as in tests without it).
 QString InterbaseDataFolder()
@@ -74,10 +104,16 @@ void TKSoilDataModule::Construct()
 {
   FConnection->SetConnectionType(ctAccess);
   FConnection->SetLoginPrompt(false);
-  FWorkingDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/LVXXXXXX"));
+  // A program that was killed left its folder behind; the next start clears such folders.
+  RemoveLeftoverWorkingFolders(QDir::tempPath());
+  FWorkingDir = std::make_unique<QTemporaryDir>(
+    QDir::tempPath() + u'/' + QLatin1String(WorkingFolderPrefix) + QStringLiteral("XXXXXX"));
   if (!FWorkingDir->isValid())
     throw EDataModuleError(QStringLiteral("Cannot create a working folder: %1").arg(FWorkingDir->errorString()));
   FWorkingFolder = IncludeTrailingSeparator(FWorkingDir->path());
+  QFile owner(FWorkingFolder + QLatin1String(OwnerFileName));
+  if (owner.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    owner.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
   if (QCoreApplication::instance())
     FProgramFolder = QCoreApplication::applicationDirPath();
 }
@@ -88,6 +124,29 @@ TKSoilDataModule::~TKSoilDataModule()
   FWorkingDir.reset();
   FQueryPool.clear();
   FConnection.reset();
+}
+
+int TKSoilDataModule::RemoveLeftoverWorkingFolders(const QString& tempFolder)
+{
+  int removed = 0;
+  const QDir temp(tempFolder);
+  const QString pattern = QLatin1String(WorkingFolderPrefix) + QStringLiteral("??????");
+  for (const QString& name : temp.entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+  {
+    const QString folder = temp.absoluteFilePath(name);
+    // Only real folders of this user: a link is never followed, another user's folder is
+    // never touched.
+    struct stat st = {};
+    if (lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+      continue;
+    // A folder that records no owner may be one being made this moment: it stays.
+    const qint64 owner = RecordedOwner(IncludeTrailingSeparator(folder));
+    if (owner == 0 || owner == QCoreApplication::applicationPid() || ProcessExists(owner))
+      continue;
+    if (QDir(folder).removeRecursively())
+      ++removed;
+  }
+  return removed;
 }
 
 void TKSoilDataModule::CreateModule(std::unique_ptr<TKSoilDataModule>& module)

@@ -5,11 +5,13 @@
 #include "KnTestUtils.h"
 #include "KnTextFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -461,6 +463,50 @@ TEST(KnSoilDataModule, WorkingFolderHoldsTheLogAndGoesWithTheModule)
     EXPECT_EQ(versions, QStringList{"1.0.0.0"});
   }
   EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(KnSoilDataModule, LeftoverWorkingFoldersOfEndedProcessesGoAtTheNextStart)
+{
+  QTemporaryDir temp;
+  QTemporaryDir outside;
+  ASSERT_TRUE(temp.isValid() && outside.isValid());
+  qint64 endedPid = 0;
+  {
+    QProcess process;
+    process.start("true", {});
+    ASSERT_TRUE(process.waitForStarted());
+    endedPid = process.processId();
+    ASSERT_TRUE(process.waitForFinished());
+  }
+  const auto makeFolder = [](const QString& folder, qint64 owner) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteTestFile(folder + "/KnQRSoilDatabase.log", "log");
+    if (owner != 0)
+      WriteTestFile(folder + "/owner.pid", QByteArray::number(owner) + "\n");
+  };
+  const QString kept = outside.filePath("kept.txt");
+  WriteTestFile(kept, "not ours to delete");
+  makeFolder(temp.filePath("LVgone01"), endedPid);
+  // Links inside are removed as links, never followed.
+  ASSERT_TRUE(QFile::link(outside.path(), temp.filePath("LVgone01/outside")));
+  ASSERT_TRUE(QFile::link(kept, temp.filePath("LVgone01/kept.txt")));
+  makeFolder(temp.filePath("LVlive01"), QCoreApplication::applicationPid());
+  makeFolder(temp.filePath("LVnopid1"), 0);
+  makeFolder(temp.filePath("LVtoolong"), endedPid);
+  makeFolder(outside.filePath("LVtarget"), endedPid);
+  ASSERT_TRUE(QFile::link(outside.filePath("LVtarget"), temp.filePath("LVlink01")));
+
+  EXPECT_EQ(TKSoilDataModule::RemoveLeftoverWorkingFolders(temp.path()), 1);
+  EXPECT_FALSE(QFileInfo::exists(temp.filePath("LVgone01")));
+  for (const char* name : {"LVlive01", "LVnopid1", "LVtoolong", "LVlink01"})
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath(name))) << name;
+  EXPECT_TRUE(QFileInfo::exists(kept));
+  EXPECT_TRUE(QFileInfo::exists(outside.filePath("LVtarget/owner.pid")));
+
+  // A module's own folder records its process.
+  TKSoilDataModule module;
+  EXPECT_EQ(ReadTextFileLines(module.WorkingFolder() + "owner.pid"),
+    QStringList{QString::number(QCoreApplication::applicationPid())});
 }
 
 TEST(KnSoilDataModule, MissingFileOrTableMessagesGetTheHintLine)
