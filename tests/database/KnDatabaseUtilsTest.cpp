@@ -151,7 +151,9 @@ TEST_F(KnDatabasePathLinux, OnlyAPrivateRegularFileIsTrustedToMapOrAccept)
       EXPECT_EQ(IsTrustedDatabaseDirFile(file), c.Trusted);
       EXPECT_EQ(HasDatabaseDirFile(path, Fs), c.Trusted);
       if (file == rootFile)
+      {
         EXPECT_EQ(MapDatabasePath(path, Fs), c.Trusted ? QStringLiteral("elsewhere:/x/projects/a/soils.fdb") : path);
+      }
       QFile::remove(file);
       QDir(file).removeRecursively();
     }
