@@ -1,6 +1,7 @@
 #include "KnSoilDataModule.h"
 #include "KnSoilDataModuleTestUtils.h"
 
+#include "KnDatabaseTestUtils.h"
 #include "KnQuery.h"
 #include "KnTestUtils.h"
 #include "KnTextFile.h"
@@ -12,6 +13,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +278,131 @@ TEST_P(KnSoilDataModuleKinds, FailuresAreLoggedWithDateTimeAndHint)
   Module().Disconnect();
   EXPECT_TRUE(Module().OpenDatabase(file));
   EXPECT_FALSE(QFileInfo::exists(Module().LogFileName()));
+}
+
+namespace
+{
+
+// Runs statements on a connection of its own, as another user of the project would.
+void RunElsewhere(TKConnectionType kind, const QString& file, const QStringList& statements)
+{
+  if (kind == ctAccess)
+  {
+    // Plain SQLite: the project's dialect has no triggers.
+    const QString name = QStringLiteral("elsewhere");
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+      db.setDatabaseName(file);
+      ASSERT_TRUE(db.open());
+      for (const QString& statement : statements)
+      {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return;
+  }
+  TKConnection connection;
+  ASSERT_TRUE(connection.Connect(ctInterbase, file, QStringLiteral("SYSDBA"), QString()));
+  TKQuery query;
+  query.SetConnection(&connection);
+  for (const QString& statement : statements)
+  {
+    query.SQL() = QStringList{statement};
+    query.ExecSQL();
+    query.Close();
+  }
+}
+
+// Makes every commit that changed APPLICATIONINFO fail while FAILFLAG holds a row, as a
+// full disk would; the engine keeps the transaction open after such a commit.
+void InstallCommitFailure(TKConnectionType kind, const QString& file)
+{
+  if (kind == ctAccess)
+    RunElsewhere(kind, file,
+      {"CREATE TABLE FAILFLAG (X INTEGER)", "CREATE TABLE FAILPARENT (ID INTEGER PRIMARY KEY)",
+        "CREATE TABLE FAILCHILD (P INTEGER REFERENCES FAILPARENT (ID) DEFERRABLE INITIALLY DEFERRED)",
+        "CREATE TRIGGER FAIL_ON_INSERT AFTER INSERT ON APPLICATIONINFO WHEN EXISTS (SELECT 1 FROM FAILFLAG) "
+        "BEGIN INSERT INTO FAILCHILD VALUES (1); END",
+        "CREATE TRIGGER FAIL_ON_UPDATE AFTER UPDATE ON APPLICATIONINFO WHEN EXISTS (SELECT 1 FROM FAILFLAG) "
+        "BEGIN INSERT INTO FAILCHILD VALUES (1); END"});
+  else
+    RunElsewhere(kind, file,
+      {"CREATE TABLE FAILFLAG (X INTEGER)", "CREATE EXCEPTION E_DISK_FULL 'disk full'",
+        "CREATE TRIGGER TOUCH_APPLICATIONINFO FOR APPLICATIONINFO AFTER INSERT OR UPDATE OR DELETE AS "
+        "BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'TOUCHED', '1'); END",
+        "CREATE TRIGGER FAIL_ON_COMMIT ON TRANSACTION COMMIT AS BEGIN "
+        "IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'TOUCHED') = '1' AND EXISTS (SELECT 1 FROM FAILFLAG)) "
+        "THEN EXCEPTION E_DISK_FULL; END"});
+}
+
+TSoilModuleSet StoredSelection(TKSoilDataModule& module)
+{
+  TSoilModuleSet selection = 0;
+  EXPECT_TRUE(module.ReadApplicationInfoModuleSelection(selection));
+  return selection;
+}
+
+}  // namespace
+
+TEST_P(KnSoilDataModuleKinds, EverySaveAfterAFailedCommitWorksOnceTheCauseIsGone)
+{
+  const QString file = DatabasePath("failing");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  ASSERT_TRUE(Module().WriteApplicationInfoModuleSelection(0x1));
+  InstallCommitFailure(Kind(), file);
+  // Firebird loads database triggers when it attaches.
+  Module().Disconnect();
+  RunElsewhere(Kind(), file, {"INSERT INTO FAILFLAG (X) VALUES (1)"});
+  try
+  {
+    Module().WriteApplicationInfoModuleSelection(0x3);
+    ADD_FAILURE() << "the commit went through";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().contains("WriteApplicationInfoModuleSelection: ")) << e.Message().toStdString();
+  }
+  // Nothing of the failed save stays, and nothing it held is in another user's way.
+  RunElsewhere(Kind(), file, {"DELETE FROM FAILFLAG", "UPDATE APPLICATIONINFO SET AI_NR = AI_NR"});
+  EXPECT_EQ(StoredSelection(Module()), TSoilModuleSet(0x1));
+  EXPECT_TRUE(Module().WriteApplicationInfoModuleSelection(0x5));
+  EXPECT_EQ(StoredSelection(Module()), TSoilModuleSet(0x5));
+  Module().Disconnect();
+  EXPECT_TRUE(Module().WriteApplicationInfoModuleSelection(0x7));
+  EXPECT_TRUE(Module().OpenDatabase(file));
+  EXPECT_EQ(StoredSelection(Module()), TSoilModuleSet(0x7));
+}
+
+TEST_P(KnSoilDataModuleKinds, ASaveWaitsForAnotherUsersLockOnlyUntilTheTimeout)
+{
+  const QString file = DatabasePath("waiting");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  ASSERT_TRUE(Module().WriteApplicationInfoModuleSelection(0x1));
+  EXPECT_EQ(Module().Connection().LockTimeout(), 10000);
+  Module().Connection().SetLockTimeout(300);
+  Module().Disconnect();
+  TKConnection other;
+  ASSERT_TRUE(other.Connect(Kind(), file, QStringLiteral("SYSDBA"), QString()));
+  TKQuery query;
+  query.SetConnection(&other);
+  other.StartTransaction();
+  ExecLines(query, {"UPDATE APPLICATIONINFO SET AI_NR = AI_NR"});
+  try
+  {
+    Module().WriteApplicationInfoModuleSelection(0x3);
+    ADD_FAILURE() << "the save went through another user's lock";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().endsWith("WriteApplicationInfoModuleSelection: The project is in use by another program."))
+      << e.Message().toStdString();
+  }
+  other.Rollback();
+  EXPECT_TRUE(Module().WriteApplicationInfoModuleSelection(0x3));
+  EXPECT_EQ(StoredSelection(Module()), TSoilModuleSet(0x3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleKinds, ::testing::Values(ctAccess, ctInterbase),
