@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -403,6 +404,92 @@ TEST_P(KnSoilDataModuleKinds, ASaveWaitsForAnotherUsersLockOnlyUntilTheTimeout)
   other.Rollback();
   EXPECT_TRUE(Module().WriteApplicationInfoModuleSelection(0x3));
   EXPECT_EQ(StoredSelection(Module()), TSoilModuleSet(0x3));
+}
+
+namespace
+{
+
+// The second program's first line, without its line end.
+QString HelperReply(QProcess& helper)
+{
+  while (!helper.canReadLine() && helper.state() != QProcess::NotRunning)
+    helper.waitForReadyRead(30000);
+  return QString::fromUtf8(helper.readLine()).trimmed();
+}
+
+QString RunHelper(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+  QProcess helper;
+  helper.setProcessEnvironment(environment);
+  helper.start(QStringLiteral(LITHOVA_DATABASE_HELPER), arguments);
+  const QString reply = HelperReply(helper);
+  helper.waitForFinished(30000);
+  return reply;
+}
+
+QStringList BuildingFiles(const QString& file)
+{
+  return QFileInfo(file).dir().entryList({"*-new-*"}, QDir::Files | QDir::Hidden);
+}
+
+}  // namespace
+
+TEST_P(KnSoilDataModuleKinds, CreatingOverAProjectOpenInAnotherProgramIsRefusedAndLeavesItWhole)
+{
+  const QString file = DatabasePath("shared");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  QStringList inserts;
+  for (int i = 1; i <= 5; ++i)
+    inserts << QString("INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('M%1', '', %1)").arg(i) << "";
+  ASSERT_TRUE(Module().RunScript(inserts));
+  Module().Disconnect();
+
+  QProcess holder;
+  holder.start(QStringLiteral(LITHOVA_DATABASE_HELPER), {"hold", file});
+  ASSERT_EQ(HelperReply(holder), "open 5");
+  // Creating from here is refused in plain words; so is opening by the embedded Firebird
+  // engine, which serves one program per file (the Access kind shares it).
+  TKSoilDataModule second;
+  PrepareModule(second);
+  if (Kind() == ctAccess)
+  {
+    EXPECT_TRUE(second.OpenDatabase(file));
+    second.Disconnect();
+  }
+  for (bool create : {false, true})
+  {
+    if (!create && Kind() == ctAccess)
+      continue;
+    SCOPED_TRACE(create ? "create" : "open");
+    try
+    {
+      create ? second.CreateDatabase(file) : second.OpenDatabase(file);
+      ADD_FAILURE() << "the project open in another program was taken";
+    }
+    catch (const EDataModuleError& e)
+    {
+      EXPECT_TRUE(e.Message().endsWith("The project is open in another program.")) << e.Message().toStdString();
+    }
+  }
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(30000));
+  EXPECT_EQ(holder.exitCode(), 0);
+  EXPECT_EQ(RunHelper({"open", file}), "open 5");
+
+  // A new database that cannot be completed leaves the old one in place.
+  second.SetStatementHook([](const QString& statement) {
+    if (statement.startsWith("CREATE TABLE SIGMATAUVALUES"))
+      throw EDatabaseError("injected failure");
+  });
+  EXPECT_FALSE(second.CreateDatabase(file));
+  second.SetStatementHook({});
+  EXPECT_EQ(RunHelper({"open", file}), "open 5");
+  EXPECT_EQ(BuildingFiles(file), QStringList());
+  // Once the file is free and the new database complete, it takes the old one's place.
+  ASSERT_TRUE(second.CreateDatabase(file));
+  second.Disconnect();
+  EXPECT_EQ(RunHelper({"open", file}), "open 0");
+  EXPECT_EQ(BuildingFiles(file), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleKinds, ::testing::Values(ctAccess, ctInterbase),
