@@ -492,6 +492,20 @@ TEST_P(KnSoilDataModuleKinds, CreatingOverAProjectOpenInAnotherProgramIsRefusedA
   EXPECT_EQ(BuildingFiles(file), QStringList());
 }
 
+// File names reach the engine whatever the locale's character set.
+TEST_P(KnSoilDataModuleKinds, ANonAsciiPathWorksUnderTheCLocale)
+{
+  const QString folder = TempPath("Grüße/Ølçü");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + (Kind() == ctAccess ? "/Bodenprobe-ä.mdb" : "/Bodenprobe-ä.fdb");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LANG", "C");
+  environment.insert("LC_ALL", "C");
+  EXPECT_EQ(RunHelper({"create", file}, environment), "open 0");
+  EXPECT_EQ(RunHelper({"open", file}, environment), "open 0");
+  EXPECT_TRUE(QFileInfo(file).isFile());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleKinds, ::testing::Values(ctAccess, ctInterbase),
   [](const ::testing::TestParamInfo<TKConnectionType>& info) {
     return std::string(info.param == ctAccess ? "Access" : "Firebird");
