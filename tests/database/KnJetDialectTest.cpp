@@ -310,6 +310,24 @@ QByteArray FileBytes(const QString& name)
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Why opening File on a connection of the Access kind failed; empty when it opened.
+QString OpenError(const QString& file, int lockTimeoutMs = DefaultLockTimeoutMs)
+{
+  TKConnection connection;
+  connection.SetLockTimeout(lockTimeoutMs);
+  EXPECT_TRUE(connection.Connect(ctAccess, file, QString(), QString()));
+  try
+  {
+    connection.SetConnected(true);
+  }
+  catch (const EDatabaseError& e)
+  {
+    EXPECT_FALSE(connection.GetConnected());
+    return e.Message();
+  }
+  return QString();
+}
+
 // Opening reads a file's header before anything is written: a database of another program,
 // also one in WAL mode that the other program has open, is named as such and left as it was.
 TEST(KnJetOpen, WritesNothingToAFileBeforeItIsKnownToBeAProject)
@@ -318,49 +336,22 @@ TEST(KnJetOpen, WritesNothingToAFileBeforeItIsKnownToBeAProject)
   const QString foreign = dir.filePath(QStringLiteral("foreign.mdb"));
   const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
   QFile(empty).open(QIODevice::WriteOnly);
-  QByteArray before;
+  const QString foreignText = "The file '" + foreign + "' is an SQLite database of another program, not a project database.";
   {
     TKOtherProgram other(foreign);
     other.Exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     other.Exec(QStringLiteral("CREATE TABLE T (X INTEGER)"));
     other.Exec(QStringLiteral("INSERT INTO T VALUES (1)"));
-    before = FileBytes(foreign);
-    ASSERT_EQ(before.at(18), 2);  // WAL
-    for (int closed = 0; closed < 2; ++closed)
-    {
-      SCOPED_TRACE(closed ? "closed by the other program" : "open in the other program");
-      TKConnection connection;
-      ASSERT_TRUE(connection.Connect(ctAccess, foreign, QString(), QString()));
-      try
-      {
-        connection.SetConnected(true);
-        ADD_FAILURE() << "a foreign file was opened";
-      }
-      catch (const EDatabaseError& e)
-      {
-        EXPECT_EQ(e.Message(), "The file '" + foreign + "' is an SQLite database of another program, not a project database.");
-      }
-      EXPECT_EQ(FileBytes(foreign), before);
-      if (!closed)
-        other.Exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-      before = FileBytes(foreign);
-    }
+    const QByteArray before = FileBytes(foreign);
+    EXPECT_EQ(OpenError(foreign), foreignText);
+    EXPECT_EQ(FileBytes(foreign), before);
   }
-  TKConnection connection;
-  ASSERT_TRUE(connection.Connect(ctAccess, empty, QString(), QString()));
-  EXPECT_THROW(
-    {
-      try
-      {
-        connection.SetConnected(true);
-      }
-      catch (const EDatabaseError& e)
-      {
-        EXPECT_TRUE(e.Message().contains("is empty; it is not a project database")) << e.Message().toStdString();
-        throw;
-      }
-    },
-    EDatabaseError);
+  // Closed by the other program, the file is still in WAL mode, and stays so.
+  const QByteArray before = FileBytes(foreign);
+  ASSERT_EQ(before.at(18), 2);
+  EXPECT_EQ(OpenError(foreign), foreignText);
+  EXPECT_EQ(FileBytes(foreign), before);
+  EXPECT_EQ(OpenError(empty), "The file '" + empty + "' is empty; it is not a project database.");
   EXPECT_EQ(QFileInfo(empty).size(), 0);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
@@ -371,25 +362,13 @@ TEST(KnJetOpen, AProjectLockedByAnotherProgramIsReportedAsOpenThere)
 {
   QTemporaryDir dir;
   const QString name = CreateTestDatabase(ctAccess, dir);
-  TKConnection connection;
-  connection.SetLockTimeout(100);
-  ASSERT_TRUE(connection.Connect(ctAccess, name, QString(), QString()));
   {
     TKOtherProgram other(name);
     other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    try
-    {
-      connection.SetConnected(true);
-      ADD_FAILURE() << "a locked file was opened";
-    }
-    catch (const EDatabaseError& e)
-    {
-      EXPECT_EQ(e.Message(), "The project is open in another program.");
-    }
+    EXPECT_EQ(OpenError(name, 100), "The project is open in another program.");
     other.Exec(QStringLiteral("ROLLBACK"));
   }
-  connection.SetConnected(true);
-  EXPECT_TRUE(connection.GetConnected());
+  EXPECT_EQ(OpenError(name, 100), QString());
 }
 
 }  // namespace
