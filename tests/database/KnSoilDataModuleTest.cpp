@@ -375,6 +375,8 @@ TEST_P(KnSoilDataModuleKinds, EverySaveAfterAFailedCommitWorksOnceTheCauseIsGone
   EXPECT_TRUE(Module().WriteApplicationInfoModuleSelection(0x7));
   EXPECT_TRUE(Module().OpenDatabase(file));
   EXPECT_EQ(StoredSelection(Module()), TSoilModuleSet(0x7));
+  // No connection of the failed save is left to hold the file.
+  EXPECT_TRUE(Module().CreateDatabase(file));
 }
 
 TEST_P(KnSoilDataModuleKinds, ASaveWaitsForAnotherUsersLockOnlyUntilTheTimeout)
