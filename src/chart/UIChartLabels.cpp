@@ -109,8 +109,10 @@ int AutoDecimalsLog(int decimals, bool autoFlag, double high, double low)
     return -1;
   if (low >= 1)
     return 0;
-  // low > 0 on a valid logarithmic axis, and above 1e-4 here, so the logarithm is small.
-  return 1 - int(std::nearbyint(std::log10(std::fabs(low))));
+  const double exponent = std::log10(std::fabs(low));
+  if (!std::isfinite(exponent))
+    return -1;
+  return 1 - int(std::nearbyint(exponent)); // within +-324 for any finite non-zero low end
 }
 
 QString FormatNumberLabel(int widthBase, int decimals, int maxLength, double value, QChar decimalSeparator)

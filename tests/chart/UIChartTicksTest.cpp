@@ -221,6 +221,32 @@ TEST(UIChartTicks, DateTimeAxisPicksItsUnitFromTheRange)
   EXPECT_EQ(ticks.Ticks.front().Label, "9200"); // 200-year steps after the low end
 }
 
+TEST(UIChartTicks, DateTimeTicksOfEveryUnitStopAtTheLastDay)
+{
+  const double last = ChartLastDate();
+  struct Case
+  {
+    double low, high;
+    int minTick;
+    double lastTick;
+    const char* lastLabel;
+  };
+  const Case cases[] = {
+    {last - 1, last + 2, 3, last + 0.5, "12:00"},                        // hours
+    {last - 30, last + 100, 10, last, "31-Dec-9999"},                    // days, every 7 from 1 January
+    {ChartEncodeDate(9999, 1, 1), last + 400, 3, ChartEncodeDate(9999, 9, 1), "Sep-9999"}, // months
+  };
+  for (const Case& c : cases)
+  {
+    TChartAxisSettings axis = Axis(c.low, c.high, asLinear, c.minTick);
+    axis.LabelType = ftDateTime;
+    const TChartAxisTicks ticks = GenerateAxisTicks(axis, {}, EnglishContext());
+    ASSERT_FALSE(ticks.Ticks.empty()) << c.low;
+    EXPECT_DOUBLE_EQ(ticks.Ticks.back().Value, c.lastTick) << c.low;
+    EXPECT_EQ(ticks.Ticks.back().Label, QString::fromLatin1(c.lastLabel)) << c.low;
+  }
+}
+
 TEST(UIChartTicks, DateTimeAxisMessagesAndMonthlyTicksOfOneYear)
 {
   const double jan2024 = ChartEncodeDate(2024, 1, 1);
