@@ -539,30 +539,6 @@ void TCustomUIChart::RangeChanged()
   ApplyRepaintRule();
 }
 
-void TCustomUIChart::SetRangeLoX(double value)
-{
-  FAxisX.RangeLo = value;
-  RangeChanged();
-}
-
-void TCustomUIChart::SetRangeHiX(double value)
-{
-  FAxisX.RangeHi = value;
-  RangeChanged();
-}
-
-void TCustomUIChart::SetRangeLoY(double value)
-{
-  FAxisY.RangeLo = value;
-  RangeChanged();
-}
-
-void TCustomUIChart::SetRangeHiY(double value)
-{
-  FAxisY.RangeHi = value;
-  RangeChanged();
-}
-
 void TCustomUIChart::SetDTXFormat(const TDTLabel& value)
 {
   FDTXFormat.Assign(value);
@@ -585,18 +561,47 @@ void TCustomUIChart::SetIdOrdinate(const QString& value)
   ApplyRepaintRule();
 }
 
-void TCustomUIChart::SetScaleInscriptX(const QString& value)
+void TCustomUIChart::SetRange(double& end, double value)
 {
-  FAxisX.ScaleInscript = CutText(value, InscriptStrLength);
+  end = value;
+  RangeChanged();
+}
+
+void TCustomUIChart::SetScaleInscript(TChartAxisSettings& axis, const QString& value)
+{
+  axis.ScaleInscript = CutText(value, InscriptStrLength);
   if (FAutoRedraw)
     repaint();
 }
 
-void TCustomUIChart::SetScaleInscriptY(const QString& value)
+void TCustomUIChart::SetMinTick(TChartAxisSettings& axis, int value)
 {
-  FAxisY.ScaleInscript = CutText(value, InscriptStrLength);
-  if (FAutoRedraw)
-    repaint();
+  axis.MinTick = std::clamp(value, 2, 10);
+  ApplyRepaintRule();
+}
+
+void TCustomUIChart::SetTickDistance(TChartAxisSettings& axis, double value)
+{
+  if (axis.TickAutoDistance)
+    return;
+  axis.TickDistance = value;
+  ApplyRepaintRule();
+}
+
+void TCustomUIChart::SetShortTicks(TChartAxisSettings& axis, bool value)
+{
+  if (value == axis.ShortTicks)
+    return;
+  axis.ShortTicks = value;
+  ApplyRepaintRule();
+}
+
+void TCustomUIChart::SetGridStep(double& step, double value)
+{
+  if (value == 0)
+    return;
+  step = value;
+  ApplyRepaintRule();
 }
 
 void TCustomUIChart::SetDecPlace(TChartAxisSettings& axis, int value)
@@ -615,91 +620,11 @@ void TCustomUIChart::SetDecPlaceAuto(TChartAxisSettings& axis, bool value)
   ApplyRepaintRule();
 }
 
-void TCustomUIChart::SetDecPlaceX(int value)
-{
-  SetDecPlace(FAxisX, value);
-}
-
-void TCustomUIChart::SetDecPlaceY(int value)
-{
-  SetDecPlace(FAxisY, value);
-}
-
-void TCustomUIChart::SetDecPlaceAutoX(bool value)
-{
-  SetDecPlaceAuto(FAxisX, value);
-}
-
-void TCustomUIChart::SetDecPlaceAutoY(bool value)
-{
-  SetDecPlaceAuto(FAxisY, value);
-}
-
-void TCustomUIChart::SetMinTickX(int value)
-{
-  FAxisX.MinTick = std::clamp(value, 2, 10);
-  ApplyRepaintRule();
-}
-
-void TCustomUIChart::SetMinTickY(int value)
-{
-  FAxisY.MinTick = std::clamp(value, 2, 10);
-  ApplyRepaintRule();
-}
-
-void TCustomUIChart::SetTickXDistance(double value)
-{
-  if (FAxisX.TickAutoDistance)
-    return;
-  FAxisX.TickDistance = value;
-  ApplyRepaintRule();
-}
-
-void TCustomUIChart::SetTickYDistance(double value)
-{
-  if (FAxisY.TickAutoDistance)
-    return;
-  FAxisY.TickDistance = value;
-  ApplyRepaintRule();
-}
-
-void TCustomUIChart::SetShortTicksX(bool value)
-{
-  if (value == FAxisX.ShortTicks)
-    return;
-  FAxisX.ShortTicks = value;
-  ApplyRepaintRule();
-}
-
-void TCustomUIChart::SetShortTicksY(bool value)
-{
-  if (value == FAxisY.ShortTicks)
-    return;
-  FAxisY.ShortTicks = value;
-  ApplyRepaintRule();
-}
-
 void TCustomUIChart::SetGridStyle(GridStyleType value)
 {
   if (value == gsMajorStyle)
     throw EUIChartError(SChartIllegalValue.Text(FLanguageOutput));
   FGridStyle = value;
-  ApplyRepaintRule();
-}
-
-void TCustomUIChart::SetGridDx(double value)
-{
-  if (value == 0)
-    return;
-  FGridDx = value;
-  ApplyRepaintRule();
-}
-
-void TCustomUIChart::SetGridDy(double value)
-{
-  if (value == 0)
-    return;
-  FGridDy = value;
   ApplyRepaintRule();
 }
 
@@ -731,53 +656,23 @@ void TCustomUIChart::LegendPropertyChanged()
   update();
 }
 
-void TCustomUIChart::SetLegendTitle(const QString& value)
-{
-  FLegendTitle = value;
-  LegendPropertyChanged();
-}
+#define LITHOVA_LEGEND_SETTER(Name, Type, Field, Stored) \
+  void TCustomUIChart::Set##Name(Type value)                \
+  {                                                         \
+    Field = Stored;                                         \
+    LegendPropertyChanged();                                \
+  }
 
-void TCustomUIChart::SetLegendAutoFit(bool value)
-{
-  FLegendAutoFit = value;
-  LegendPropertyChanged();
-}
+LITHOVA_LEGEND_SETTER(LegendTitle, const QString&, FLegendTitle, value)
+LITHOVA_LEGEND_SETTER(LegendAutoFit, bool, FLegendAutoFit, value)
+LITHOVA_LEGEND_SETTER(LegendMarkerCount, int, FLegendMarkerCount, std::max(value, 1))
+LITHOVA_LEGEND_SETTER(LegendBorderOffset, int, FLegendBorderOffset, std::max(value, 0))
+LITHOVA_LEGEND_SETTER(LegendWidth, int, FLegendWidth, value)
+LITHOVA_LEGEND_SETTER(LegendHeight, int, FLegendHeight, std::max(value, 0))
+LITHOVA_LEGEND_SETTER(LegendTop, int, FLegendTop, std::max(value, 0))
+LITHOVA_LEGEND_SETTER(LegendLeft, int, FLegendLeft, std::max(value, 0))
 
-void TCustomUIChart::SetLegendMarkerCount(int value)
-{
-  FLegendMarkerCount = std::max(value, 1);
-  LegendPropertyChanged();
-}
-
-void TCustomUIChart::SetLegendBorderOffset(int value)
-{
-  FLegendBorderOffset = std::max(value, 0);
-  LegendPropertyChanged();
-}
-
-void TCustomUIChart::SetLegendWidth(int value)
-{
-  FLegendWidth = value;
-  LegendPropertyChanged();
-}
-
-void TCustomUIChart::SetLegendHeight(int value)
-{
-  FLegendHeight = std::max(value, 0);
-  LegendPropertyChanged();
-}
-
-void TCustomUIChart::SetLegendTop(int value)
-{
-  FLegendTop = std::max(value, 0);
-  LegendPropertyChanged();
-}
-
-void TCustomUIChart::SetLegendLeft(int value)
-{
-  FLegendLeft = std::max(value, 0);
-  LegendPropertyChanged();
-}
+#undef LITHOVA_LEGEND_SETTER
 
 void TCustomUIChart::SetLegendFrame(bool value)
 {

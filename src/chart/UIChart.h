@@ -177,13 +177,13 @@ public:
 
   // --- Axes, ranges, ticks and labels ----------------------------------------------------
   double RangeLoX() const { return FAxisX.RangeLo; }
-  void SetRangeLoX(double value);
+  void SetRangeLoX(double value) { SetRange(FAxisX.RangeLo, value); }
   double RangeHiX() const { return FAxisX.RangeHi; }
-  void SetRangeHiX(double value);
+  void SetRangeHiX(double value) { SetRange(FAxisX.RangeHi, value); }
   double RangeLoY() const { return FAxisY.RangeLo; }
-  void SetRangeLoY(double value);
+  void SetRangeLoY(double value) { SetRange(FAxisY.RangeLo, value); }
   double RangeHiY() const { return FAxisY.RangeHi; }
-  void SetRangeHiY(double value);
+  void SetRangeHiY(double value) { SetRange(FAxisY.RangeHi, value); }
   double RangeLoXExtended() const { return FRangeLoXExtended; }
   double RangeHiXExtended() const { return FRangeHiXExtended; }
   double RangeLoYExtended() const { return FRangeLoYExtended; }
@@ -223,42 +223,42 @@ public:
   QString IdOrdinate() const { return FIdOrdinate; }
   void SetIdOrdinate(const QString& value);
   QString ScaleInscriptX() const { return FAxisX.ScaleInscript; }
-  void SetScaleInscriptX(const QString& value);
+  void SetScaleInscriptX(const QString& value) { SetScaleInscript(FAxisX, value); }
   QString ScaleInscriptY() const { return FAxisY.ScaleInscript; }
-  void SetScaleInscriptY(const QString& value);
+  void SetScaleInscriptY(const QString& value) { SetScaleInscript(FAxisY, value); }
   int DecPlaceX() const { return FAxisX.DecPlace; }
-  void SetDecPlaceX(int value);
+  void SetDecPlaceX(int value) { SetDecPlace(FAxisX, value); }
   int DecPlaceY() const { return FAxisY.DecPlace; }
-  void SetDecPlaceY(int value);
+  void SetDecPlaceY(int value) { SetDecPlace(FAxisY, value); }
   bool DecPlaceAutoX() const { return FAxisX.DecPlaceAuto; }
-  void SetDecPlaceAutoX(bool value);
+  void SetDecPlaceAutoX(bool value) { SetDecPlaceAuto(FAxisX, value); }
   bool DecPlaceAutoY() const { return FAxisY.DecPlaceAuto; }
-  void SetDecPlaceAutoY(bool value);
+  void SetDecPlaceAutoY(bool value) { SetDecPlaceAuto(FAxisY, value); }
   int MinTickX() const { return FAxisX.MinTick; }
-  void SetMinTickX(int value);
+  void SetMinTickX(int value) { SetMinTick(FAxisX, value); }
   int MinTickY() const { return FAxisY.MinTick; }
-  void SetMinTickY(int value);
+  void SetMinTickY(int value) { SetMinTick(FAxisY, value); }
   bool TickXAutoDistance() const { return FAxisX.TickAutoDistance; }
   void SetTickXAutoDistance(bool value);
   bool TickYAutoDistance() const { return FAxisY.TickAutoDistance; }
   void SetTickYAutoDistance(bool value);
   double TickXDistance() const { return FAxisX.TickDistance; }
-  void SetTickXDistance(double value);
+  void SetTickXDistance(double value) { SetTickDistance(FAxisX, value); }
   double TickYDistance() const { return FAxisY.TickDistance; }
-  void SetTickYDistance(double value);
+  void SetTickYDistance(double value) { SetTickDistance(FAxisY, value); }
   bool ShortTicksX() const { return FAxisX.ShortTicks; }
-  void SetShortTicksX(bool value);
+  void SetShortTicksX(bool value) { SetShortTicks(FAxisX, value); }
   bool ShortTicksY() const { return FAxisY.ShortTicks; }
-  void SetShortTicksY(bool value);
+  void SetShortTicksY(bool value) { SetShortTicks(FAxisY, value); }
   GridStyleType GridStyle() const { return FGridStyle; }
   // gsMajorStyle is refused with EUIChartError; the old style stays.
   void SetGridStyle(GridStyleType value);
   GridStyleType GridStyleMinorTickMarkers() const { return FGridStyleMinorTickMarkers; }
   void SetGridStyleMinorTickMarkers(GridStyleType value);
   double GridDx() const { return FGridDx; }
-  void SetGridDx(double value);
+  void SetGridDx(double value) { SetGridStep(FGridDx, value); }
   double GridDy() const { return FGridDy; }
-  void SetGridDy(double value);
+  void SetGridDy(double value) { SetGridStep(FGridDy, value); }
   bool GridXOnTickMarks() const { return FGridXOnTickMarks; }
   void SetGridXOnTickMarks(bool value);
   bool GridYOnTickMarks() const { return FGridYOnTickMarks; }
@@ -375,8 +375,15 @@ private:
   void PaintPlotBitmapBackground();
   TChartAxisEdges EdgesX() const;
   TChartAxisEdges EdgesY() const;
+  // The twin axis properties share their setters.
+  void SetRange(double& end, double value);
+  void SetScaleInscript(TChartAxisSettings& axis, const QString& value);
   void SetDecPlace(TChartAxisSettings& axis, int value);
   void SetDecPlaceAuto(TChartAxisSettings& axis, bool value);
+  void SetMinTick(TChartAxisSettings& axis, int value);
+  void SetTickDistance(TChartAxisSettings& axis, double value);
+  void SetShortTicks(TChartAxisSettings& axis, bool value);
+  void SetGridStep(double& step, double value);
 
   // Display list, legend, fonts, tick and reference tables.
   TChartDisplayList FDisplayList;

@@ -21,58 +21,6 @@ void TDTLabel::Assign(const TDTLabel& source)
   Changed();
 }
 
-void TDTLabel::SetTimeFormat(TimeFormatType value)
-{
-  FFormat.TimeFormat = value;
-  Changed();
-}
-
-void TDTLabel::SetDateSeparator(QChar value)
-{
-  if (value == FFormat.DateSeparator)
-    return;
-  FFormat.DateSeparator = value;
-  Changed();
-}
-
-void TDTLabel::SetTimeSeparator(QChar value)
-{
-  if (value == FFormat.TimeSeparator)
-    return;
-  FFormat.TimeSeparator = value;
-  Changed();
-}
-
-void TDTLabel::SetYearLength(YearLengthType value)
-{
-  if (value == FFormat.YearLength)
-    return;
-  FFormat.YearLength = value;
-  Changed();
-}
-
-void TDTLabel::SetMonthName(bool value)
-{
-  if (value == FFormat.MonthName)
-    return;
-  FFormat.MonthName = value;
-  Changed();
-}
-
-void TDTLabel::SetDateOrder(DateOrderType value)
-{
-  FFormat.DateOrder = value;
-  Changed();
-}
-
-void TDTLabel::SetDateForTime(DateForTimeType value)
-{
-  if (value == FFormat.DateForTime)
-    return;
-  FFormat.DateForTime = value;
-  Changed();
-}
-
 // --- TBakGndImg ----------------------------------------------------------------------------
 
 void TBakGndImg::Changed()

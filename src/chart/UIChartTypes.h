@@ -90,21 +90,30 @@ public:
   void Assign(const TDTLabel& source);
 
   TimeFormatType TimeFormat() const { return FFormat.TimeFormat; }
-  void SetTimeFormat(TimeFormatType value);
+  void SetTimeFormat(TimeFormatType value) { Store(FFormat.TimeFormat, value, false); }
   QChar DateSeparator() const { return FFormat.DateSeparator; }
-  void SetDateSeparator(QChar value);
+  void SetDateSeparator(QChar value) { Store(FFormat.DateSeparator, value, true); }
   QChar TimeSeparator() const { return FFormat.TimeSeparator; }
-  void SetTimeSeparator(QChar value);
+  void SetTimeSeparator(QChar value) { Store(FFormat.TimeSeparator, value, true); }
   YearLengthType YearLength() const { return FFormat.YearLength; }
-  void SetYearLength(YearLengthType value);
+  void SetYearLength(YearLengthType value) { Store(FFormat.YearLength, value, true); }
   bool MonthName() const { return FFormat.MonthName; }
-  void SetMonthName(bool value);
+  void SetMonthName(bool value) { Store(FFormat.MonthName, value, true); }
   DateOrderType DateOrder() const { return FFormat.DateOrder; }
-  void SetDateOrder(DateOrderType value);
+  void SetDateOrder(DateOrderType value) { Store(FFormat.DateOrder, value, false); }
   DateForTimeType DateForTime() const { return FFormat.DateForTime; }
-  void SetDateForTime(DateForTimeType value);
+  void SetDateForTime(DateForTimeType value) { Store(FFormat.DateForTime, value, true); }
 
 private:
+  // Stores and reports; some fields report only a real change.
+  template <class T>
+  void Store(T& field, T value, bool onlyWhenChanged)
+  {
+    if (onlyWhenChanged && field == value)
+      return;
+    field = value;
+    Changed();
+  }
   void Changed();
   TDTLabelFormat FFormat;
 };

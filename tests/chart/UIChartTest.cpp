@@ -290,3 +290,39 @@ TEST(UIChart, HouseStyleSetsPaletteColoursAndArialFonts)
     EXPECT_EQ(c.font.Font.bold(), c.bold);
   }
 }
+
+TEST(UIChart, LabelFormatsReportChangesAndCopyOnlyTheirFields)
+{
+  TDTLabel format;
+  int changes = 0;
+  format.OnChange = [&changes] { ++changes; };
+  format.SetDateSeparator(u'-'); // unchanged: no report
+  format.SetTimeFormat(tfHHMMSS); // reported even when unchanged
+  format.SetMonthName(false);
+  EXPECT_EQ(changes, 2);
+
+  TUIChart chart;
+  chart.SetDTXFormat(format);
+  EXPECT_FALSE(chart.DTXFormat().MonthName());
+  format.SetYearLength(ylYY);
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(chart.DTXFormat().YearLength(), ylYYYY);
+}
+
+TEST(UIChart, BackgroundPictureKeepsItsPathOnlyWhenAsked)
+{
+  TBakGndImg picture;
+  picture.SetName("/data/pictures/sand.png");
+  EXPECT_EQ(picture.Name(), "sand.png");
+  picture.SetIncludePath(true);
+  picture.SetName("/data/pictures/clay.png");
+  EXPECT_EQ(picture.Name(), "/data/pictures/clay.png");
+  picture.SetIncludePath(false);
+  EXPECT_EQ(picture.Name(), "clay.png");
+
+  TUIChart chart;
+  picture.SetFillMode(bfTile);
+  chart.SetBackGroundImg(picture);
+  EXPECT_EQ(chart.BackGroundImg().Name(), "clay.png");
+  EXPECT_EQ(chart.BackGroundImg().FillMode(), bfTile);
+}
