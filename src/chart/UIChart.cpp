@@ -623,7 +623,7 @@ void TCustomUIChart::SetDecPlaceAuto(TChartAxisSettings& axis, bool value)
 void TCustomUIChart::SetGridStyle(GridStyleType value)
 {
   if (value == gsMajorStyle)
-    throw EUIChartError(SChartIllegalValue.Text(FLanguageOutput));
+    throw EUIChartError(OutputText(SChartIllegalValue));
   FGridStyle = value;
   ApplyRepaintRule();
 }

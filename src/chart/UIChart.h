@@ -7,6 +7,7 @@
 // Property setters follow one repaint rule: after storing, the control is invalidated when
 // AutoRedraw is set, otherwise nothing is redrawn until the caller asks (Redraw).
 
+#include "KnStrings.h"
 #include "UIChartDisplayList.h"
 #include "UIChartScale.h"
 #include "UIChartTicks.h"
@@ -321,6 +322,8 @@ public:
   void SetRimPrintUnitsFactor(double value);
   int LanguageOutput() const { return FLanguageOutput; }
   void SetLanguageOutput(int value) { FLanguageOutput = value; }
+  // A row of the chart's texts in the slot of LanguageOutput (English outside 0..4).
+  QString OutputText(const TSL& row) const { return row.Text(FLanguageOutput); }
 
   // --- Internal state read by the painting -----------------------------------------------
   QRect PlotRect() const { return FPlotRect; }

@@ -4,6 +4,9 @@
 // of its own LanguageOutput; leading and trailing blanks belong to the texts.
 
 #include "KnStrings.h"
+#include "UIChartTicks.h"
+
+#include <QStringList>
 
 // Invalid Y axis: vertical labels, then the two lines of horizontal labels.
 inline constexpr TSL SChartInvalidScaleY = {
@@ -45,3 +48,8 @@ inline constexpr TSL SChartInvalidWidth = {{" Incorrect ", " Invalid ", " Invali
 // Message of EUIChartError from the GridStyle setter.
 inline constexpr TSL SChartIllegalValue = {
   {"Illegale waarde", "Illegal value", "Illegal value", "Illegal value", "Illegal value"}};
+
+// The lines an axis shows in place of its ticks, in the given language (English outside
+// 0..4): the X axis writes one line; the Y axis one line when its labels are vertical (written
+// at 90 degrees), else a few short ones.
+QStringList AxisMessageLines(TChartAxisMessage message, bool isX, bool horizontalLabels, int language);
