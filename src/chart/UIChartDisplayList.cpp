@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 TChartDisplayList::TChartDisplayList()
 {
@@ -200,7 +201,7 @@ private:
     const QPoint b = Transform(node.X2, node.Y2);
     const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
     const int t = std::min(a.y(), b.y()), bt = std::max(a.y(), b.y());
-    const double angle = node.DepthAngle * M_PI / 180.0;
+    const double angle = node.DepthAngle * std::numbers::pi / 180.0;
     const int dx = int(std::nearbyint(std::cos(angle) * node.Depth)) * FOptions.PixelRatioX;
     const int dy = -int(std::nearbyint(std::sin(angle) * node.Depth)) * FOptions.PixelRatioY;
     FCanvas.SetPen(color, 1, psSolid);

@@ -177,3 +177,29 @@ TEST(UIChartReplay, BoxesAndSegmentsCoverBothCornerPixels)
   EXPECT_EQ(canvas.Of(TCanvas::ckRectangle)[0].Points, TLine({QPoint(1, 5), QPoint(6, 9)}));
   EXPECT_EQ(canvas.Of(TCanvas::ckPixel)[0].Points, TLine({QPoint(3, 3)}));
 }
+
+TEST(UIChartReplay, TextsAlignByTheirExtentAndBlackAndWhiteDropsColours)
+{
+  TChartDisplayList list;
+  TChartNode text = Command(nkText, 20, 20, 0x0000FF);
+  text.Text = "abcd"; // 24 x 12 on the recording canvas
+  text.HAlign = 1;
+  text.VAlign = 2;
+  list.Append(text);
+  TChartNode ellipse = Command(nkEllipse, 10, 10, 0x00FF00);
+  ellipse.RX = 3;
+  ellipse.RY = 2;
+  list.Append(ellipse);
+  TIdentityHost host;
+  TChartReplayOptions options = Options(QRect(0, 0, 50, 50));
+  options.BlackAndWhite = true;
+  options.TextBkStyle = tbSolid;
+  TCanvas canvas;
+  ReplayDisplayList(list, canvas, options, host);
+  ASSERT_EQ(canvas.Of(TCanvas::ckText).size(), 1u);
+  EXPECT_EQ(canvas.Of(TCanvas::ckText)[0].Points, TLine({QPoint(8, 8)}));
+  EXPECT_EQ(canvas.Of(TCanvas::ckFont)[0].Color, 0u);
+  EXPECT_TRUE(canvas.Of(TCanvas::ckTextBackground)[0].Flag);
+  // Corners (X - RX, Y + RY) and (X + RX, Y - RY), the larger of each pair one further.
+  EXPECT_EQ(canvas.Of(TCanvas::ckEllipse)[0].Points, TLine({QPoint(7, 8), QPoint(14, 13)}));
+}
