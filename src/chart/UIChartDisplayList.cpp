@@ -151,7 +151,10 @@ private:
     QPoint end = target;
     if (FOptions.ShowOnBound)
       ClipVertically(start, end);
-    if (FBuffer.empty() || FBuffer.back() != start)
+    // A start moved onto an edge becomes a vertex of its own after the current position.
+    if (FBuffer.empty())
+      FBuffer.push_back(FCurrent);
+    if (FBuffer.back() != start)
       FBuffer.push_back(start);
     FBuffer.push_back(end);
     if (int(FBuffer.size()) >= ChartPolylineBatch)

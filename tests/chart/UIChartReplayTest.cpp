@@ -121,6 +121,13 @@ TEST(UIChartReplay, ShowOnBoundMovesEndsOntoTheTopOrBottomEdgeOnly)
   TCanvas upCanvas;
   ReplayDisplayList(up, upCanvas, options, host);
   EXPECT_EQ(DataPolylines(upCanvas), std::vector<TLine>({{QPoint(20, 50), QPoint(21, 1)}}));
+
+  TChartDisplayList down;
+  down.Append(Command(nkMoveTo, 20, -100));
+  down.Append(Command(nkLineTo, 40, 50)); // from above into the plot: the crossing is inserted
+  TCanvas downCanvas;
+  ReplayDisplayList(down, downCanvas, options, host);
+  EXPECT_EQ(DataPolylines(downCanvas), std::vector<TLine>({{QPoint(20, -100), QPoint(33, 1), QPoint(40, 50)}}));
 }
 
 TEST(UIChartReplay, PointsAreClampedAndNaNCommandsLeftOut)
