@@ -194,6 +194,17 @@ void TCustomUIChart::StoreAxisWriteBacks(bool isX, const TChartAxisTicks& ticks)
     axis.DecPlace = ticks.DecPlace;
 }
 
+void TCustomUIChart::ClearTickTables()
+{
+  FTickTableX.Clear();
+  FTickTableY.Clear();
+}
+
+void TCustomUIChart::RecordTicks(bool isX, const TChartAxisTicks& ticks)
+{
+  (isX ? FTickTableX : FTickTableY).AddAll(ticks);
+}
+
 void TCustomUIChart::SetBounds(int left, int top, int width, int height)
 {
   const QSize minimum = minimumSize();

@@ -331,6 +331,9 @@ public:
   int ScreenDpiY() const { return FScreenDpiY; }
   const QImage& PlotBitmap() const { return FPlotBitmap; }
   const TChartTickTable& TickTable(bool isX) const { return isX ? FTickTableX : FTickTableY; }
+  // The axis pass of a painting empties both tick tables, then records each axis's ticks.
+  void ClearTickTables();
+  void RecordTicks(bool isX, const TChartAxisTicks& ticks);
   // The options the display-list replay runs with for the current plot.
   TChartReplayOptions ReplayOptions(bool blackAndWhite) const;
 

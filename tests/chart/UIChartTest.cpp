@@ -237,6 +237,12 @@ TEST(UIChart, TicksWriteBackTheirDistanceAndDecimals)
   chart.StoreAxisWriteBacks(false, chart.AxisTicks(false));
   EXPECT_EQ(chart.TickYDistance(), 20.0);
   EXPECT_EQ(chart.DecPlaceY(), 0);
+
+  chart.RecordTicks(false, chart.AxisTicks(false));
+  EXPECT_EQ(chart.TickTable(false).Count(), 6 + 15); // majors every 20, minors every 5 between
+  EXPECT_EQ(chart.TickTable(true).Count(), 0);
+  chart.ClearTickTables();
+  EXPECT_EQ(chart.TickTable(false).Count(), 0);
 }
 
 TEST(UIChart, LegendNoneHidesTheBoxOutOfSight)
