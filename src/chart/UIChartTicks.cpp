@@ -252,12 +252,16 @@ void ExtendAxis(TAxisScale scale, double& low, double& high, bool autoDistance, 
   }
   case asLog10:
   {
-    low = std::pow(10.0, FloorLog10(low));
-    const double target = high * (1 - 1e-10);
+    // A reversed axis is widened with its ends exchanged and keeps its direction.
+    const bool forward = high >= low;
+    const double from = std::pow(10.0, FloorLog10(forward ? low : high));
+    const double target = (forward ? high : low) * (1 - 1e-10);
     int decades = 1;
-    while (decades < 700 && low * std::pow(10.0, decades) < target)
+    while (decades < 700 && from * std::pow(10.0, decades) < target)
       ++decades;
-    high = low * std::pow(10.0, decades);
+    const double to = from * std::pow(10.0, decades);
+    low = forward ? from : to;
+    high = forward ? to : from;
     extension = {low, high, 1.0, 1};
     break;
   }

@@ -101,6 +101,7 @@ TEST(UIChartTicks, ExtensionWidensTheRangeToWholeTicks)
     {asLinear, 9.7, 0.3, 10, 0, -2},
     {asLog10, 2, 800, 1, 1000, 1},
     {asLog10, 0.05, 1000, 0.01, 1000, 1},
+    {asLog10, 800, 2, 1000, 1, 1}, // reversed: keeps its direction
     {asRoot, 3, 90, 1, 100, 1},
     {asRoot, 90, 3, 100, 1, 1},
   };
