@@ -411,34 +411,15 @@ void TCustomUIChart::RimsChanged()
   ApplyRepaintRule();
 }
 
-void TCustomUIChart::SetLRim(int value)
+void TCustomUIChart::SetRim(int& rim, int value)
 {
-  FLRim = value;
-  RimsChanged();
-}
-
-void TCustomUIChart::SetRRim(int value)
-{
-  FRRim = value;
-  RimsChanged();
-}
-
-void TCustomUIChart::SetTRim(int value)
-{
-  FTRim = value;
-  RimsChanged();
-}
-
-void TCustomUIChart::SetBRim(int value)
-{
-  FBRim = value;
+  rim = value;
   RimsChanged();
 }
 
 void TCustomUIChart::SetShadowWidth(int value)
 {
-  FShadowWidth = std::clamp(value, 0, 32);
-  RimsChanged();
+  SetRim(FShadowWidth, std::clamp(value, 0, 32));
 }
 
 void TCustomUIChart::SetAxisRimX(int value)

@@ -99,13 +99,13 @@ public:
   bool AutoRedraw() const { return FAutoRedraw; }
   void SetAutoRedraw(bool value) { FAutoRedraw = value; }
   int LRim() const { return FLRim; }
-  void SetLRim(int value);
+  void SetLRim(int value) { SetRim(FLRim, value); }
   int RRim() const { return FRRim; }
-  void SetRRim(int value);
+  void SetRRim(int value) { SetRim(FRRim, value); }
   int TRim() const { return FTRim; }
-  void SetTRim(int value);
+  void SetTRim(int value) { SetRim(FTRim, value); }
   int BRim() const { return FBRim; }
-  void SetBRim(int value);
+  void SetBRim(int value) { SetRim(FBRim, value); }
   int ShadowWidth() const { return FShadowWidth; }
   void SetShadowWidth(int value);
   TShadowStyle ShadowStyle() const { return FShadowStyle; }
@@ -372,6 +372,7 @@ private:
   friend class TChartLegendPaintBox;
   int AppendCommand(TChartNodeKind kind, double x, double y);
   void RimsChanged();
+  void SetRim(int& rim, int value);
   // The chart window is the control; the plot lies inside it by the rims.
   void UpdatePlotLayout();
   void RangeChanged();
