@@ -1,0 +1,528 @@
+#pragma once
+// The chart control: a framed window with a title, a plot with two axes, an optional grid
+// and legend, and the data as a display list of drawing commands in world coordinates that
+// every painting replays through the current scales. TCustomUIChart holds all state and
+// behaviour; TUIChart is the control that forms place.
+//
+// Property setters follow one repaint rule: after storing, the control is invalidated when
+// AutoRedraw is set, otherwise nothing is redrawn until the caller asks (Redraw).
+
+#include "KnStrings.h"
+#include "UIChartDisplayList.h"
+#include "UIChartScale.h"
+#include "UIChartTicks.h"
+#include "UIChartTypes.h"
+
+#include <QImage>
+#include <QLocale>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QScrollArea;
+
+// One entry of the legend: sample line, marker and text.
+struct TChartLegendEntry
+{
+  uint8_t LineWidth = 1;
+  TColor Color = 0;
+  TPenStyle PenStyle = psSolid;
+  uint8_t Marker = 0;
+  QString Text;
+};
+
+// A reference line of an axis: kind 1 label only, 2 grid line only, 3 both.
+struct TChartReferenceLine
+{
+  double Value = 0.0;
+  uint8_t Kind = 0;
+  QString Label;
+};
+
+class TCustomUIChart : public QWidget, protected TChartReplayHost
+{
+  Q_OBJECT
+
+public:
+  explicit TCustomUIChart(QWidget* parent = nullptr);
+  ~TCustomUIChart() override;
+
+  static constexpr int LegendEntryCount = 200;
+  static constexpr int SpareFontCount = 255;
+  static constexpr int ReferenceLineCount = 10;
+
+  QString Version() const { return QStringLiteral("1.3.3.1"); }
+
+  // --- Display list ---------------------------------------------------------------------
+  // Empties the display list and the reference lines; repaints only the plot bitmap.
+  void Clear();
+  // Append a move-to or line-to command in world coordinates with the current ColorData,
+  // LineWidth and LineStyle; they never repaint. Return the index of the new sentinel.
+  int MoveTo(double x, double y);
+  int LineTo(double x, double y);
+  // Shows a hidden chart; otherwise paints at once and lays the legend out.
+  void Redraw();
+  const TChartDisplayList& DisplayList() const { return FDisplayList; }
+
+  // --- Scales ----------------------------------------------------------------------------
+  void CheckRanges();
+  virtual void CalcScaleFactors(int plotWidth, int plotHeight);
+  void WorldToScreen(double x, double y, int& px, int& py) const;
+  void ScreenToWorld(int px, int py, double& x, double& y) const;
+  bool AxisValidX() const { return FScaleX.Valid; }
+  bool AxisValidY() const { return FScaleY.Valid; }
+  const TChartAxisSettings& AxisSettingsX() const { return FAxisX; }
+  const TChartAxisSettings& AxisSettingsY() const { return FAxisY; }
+  // The ticks of one axis as the painting computes them (extension record when extended).
+  TChartAxisTicks AxisTicks(bool isX) const;
+  // Stores the tick distance and decimals a painting pass found.
+  void StoreAxisWriteBacks(bool isX, const TChartAxisTicks& ticks);
+  // The month names of date labels; the system's unless set.
+  void SetDateLocale(const QLocale& locale) { FDateLocale = locale; }
+  // Applies the minimum size, then places the control.
+  void SetBounds(int left, int top, int width, int height);
+
+  // Resolves apxZeroClipped and apyZeroClipped by the ranges.
+  void ResolveAxisPositions();
+  TAxisPosX ResolvedAxisPosX() const { return FResolvedAxisPosX; }
+  TAxisPosY ResolvedAxisPosY() const { return FResolvedAxisPosY; }
+  // The plot rectangle inside a chart window by the rims and the resolved axis positions.
+  QRect PlotRectInWindow(const QRect& window) const;
+  // Widens each extended axis to whole ticks for one drawing; the range properties keep
+  // their values (EndAxisExtension puts the live ranges back). RangeLoXExtended and its
+  // siblings report the drawn ranges.
+  void BeginAxisExtension();
+  void EndAxisExtension();
+
+  // --- Window, frame and title -----------------------------------------------------------
+  bool AutoRedraw() const { return FAutoRedraw; }
+  void SetAutoRedraw(bool value) { FAutoRedraw = value; }
+  int LRim() const { return FLRim; }
+  void SetLRim(int value) { SetRim(FLRim, value); }
+  int RRim() const { return FRRim; }
+  void SetRRim(int value) { SetRim(FRRim, value); }
+  int TRim() const { return FTRim; }
+  void SetTRim(int value) { SetRim(FTRim, value); }
+  int BRim() const { return FBRim; }
+  void SetBRim(int value) { SetRim(FBRim, value); }
+  int ShadowWidth() const { return FShadowWidth; }
+  void SetShadowWidth(int value);
+  TShadowStyle ShadowStyle() const { return FShadowStyle; }
+  void SetShadowStyle(TShadowStyle value);
+  TColor ShadowColor() const { return FShadowColor; }
+  void SetShadowColor(TColor value);
+  TColor ShadowBakColor() const { return FShadowBakColor; }
+  void SetShadowBakColor(TColor value);
+  bool WindFrame() const { return FWindFrame; }
+  void SetWindFrame(bool value);
+  QString Caption() const { return FCaption; }
+  void SetCaption(const QString& value);
+  bool AutoFit() const { return FAutoFit; }
+  void SetAutoFit(bool value);
+  int AxisRimX() const { return FAxisRimX; }
+  void SetAxisRimX(int value);
+  int AxisRimY() const { return FAxisRimY; }
+  void SetAxisRimY(int value);
+  const TBakGndImg& BackGroundImg() const { return FBackGroundImg; }
+  TBakGndImg& BackGroundImg() { return FBackGroundImg; }
+  void SetBackGroundImg(const TBakGndImg& value);
+
+  // --- Colours ---------------------------------------------------------------------------
+  TColor ColorWind() const { return FColorWind; }
+  void SetColorWind(TColor value);
+  TColor ColorWindFrame() const { return FColorWindFrame; }
+  void SetColorWindFrame(TColor value);
+  TColor ColorChart() const { return FColorChart; }
+  void SetColorChart(TColor value);
+  TColor ColorTitle() const { return FColorTitle; }
+  void SetColorTitle(TColor value);
+  TColor ColorAxisX() const { return FColorAxisX; }
+  void SetColorAxisX(TColor value);
+  TColor ColorAxisY() const { return FColorAxisY; }
+  void SetColorAxisY(TColor value);
+  TColor ColorData() const { return FColorData; }
+  void SetColorData(TColor value);
+  TColor ColorFill() const { return FColorFill; }
+  void SetColorFill(TColor value);
+  TColor ColorLegendWind() const { return FColorLegendWind; }
+  void SetColorLegendWind(TColor value);
+  TColor GridColor() const { return FGridColor; }
+  void SetGridColor(TColor value);
+  TColor ColorSelectionBox() const { return FColorSelectionBox; }
+  void SetColorSelectionBox(TColor value) { FColorSelectionBox = value; }
+  TColor TextBkColor() const { return FTextBkColor; }
+  void SetTextBkColor(TColor value);
+  TTextBkg TextBkStyle() const { return FTextBkStyle; }
+  void SetTextBkStyle(TTextBkg value);
+  bool PrintBlackAndWhite() const { return FPrintBlackAndWhite; }
+  void SetPrintBlackAndWhite(bool value) { FPrintBlackAndWhite = value; }
+
+  // --- Fonts -----------------------------------------------------------------------------
+  const TChartFont& FontAxisIdX() const { return FFontAxisIdX; }
+  void SetFontAxisIdX(const TChartFont& value);
+  const TChartFont& FontAxisIdY() const { return FFontAxisIdY; }
+  void SetFontAxisIdY(const TChartFont& value);
+  const TChartFont& FontAxisLabelX() const { return FFontAxisLabelX; }
+  void SetFontAxisLabelX(const TChartFont& value);
+  const TChartFont& FontAxisLabelY() const { return FFontAxisLabelY; }
+  void SetFontAxisLabelY(const TChartFont& value);
+  const TChartFont& FontTitle() const { return FFontTitle; }
+  void SetFontTitle(const TChartFont& value);
+  const TChartFont& FontData() const { return FFontData; }
+  void SetFontData(const TChartFont& value);
+  const TChartFont& FontLegendTitle() const { return FFontLegendTitle; }
+  void SetFontLegendTitle(const TChartFont& value);
+  const TChartFont& FontLegendData() const { return FFontLegendData; }
+  void SetFontLegendData(const TChartFont& value);
+
+  // --- Axes, ranges, ticks and labels ----------------------------------------------------
+  double RangeLoX() const { return FAxisX.RangeLo; }
+  void SetRangeLoX(double value) { SetRange(FAxisX.RangeLo, value); }
+  double RangeHiX() const { return FAxisX.RangeHi; }
+  void SetRangeHiX(double value) { SetRange(FAxisX.RangeHi, value); }
+  double RangeLoY() const { return FAxisY.RangeLo; }
+  void SetRangeLoY(double value) { SetRange(FAxisY.RangeLo, value); }
+  double RangeHiY() const { return FAxisY.RangeHi; }
+  void SetRangeHiY(double value) { SetRange(FAxisY.RangeHi, value); }
+  double RangeLoXExtended() const { return FRangeLoXExtended; }
+  double RangeHiXExtended() const { return FRangeHiXExtended; }
+  double RangeLoYExtended() const { return FRangeLoYExtended; }
+  double RangeHiYExtended() const { return FRangeHiYExtended; }
+  TAxisScale AxisScaleX() const { return FAxisX.Scale; }
+  void SetAxisScaleX(TAxisScale value);
+  TAxisScale AxisScaleY() const { return FAxisY.Scale; }
+  void SetAxisScaleY(TAxisScale value);
+  TAxisPosX AxisPosX() const { return FAxisPosX; }
+  void SetAxisPosX(TAxisPosX value);
+  TAxisPosY AxisPosY() const { return FAxisPosY; }
+  void SetAxisPosY(TAxisPosY value);
+  bool AxisArrowX() const { return FAxisArrowX; }
+  void SetAxisArrowX(bool value);
+  bool AxisArrowY() const { return FAxisArrowY; }
+  void SetAxisArrowY(bool value);
+  bool AxisExtendX() const { return FAxisX.Extend; }
+  void SetAxisExtendX(bool value);
+  bool AxisExtendY() const { return FAxisY.Extend; }
+  void SetAxisExtendY(bool value);
+  TAxisIdOrientation AxisYIdOrientation() const { return FAxisYIdOrientation; }
+  void SetAxisYIdOrientation(TAxisIdOrientation value);
+  TAxisLabelOrientation AxisYLabelOrientation() const { return FAxisYLabelOrientation; }
+  void SetAxisYLabelOrientation(TAxisLabelOrientation value);
+  FigType XLabelType() const { return FAxisX.LabelType; }
+  void SetXLabelType(FigType value);
+  FigType YLabelType() const { return FAxisY.LabelType; }
+  void SetYLabelType(FigType value);
+  const TDTLabel& DTXFormat() const { return FDTXFormat; }
+  TDTLabel& DTXFormat() { return FDTXFormat; }
+  void SetDTXFormat(const TDTLabel& value);
+  const TDTLabel& DTYFormat() const { return FDTYFormat; }
+  TDTLabel& DTYFormat() { return FDTYFormat; }
+  void SetDTYFormat(const TDTLabel& value);
+  QString IdAbscissa() const { return FIdAbscissa; }
+  void SetIdAbscissa(const QString& value);
+  QString IdOrdinate() const { return FIdOrdinate; }
+  void SetIdOrdinate(const QString& value);
+  QString ScaleInscriptX() const { return FAxisX.ScaleInscript; }
+  void SetScaleInscriptX(const QString& value) { SetScaleInscript(FAxisX, value); }
+  QString ScaleInscriptY() const { return FAxisY.ScaleInscript; }
+  void SetScaleInscriptY(const QString& value) { SetScaleInscript(FAxisY, value); }
+  int DecPlaceX() const { return FAxisX.DecPlace; }
+  void SetDecPlaceX(int value) { SetDecPlace(FAxisX, value); }
+  int DecPlaceY() const { return FAxisY.DecPlace; }
+  void SetDecPlaceY(int value) { SetDecPlace(FAxisY, value); }
+  bool DecPlaceAutoX() const { return FAxisX.DecPlaceAuto; }
+  void SetDecPlaceAutoX(bool value) { SetDecPlaceAuto(FAxisX, value); }
+  bool DecPlaceAutoY() const { return FAxisY.DecPlaceAuto; }
+  void SetDecPlaceAutoY(bool value) { SetDecPlaceAuto(FAxisY, value); }
+  int MinTickX() const { return FAxisX.MinTick; }
+  void SetMinTickX(int value) { SetMinTick(FAxisX, value); }
+  int MinTickY() const { return FAxisY.MinTick; }
+  void SetMinTickY(int value) { SetMinTick(FAxisY, value); }
+  bool TickXAutoDistance() const { return FAxisX.TickAutoDistance; }
+  void SetTickXAutoDistance(bool value);
+  bool TickYAutoDistance() const { return FAxisY.TickAutoDistance; }
+  void SetTickYAutoDistance(bool value);
+  double TickXDistance() const { return FAxisX.TickDistance; }
+  void SetTickXDistance(double value) { SetTickDistance(FAxisX, value); }
+  double TickYDistance() const { return FAxisY.TickDistance; }
+  void SetTickYDistance(double value) { SetTickDistance(FAxisY, value); }
+  bool ShortTicksX() const { return FAxisX.ShortTicks; }
+  void SetShortTicksX(bool value) { SetShortTicks(FAxisX, value); }
+  bool ShortTicksY() const { return FAxisY.ShortTicks; }
+  void SetShortTicksY(bool value) { SetShortTicks(FAxisY, value); }
+  GridStyleType GridStyle() const { return FGridStyle; }
+  // gsMajorStyle is refused with EUIChartError; the old style stays.
+  void SetGridStyle(GridStyleType value);
+  GridStyleType GridStyleMinorTickMarkers() const { return FGridStyleMinorTickMarkers; }
+  void SetGridStyleMinorTickMarkers(GridStyleType value);
+  double GridDx() const { return FGridDx; }
+  void SetGridDx(double value) { SetGridStep(FGridDx, value); }
+  double GridDy() const { return FGridDy; }
+  void SetGridDy(double value) { SetGridStep(FGridDy, value); }
+  bool GridXOnTickMarks() const { return FGridXOnTickMarks; }
+  void SetGridXOnTickMarks(bool value);
+  bool GridYOnTickMarks() const { return FGridYOnTickMarks; }
+  void SetGridYOnTickMarks(bool value);
+
+  // --- Legend ----------------------------------------------------------------------------
+  TLegend Legend() const { return FLegend; }
+  void SetLegend(TLegend value);
+  QString LegendTitle() const { return FLegendTitle; }
+  void SetLegendTitle(const QString& value);
+  bool LegendAutoFit() const { return FLegendAutoFit; }
+  void SetLegendAutoFit(bool value);
+  int LegendMarkerCount() const { return FLegendMarkerCount; }
+  void SetLegendMarkerCount(int value);
+  int LegendBorderOffset() const { return FLegendBorderOffset; }
+  void SetLegendBorderOffset(int value);
+  int LegendWidth() const { return FLegendWidth; }
+  void SetLegendWidth(int value);
+  int LegendHeight() const { return FLegendHeight; }
+  void SetLegendHeight(int value);
+  int LegendTop() const { return FLegendTop; }
+  void SetLegendTop(int value);
+  int LegendLeft() const { return FLegendLeft; }
+  void SetLegendLeft(int value);
+  bool LegendFrame() const { return FLegendFrame; }
+  void SetLegendFrame(bool value);
+  int LegendCount() const { return FLegendCount; }
+  void SetLegendCount(int value);
+  int LegendColumns() const { return FLegendColumns; }
+  void SetLegendColumns(int value);
+  int LegendLineLength() const { return FLegendLineLength; }
+  void SetLegendLineLength(int value) { FLegendLineLength = value; }
+  const QStringList& LegendFixedWidthStrings() const { return FLegendFixedWidthStrings; }
+  void SetLegendFixedWidthStrings(const QStringList& value) { FLegendFixedWidthStrings = value; }
+  // Entries 1..200.
+  const TChartLegendEntry& LegendEntry(int index) const { return FLegendEntries[size_t(index - 1)]; }
+  QScrollArea* LegendBox() const { return FLegendBox; }
+  QWidget* LegendPaintBox() const { return FLegendPaintBox; }
+
+  // --- Mouse and hint --------------------------------------------------------------------
+  MouseActMode MouseAction() const { return FMouseAction; }
+  void SetMouseAction(MouseActMode value);
+  bool MouseCursorFixed() const { return FMouseCursorFixed; }
+  void SetMouseCursorFixed(bool value) { FMouseCursorFixed = value; }
+  double MousePosX() const { return FMousePosX; }
+  double MousePosY() const { return FMousePosY; }
+  bool IsHintMousePositionVisible() const { return FIsHintMousePositionVisible; }
+  void SetIsHintMousePositionVisible(bool value) { FIsHintMousePositionVisible = value; }
+
+  // --- Drawing commands, printing and language -------------------------------------------
+  uint8_t LineWidth() const { return FLineWidth; }
+  void SetLineWidth(uint8_t value) { FLineWidth = value; }
+  TPenStyle LineStyle() const { return FLineStyle; }
+  void SetLineStyle(TPenStyle value) { FLineStyle = value; }
+  bool ShowOnBound() const { return FShowOnBound; }
+  void SetShowOnBound(bool value);
+  TRimPrintUnits RimPrintUnits() const { return FRimPrintUnits; }
+  void SetRimPrintUnits(TRimPrintUnits value);
+  double RimPrintUnitsFactor() const { return FRimPrintUnitsFactor; }
+  void SetRimPrintUnitsFactor(double value);
+  int LanguageOutput() const { return FLanguageOutput; }
+  void SetLanguageOutput(int value) { FLanguageOutput = value; }
+  // A row of the chart's texts in the slot of LanguageOutput (English outside 0..4).
+  QString OutputText(const TSL& row) const { return row.Text(FLanguageOutput); }
+
+  // --- Internal state read by the painting -----------------------------------------------
+  QRect PlotRect() const { return FPlotRect; }
+  int ScreenDpiX() const { return FScreenDpiX; }
+  int ScreenDpiY() const { return FScreenDpiY; }
+  const QImage& PlotBitmap() const { return FPlotBitmap; }
+  const TChartTickTable& TickTable(bool isX) const { return isX ? FTickTableX : FTickTableY; }
+  // The axis pass of a painting empties both tick tables, then records each axis's ticks.
+  void ClearTickTables();
+  void RecordTicks(bool isX, const TChartAxisTicks& ticks);
+  // The options the display-list replay runs with for the current plot.
+  TChartReplayOptions ReplayOptions(bool blackAndWhite) const;
+
+signals:
+  void OnPaint(QObject* sender);
+  void OnMouseMoveInChart(QObject* sender, bool inChart, Qt::KeyboardModifiers shift, double x, double y);
+  void OnMouseEnter(QObject* sender);
+  void OnMouseLeave(QObject* sender);
+  void OnClick(QObject* sender);
+  void OnDblClick(QObject* sender);
+  void OnMouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
+  void OnMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void OnMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+  // After storing: invalidate when AutoRedraw is set.
+  void ApplyRepaintRule();
+  // Sizes and places the legend box.
+  virtual void LayoutLegend();
+  // Paints the legend paint box.
+  virtual void PaintLegend(QPainter& painter);
+  // Replays the display list onto the canvas over the current plot rectangle.
+  void ReplayOnto(TChartCanvas& canvas, bool blackAndWhite);
+
+  // TChartReplayHost; the grid, marker and selection box drawing come with the painting.
+  QPoint WorldToPlot(double x, double y) const override;
+  void DrawGrid(TChartCanvas& canvas) override;
+  void DrawMarker(TChartCanvas& canvas, int shape, TColor color, int width, int height, int x, int y) override;
+  void DrawSelectionBox(TChartCanvas& canvas, int x, int y, TColor color, int width, int height) override;
+  TChartFont NodeFont(int index) const override;
+
+private:
+  friend class TChartLegendPaintBox;
+  int AppendCommand(TChartNodeKind kind, double x, double y);
+  void RimsChanged();
+  void SetRim(int& rim, int value);
+  // The chart window is the control; the plot lies inside it by the rims.
+  void UpdatePlotLayout();
+  void RangeChanged();
+  void LegendPropertyChanged();
+  void UpdateMinimumSize();
+  QSize PlotBitmapSize() const;
+  void PaintPlotBitmapBackground();
+  TChartAxisEdges EdgesX() const;
+  TChartAxisEdges EdgesY() const;
+  // The twin axis properties share their setters.
+  void SetRange(double& end, double value);
+  void SetScaleInscript(TChartAxisSettings& axis, const QString& value);
+  void SetDecPlace(TChartAxisSettings& axis, int value);
+  void SetDecPlaceAuto(TChartAxisSettings& axis, bool value);
+  void SetMinTick(TChartAxisSettings& axis, int value);
+  void SetTickDistance(TChartAxisSettings& axis, double value);
+  void SetShortTicks(TChartAxisSettings& axis, bool value);
+  void SetGridStep(double& step, double value);
+
+  // Display list, legend, fonts, tick and reference tables.
+  TChartDisplayList FDisplayList;
+  std::array<TChartLegendEntry, LegendEntryCount> FLegendEntries;
+  std::vector<TChartFont> FSpareFonts;
+  TChartTickTable FTickTableX;
+  TChartTickTable FTickTableY;
+  std::array<TChartReferenceLine, ReferenceLineCount> FReferenceLinesX{};
+  std::array<TChartReferenceLine, ReferenceLineCount> FReferenceLinesY{};
+  int FReferenceCountX = 0;
+  int FReferenceCountY = 0;
+
+  // Selection of the last rectangle drag.
+  bool FSelection = false;
+  double FSelX1 = 0, FSelX2 = 0, FSelY1 = 0, FSelY2 = 0;
+
+  // Scale and layout state.
+  TChartAxisSettings FAxisX;
+  TChartAxisSettings FAxisY;
+  TChartAxisScale FScaleX;
+  TChartAxisScale FScaleY;
+  TAxisExtension FExtensionX;
+  TAxisExtension FExtensionY;
+  // Whether the extension records hold the current drawing's ranges, and the live ranges.
+  bool FExtendedX = false, FExtendedY = false;
+  bool FDrawing = false;
+  double FLiveLoX = 0, FLiveHiX = 0, FLiveLoY = 0, FLiveHiY = 0;
+  QRect FPlotRect;
+  QPoint FPlotOffsetInControl;
+  QRect FWindowRect;
+  TAxisPosX FResolvedAxisPosX = apxBottom;
+  TAxisPosY FResolvedAxisPosY = apyLeft;
+  double FRangeLoXExtended = 0, FRangeHiXExtended = 10, FRangeLoYExtended = 0, FRangeHiYExtended = 10;
+
+  // Layout gaps in pixels, scaled for foreign devices.
+  int FTitleGapTop = 3, FTitleGapBottom = 3, FAxisIdGapX = 3, FAxisIdGapY = 3;
+  int FLabelRoomY = 3, FLabelRoomX = 3, FLabelGapX = 2, FLabelGapY = 2, FLegendColumnGap = 20;
+  int FMarkerWidth = 1, FMarkerHeight = 1;
+  int FAxisLineWidthX = 1, FAxisLineWidthY = 1, FPlotFrameLineWidth = 1;
+  TColor FPlotFrameColor = 0;
+
+  // Device factors; the screen's resolution is read once at creation.
+  double FUnitFactorX = 1.0, FUnitFactorY = 1.0;
+  int FScreenDpiX = 96, FScreenDpiY = 96;
+
+  // Plot, whole-control and background-picture bitmaps.
+  QImage FPlotBitmap;
+  QImage FControlBitmap;
+  QImage FPictureBitmap;
+
+  // Mouse state.
+  QPoint FDragStart;
+  double FSavedLoX = 0, FSavedHiX = 0, FSavedLoY = 0, FSavedHiY = 0;
+  bool FPanning = false;
+  QPoint FBandStart, FBandEnd;
+  bool FBandActive = false;
+  QString FSavedHint;
+  bool FPositionHintShown = false;
+  bool FDestroying = false;
+
+  // Properties.
+  bool FAutoRedraw = true;
+  int FLRim = 50, FRRim = 10, FTRim = 16, FBRim = 32;
+  int FShadowWidth = 0;
+  TShadowStyle FShadowStyle = ssFlying;
+  TColor FShadowColor = 0x808080;
+  TColor FShadowBakColor = 0xC0C0C0;
+  bool FWindFrame = false;
+  QString FCaption;
+  bool FAutoFit = false;
+  int FAxisRimX = 0, FAxisRimY = 0;
+  TBakGndImg FBackGroundImg;
+  TColor FColorWind = 0xC0C0C0;
+  TColor FColorWindFrame = 0;
+  TColor FColorChart = 0xFFFFFF;
+  TColor FColorTitle = 0;
+  TColor FColorAxisX = 0, FColorAxisY = 0;
+  TColor FColorData = 0;
+  TColor FColorFill = 0xC0C0C0;
+  TColor FColorLegendWind = 0xC0C0C0;
+  TColor FGridColor = 0;
+  TColor FColorSelectionBox = 0;
+  TColor FTextBkColor = 0xFFFFFF;
+  TTextBkg FTextBkStyle = tbClear;
+  bool FPrintBlackAndWhite = false;
+  TChartFont FFontAxisIdX, FFontAxisIdY, FFontAxisLabelX, FFontAxisLabelY;
+  TChartFont FFontTitle, FFontData, FFontLegendTitle, FFontLegendData;
+  TAxisPosX FAxisPosX = apxBottom;
+  TAxisPosY FAxisPosY = apyLeft;
+  bool FAxisArrowX = false, FAxisArrowY = false;
+  TAxisIdOrientation FAxisYIdOrientation = ioHorizontal;
+  TAxisLabelOrientation FAxisYLabelOrientation = loHorizontal;
+  TDTLabel FDTXFormat;
+  TDTLabel FDTYFormat;
+  QString FIdAbscissa, FIdOrdinate;
+  GridStyleType FGridStyle = gsNone;
+  GridStyleType FGridStyleMinorTickMarkers = gsMajorStyle;
+  double FGridDx = 1.0, FGridDy = 1.0;
+  bool FGridXOnTickMarks = false, FGridYOnTickMarks = false;
+  TLegend FLegend = lpNone;
+  QString FLegendTitle;
+  bool FLegendAutoFit = false;
+  int FLegendMarkerCount = 1;
+  int FLegendBorderOffset = 5;
+  int FLegendWidth = 100, FLegendHeight = 160, FLegendTop = 0, FLegendLeft = 0;
+  bool FLegendFrame = false;
+  int FLegendCount = 0;
+  int FLegendColumns = 1;
+  int FLegendLineLength = 80;
+  QStringList FLegendFixedWidthStrings;
+  MouseActMode FMouseAction = maNone;
+  bool FMouseCursorFixed = false;
+  double FMousePosX = 0, FMousePosY = 0;
+  bool FIsHintMousePositionVisible = true;
+  uint8_t FLineWidth = 1;
+  TPenStyle FLineStyle = psSolid;
+  bool FShowOnBound = false;
+  TRimPrintUnits FRimPrintUnits = rpuCustom;
+  double FRimPrintUnitsFactor = 0.25;
+  int FLanguageOutput = 1;
+  QLocale FDateLocale = QLocale::system();
+
+  // Legend scroll box and the paint box inside it (owned as children).
+  QScrollArea* FLegendBox = nullptr;
+  QWidget* FLegendPaintBox = nullptr;
+};
+
+// The chart control that forms place; all its code is in TCustomUIChart.
+class TUIChart : public TCustomUIChart
+{
+  Q_OBJECT
+
+public:
+  using TCustomUIChart::TCustomUIChart;
+};
