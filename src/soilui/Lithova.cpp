@@ -3,6 +3,7 @@
 #include "KnCommandLine.h"
 #include "KnDatabaseStartup.h"
 #include "KnErrors.h"
+#include "KnFoundationWidgetsStartup.h"
 #include "KnSoilStartup.h"
 #include "KnStartup.h"
 #include "LithovaVersion.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
   {
     TKStartupSequence startup;
     AddFoundationStartup(startup);
+    AddFoundationWidgetsStartup(startup);
     AddSoilStartup(startup);
     AddDatabaseStartup(startup);
     startup.Initialize();
