@@ -4,7 +4,9 @@
 #include "KnTestUtils.h"
 #include "KnUIFrameCtrl.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -217,4 +219,14 @@ TEST_F(KnUIFrameCtrl, OnScreenTheHostedDrawingLiesOverTheInnerArea)
   EXPECT_EQ(Drawing->parentWidget(), &Frame);
   Frame.SetOrientation(1);
   EXPECT_GT(Drawing->width(), Drawing->height());
+}
+
+TEST_F(KnUIFrameCtrl, TheClipboardGetsAnImageOfTheWholePage)
+{
+  Frame.SetOrientation(1);
+  Frame.CopyToClipboard(nullptr, true);
+  const QImage image = QGuiApplication::clipboard()->image();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_NEAR(double(image.width()) / image.height(), 297.0 / 210.0, 0.01); // A4 without a printer
+  EXPECT_EQ(Drawing->Calls.size(), 1);
 }
