@@ -22,8 +22,6 @@ constexpr double HorizontalAxisMm = 8.0;
 constexpr double VerticalAxisMm = 18.0;
 // Margin of a graph printed without a frame, in mm.
 constexpr double PageMarginMm = 10.0;
-// Fewest pixels between two ruler labels.
-constexpr double RulerLabelSpacing = 70.0;
 
 double NiceStep(double atLeast)
 {
@@ -744,7 +742,7 @@ void TUIGraphCtrl::paintEvent(QPaintEvent*)
 
   painter.setPen(ToQColor(FColorCanvasBorder));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(canvas.adjusted(0, 0, -1, -1));
+  painter.drawRect(canvas.toRect().adjusted(0, 0, -1, -1));
   const QFont rulerFont = font();
   if (FHasHRuler)
     PaintRuler(painter, FView, QRectF(canvas.left(), 0, canvas.width(), canvas.top()), Qt::Horizontal, true, rulerFont);
@@ -809,9 +807,9 @@ void TUIGraphCtrl::PaintRuler(QPainter& painter, const TKGraphView& view, const 
   const QRectF canvas = view.CanvasRect();
   const bool horizontal = orientation == Qt::Horizontal;
   const double tick = metrics.height() * 0.3;
-  const double step =
-    NiceStep((horizontal ? view.PixelsToWorldX(1) : view.PixelsToWorldY(1)) * RulerLabelSpacing *
-             (metrics.height() / QFontMetricsF(QFont(), this).height()));
+  // Labels keep about two of their own sizes apart.
+  const double spacing = horizontal ? 2 * metrics.horizontalAdvance(QStringLiteral("-0000.0")) : 3 * metrics.height();
+  const double step = NiceStep((horizontal ? view.PixelsToWorldX(1) : view.PixelsToWorldY(1)) * spacing);
   const double a = horizontal ? view.PixelToWorldX(canvas.left()) : view.PixelToWorldY(canvas.top());
   const double b = horizontal ? view.PixelToWorldX(canvas.right()) : view.PixelToWorldY(canvas.bottom());
   const double first = std::ceil(std::min(a, b) / step), last = std::floor(std::max(a, b) / step);
