@@ -350,6 +350,11 @@ bool TUIFrameCtrl::PaintDrawing(QPainter& painter, const QRect& inner, bool cont
 
 void TUIFrameCtrl::PrintTo(QPainter& painter)
 {
+  PrintPages(painter, true);
+}
+
+void TUIFrameCtrl::PrintPages(QPainter& painter, bool withDrawing)
+{
   QPaintDevice* device = painter.device();
   if (!device)
     throw EUIFrameError(QStringLiteral("The drawing frame cannot print on a painter without a device"));
@@ -357,14 +362,14 @@ void TUIFrameCtrl::PrintTo(QPainter& painter)
   const TKFramePageLayout layout(LayoutInput(page.SizeMm, page.SizePx));
   painter.save();
   painter.translate(-page.PaintOrigin);
-  const bool more = PaintPage(painter, layout, true, true, false);
+  const bool more = PaintPage(painter, layout, true, withDrawing, false);
   painter.restore();
   auto* paged = dynamic_cast<QPagedPaintDevice*>(device);
   if (more && paged && paged->newPage())
   {
     painter.save();
     painter.translate(-page.PaintOrigin);
-    PaintPage(painter, layout, true, true, true);
+    PaintPage(painter, layout, true, withDrawing, true);
     painter.restore();
   }
 }
@@ -437,15 +442,6 @@ bool TUIFrameCtrl::PrintWithDialog(bool flag)
   QPainter painter;
   if (!painter.begin(&printer))
     return false;
-  if (flag)
-  {
-    PrintTo(painter);
-  }
-  else
-  {
-    const TKPageReference page = PageReferenceOf(printer);
-    painter.translate(-page.PaintOrigin);
-    PaintPage(painter, TKFramePageLayout(LayoutInput(page.SizeMm, page.SizePx)), true, false, false);
-  }
+  PrintPages(painter, flag);
   return painter.end();
 }

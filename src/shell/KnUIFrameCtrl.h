@@ -113,6 +113,8 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  // PrintTo, with or without the hosted drawing.
+  void PrintPages(QPainter& painter, bool withDrawing);
   TKFramePageInput LayoutInput(const QSizeF& pageMm, const QSize& pagePx) const;
   // The page: frame lines, title block, legends, and on output the hosted drawing and
   // OnAfterPrint. A continuation page passes its inner rect with a negative left to the
