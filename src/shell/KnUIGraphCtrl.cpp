@@ -91,67 +91,20 @@ TUIGraphCtrl::~TUIGraphCtrl() = default;
 
 // --- World --------------------------------------------------------------------------------------
 
-void TUIGraphCtrl::SetWLimitsLeft(double value)
+void TUIGraphCtrl::SetLimitsEdge(double TKWorldRect::*edge, double value)
 {
   TKWorldRect limits = FView.Limits();
-  limits.Left = value;
+  limits.*edge = value;
   FView.SetLimits(limits);
 }
 
-void TUIGraphCtrl::SetWLimitsTop(double value)
-{
-  TKWorldRect limits = FView.Limits();
-  limits.Top = value;
-  FView.SetLimits(limits);
-}
-
-void TUIGraphCtrl::SetWLimitsRight(double value)
-{
-  TKWorldRect limits = FView.Limits();
-  limits.Right = value;
-  FView.SetLimits(limits);
-}
-
-void TUIGraphCtrl::SetWLimitsBottom(double value)
-{
-  TKWorldRect limits = FView.Limits();
-  limits.Bottom = value;
-  FView.SetLimits(limits);
-}
-
-void TUIGraphCtrl::ChangeView(const TKWorldRect& view)
+void TUIGraphCtrl::SetViewEdge(double TKWorldRect::*edge, double value)
 {
   SyncSize();
+  TKWorldRect view = FView.View();
+  view.*edge = value;
   FView.SetView(view);
   update();
-}
-
-void TUIGraphCtrl::SetWViewLeft(double value)
-{
-  TKWorldRect view = FView.View();
-  view.Left = value;
-  ChangeView(view);
-}
-
-void TUIGraphCtrl::SetWViewTop(double value)
-{
-  TKWorldRect view = FView.View();
-  view.Top = value;
-  ChangeView(view);
-}
-
-void TUIGraphCtrl::SetWViewRight(double value)
-{
-  TKWorldRect view = FView.View();
-  view.Right = value;
-  ChangeView(view);
-}
-
-void TUIGraphCtrl::SetWViewBottom(double value)
-{
-  TKWorldRect view = FView.View();
-  view.Bottom = value;
-  ChangeView(view);
 }
 
 void TUIGraphCtrl::SetIsYReversed(bool value)

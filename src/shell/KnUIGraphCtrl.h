@@ -47,19 +47,19 @@ public:
   double WLimitsTop() const { return FView.Limits().Top; }
   double WLimitsRight() const { return FView.Limits().Right; }
   double WLimitsBottom() const { return FView.Limits().Bottom; }
-  void SetWLimitsLeft(double value);
-  void SetWLimitsTop(double value);
-  void SetWLimitsRight(double value);
-  void SetWLimitsBottom(double value);
+  void SetWLimitsLeft(double value) { SetLimitsEdge(&TKWorldRect::Left, value); }
+  void SetWLimitsTop(double value) { SetLimitsEdge(&TKWorldRect::Top, value); }
+  void SetWLimitsRight(double value) { SetLimitsEdge(&TKWorldRect::Right, value); }
+  void SetWLimitsBottom(double value) { SetLimitsEdge(&TKWorldRect::Bottom, value); }
   double WViewLeft() const { return FView.View().Left; }
   double WViewTop() const { return FView.View().Top; }
   double WViewRight() const { return FView.View().Right; }
   double WViewBottom() const { return FView.View().Bottom; }
   // Each write keeps the X and Y scales equal unless IsDeformOn.
-  void SetWViewLeft(double value);
-  void SetWViewTop(double value);
-  void SetWViewRight(double value);
-  void SetWViewBottom(double value);
+  void SetWViewLeft(double value) { SetViewEdge(&TKWorldRect::Left, value); }
+  void SetWViewTop(double value) { SetViewEdge(&TKWorldRect::Top, value); }
+  void SetWViewRight(double value) { SetViewEdge(&TKWorldRect::Right, value); }
+  void SetWViewBottom(double value) { SetViewEdge(&TKWorldRect::Bottom, value); }
   bool IsYReversed() const { return FView.IsYReversed(); }
   void SetIsYReversed(bool value);
   bool IsDeformOn() const { return FView.IsDeformOn(); }
@@ -256,7 +256,8 @@ private:
   // A hidden widget learns its size only when shown; the geometry follows it at once.
   void SyncSize() const;
   void ApplyRulerOffsets();
-  void ChangeView(const TKWorldRect& view);
+  void SetLimitsEdge(double TKWorldRect::*edge, double value);
+  void SetViewEdge(double TKWorldRect::*edge, double value);
   void FinishZoom();
   void UpdateCursor();
   void UpdateMouse(const QPointF& pixel);
