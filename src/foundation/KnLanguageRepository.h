@@ -1,15 +1,15 @@
 #pragma once
 // The language repository: texts loaded from a language file, keyed by "[*key#]" lines.
 // No language file is ever loaded in this program, so the store stays empty and every
-// lookup answers "---"; the form translator therefore never changes a caption.
+// lookup answers "---"; the form translator (widgets library) therefore never changes a
+// caption.
 
 #include <QString>
 #include <QStringList>
 
-class QObject;
-class QWidget;
-
 QString MakeLanguageKey(const QString& key);
+// The answer of a lookup that finds nothing: "---".
+QString LanguageTextNotFound();
 
 class TKLanguageRepository
 {
@@ -39,11 +39,3 @@ TKLanguageRepository& GlobalLanguageRepository();
 bool HasGlobalLanguageRepository();
 void CreateGlobalLanguageRepository();
 void FreeGlobalLanguageRepository();
-
-// Walks the class chain of the form (or of the component's form) for a translated text of
-// PropName; "---" when none is found, Default itself when Default is blank.
-QString LookupComponentText(const TKLanguageRepository& repository, QObject* component,
-                            const QString& propName, const QString& defaultText, int language);
-void TranslateFormCaption(const TKLanguageRepository& repository, QWidget* form);
-void TranslateComponentProperty(const TKLanguageRepository& repository, QObject* component,
-                                const QString& propName);

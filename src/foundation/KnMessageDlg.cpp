@@ -5,19 +5,8 @@
 #include "KnStrings.h"
 #include "KnUtils.h"
 
-#include <QApplication>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QStyle>
-#include <QVBoxLayout>
+#include <QCoreApplication>
 #include <QtGlobal>
-#include <algorithm>
-#include <climits>
 
 namespace
 {
@@ -48,15 +37,8 @@ const std::vector<TButtonEntry>& ButtonTable()
 }
 
 TKMessageResponder* GResponder = nullptr;
-QPointer<QWidget> GMainWindow;
+TKMessagePresenter* GPresenter = nullptr;
 TKMessageHelpHandler GHelpHandler;
-
-// Margin between the text and the edges of its scroll area.
-constexpr int TextMargin = 2;
-// Room for the vertical scroll bar of a scrolling dialog.
-constexpr int ScrollBarAllowance = 32;
-// A scrolling dialog leaves this much of the screen height free.
-constexpr int ScreenHeightReserve = 100;
 
 void SetLastHelpKeywordOfMessages(const QString& keyword)
 {
@@ -65,13 +47,6 @@ void SetLastHelpKeywordOfMessages(const QString& keyword)
     AppGlobals().SetLastHelpKeyword(keyword);
 }
 
-QRect ScreenRectFor(const QWidget* widget)
-{
-  QScreen* screen = widget ? widget->screen() : nullptr;
-  if (!screen)
-    screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry() : QRect(0, 0, 800, 600);
-}
 } // namespace
 
 // --- Buttons -----------------------------------------------------------------------------------
@@ -85,6 +60,14 @@ const std::vector<TKMsgButton>& AllMessageButtons()
     return result;
   }();
   return buttons;
+}
+
+QString MessageButtonCaption(TKMsgButton button)
+{
+  for (const TButtonEntry& entry : ButtonTable())
+    if (entry.Button == button)
+      return LangText(*entry.Caption);
+  return QString();
 }
 
 QString MessageButtonName(TKMsgButton button)
@@ -169,21 +152,46 @@ TKMsgButton TKScriptedResponder::Respond(const TKMessageRequest& request)
   return answer;
 }
 
-// --- Main window and help ------------------------------------------------------------------------
+// --- Presenter and help ---------------------------------------------------------------------------
 
-void SetApplicationMainWindow(QWidget* mainWindow)
+TKMessagePresenter::~TKMessagePresenter() = default;
+
+void SetMessagePresenter(TKMessagePresenter* presenter)
 {
-  GMainWindow = mainWindow;
+  GPresenter = presenter;
 }
 
-QWidget* ApplicationMainWindow()
+TKMessagePresenter* MessagePresenter()
 {
-  return GMainWindow.data();
+  return GPresenter;
 }
 
 void SetMessageHelpHandler(TKMessageHelpHandler handler)
 {
   GHelpHandler = std::move(handler);
+}
+
+const TKMessageHelpHandler& MessageHelpHandler()
+{
+  return GHelpHandler;
+}
+
+QString MessageDialogCaption(TKMsgDlgType dlgType)
+{
+  switch (dlgType)
+  {
+    case TKMsgDlgType::Warning:
+      return LangText(SMsgDlgWarning);
+    case TKMsgDlgType::Error:
+      return LangText(SMsgDlgError);
+    case TKMsgDlgType::Information:
+      return LangText(SMsgDlgInformation);
+    case TKMsgDlgType::Confirmation:
+      return LangText(SMsgDlgConfirm);
+    case TKMsgDlgType::Custom:
+      break;
+  }
+  return QCoreApplication::applicationName();
 }
 
 // --- Keyword and placement -------------------------------------------------------------------------
@@ -212,181 +220,6 @@ QPoint CenteredWindowPosition(const QRect& parent, const QSize& size, const QRec
   return QPoint(x, y);
 }
 
-void CenterWindowOnWindow(QWidget* parentWnd, QWidget* wnd)
-{
-  if (!wnd)
-    return;
-  const QRect screen = ScreenRectFor(parentWnd ? parentWnd : wnd);
-  const QRect parent = parentWnd ? parentWnd->frameGeometry() : screen;
-  const QSize size = wnd->isVisible() ? wnd->frameGeometry().size() : wnd->size();
-  wnd->move(CenteredWindowPosition(parent, size, screen));
-}
-
-// --- The dialog ----------------------------------------------------------------------------------
-
-TKMessageDialog::TKMessageDialog(const TKMessageRequest& request, QWidget* parent)
-  : QDialog(parent)
-  , FRequest(request)
-  , FButtons(EffectiveMessageButtons(request.Buttons))
-{
-  setWindowTitle(Caption(request.DlgType));
-  setModal(true);
-
-  auto* mainLayout = new QVBoxLayout(this);
-  auto* messageLayout = new QHBoxLayout();
-  mainLayout->addLayout(messageLayout);
-
-  QStyle::StandardPixmap iconKind = QStyle::SP_CustomBase;
-  switch (request.DlgType)
-  {
-    case TKMsgDlgType::Warning:
-      iconKind = QStyle::SP_MessageBoxWarning;
-      break;
-    case TKMsgDlgType::Error:
-      iconKind = QStyle::SP_MessageBoxCritical;
-      break;
-    case TKMsgDlgType::Information:
-      iconKind = QStyle::SP_MessageBoxInformation;
-      break;
-    case TKMsgDlgType::Confirmation:
-      iconKind = QStyle::SP_MessageBoxQuestion;
-      break;
-    case TKMsgDlgType::Custom:
-      break;
-  }
-  if (iconKind != QStyle::SP_CustomBase)
-  {
-    auto* iconLabel = new QLabel(this);
-    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    iconLabel->setPixmap(style()->standardIcon(iconKind, nullptr, this).pixmap(iconSize, iconSize));
-    iconLabel->setAlignment(Qt::AlignTop);
-    messageLayout->addWidget(iconLabel, 0, Qt::AlignTop);
-  }
-
-  // Messages quote file names and user input: never interpret them as markup.
-  FTextLabel = new QLabel(this);
-  FTextLabel->setTextFormat(Qt::PlainText);
-  FTextLabel->setText(request.Msg);
-  FTextLabel->setWordWrap(true);
-  FTextLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  FTextLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  FTextLabel->setContentsMargins(TextMargin, TextMargin, TextMargin, TextMargin);
-
-  FScrollArea = new QScrollArea(this);
-  FScrollArea->setFrameShape(QFrame::NoFrame);
-  FScrollArea->setWidgetResizable(true);
-  FScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  FScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  FScrollArea->setWidget(FTextLabel);
-  messageLayout->addWidget(FScrollArea, 1);
-
-  auto* buttonLayout = new QHBoxLayout();
-  buttonLayout->addStretch(1);
-  const TKMsgButton defaultButton = DefaultMessageButton(FButtons);
-  for (const TButtonEntry& entry : ButtonTable())
-  {
-    if (!FButtons.testFlag(entry.Button))
-      continue;
-    auto* button = new QPushButton(LangText(*entry.Caption), this);
-    button->setAutoDefault(false);
-    if (entry.Button == defaultButton)
-    {
-      button->setDefault(true);
-      button->setFocus();
-    }
-    const TKMsgButton value = entry.Button;
-    connect(button, &QPushButton::clicked, this, [this, value] { ButtonClicked(value); });
-    buttonLayout->addWidget(button);
-    FButtonWidgets.emplace_back(value, button);
-  }
-  buttonLayout->addStretch(1);
-  mainLayout->addLayout(buttonLayout);
-}
-
-QString TKMessageDialog::Caption(TKMsgDlgType dlgType)
-{
-  switch (dlgType)
-  {
-    case TKMsgDlgType::Warning:
-      return LangText(SMsgDlgWarning);
-    case TKMsgDlgType::Error:
-      return LangText(SMsgDlgError);
-    case TKMsgDlgType::Information:
-      return LangText(SMsgDlgInformation);
-    case TKMsgDlgType::Confirmation:
-      return LangText(SMsgDlgConfirm);
-    case TKMsgDlgType::Custom:
-      break;
-  }
-  return QGuiApplication::applicationDisplayName();
-}
-
-void TKMessageDialog::FitToScreen(const QRect& screen)
-{
-  // The text wraps at half the screen width, like the platform's message boxes.
-  const QFontMetrics metrics(FTextLabel->font());
-  const int wrapWidth = std::max(screen.width() / 2, 100);
-  const QRect textRect = metrics.boundingRect(QRect(0, 0, wrapWidth, INT_MAX / 4),
-                                              Qt::TextWordWrap | Qt::TextExpandTabs, FRequest.Msg);
-  const QSize textSize(textRect.width() + 2 * TextMargin + 2, textRect.height() + 2 * TextMargin + 2);
-  FTextLabel->setMinimumSize(textSize);
-  FScrollArea->setMinimumSize(textSize);
-  layout()->activate();
-  const QSize natural = sizeHint();
-  const int maxHeight = screen.height() - ScreenHeightReserve;
-  const bool tooTall = natural.height() > maxHeight;
-  // A long word (a path, a web address) cannot wrap; it must not push the buttons off screen.
-  const bool tooWide = natural.width() > screen.width();
-  FScrolling = tooTall || tooWide;
-  if (!FScrolling)
-  {
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    resize(natural);
-    return;
-  }
-  // The text scrolls inside a dialog that fits the screen.
-  FScrollArea->setMinimumSize(0, 0);
-  FScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  FScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
-  const int width = std::min(natural.width() + ScrollBarAllowance, screen.width());
-  const int height = tooTall ? maxHeight : std::min(natural.height() + ScrollBarAllowance, maxHeight);
-  setMinimumSize(0, 0);
-  setFixedSize(width, height);
-}
-
-QString TKMessageDialog::Text() const
-{
-  return FTextLabel->text();
-}
-
-QPushButton* TKMessageDialog::Button(TKMsgButton button) const
-{
-  for (const auto& [value, widget] : FButtonWidgets)
-    if (value == button)
-      return widget;
-  return nullptr;
-}
-
-void TKMessageDialog::ButtonClicked(TKMsgButton button)
-{
-  if (button == TKMsgButton::Help)
-  {
-    // Help shows the message's help and leaves the question open.
-    if (GHelpHandler)
-      GHelpHandler(FRequest.HelpCtx, MakeHelpKeywordFromMessage(FRequest.Msg));
-    return;
-  }
-  FResult = button;
-  done(int(button));
-}
-
-void TKMessageDialog::reject()
-{
-  FResult = EscapeMessageButton(FButtons);
-  QDialog::reject();
-}
-
 // --- Showing a message -----------------------------------------------------------------------------
 
 TKMsgButton ShowCenteredMessageDlg(const QString& msg, TKMsgDlgType dlgType, TKMsgButtons buttons, int helpCtx)
@@ -402,20 +235,13 @@ TKMsgButton ShowCenteredMessageDlg(const QString& msg, TKMsgDlgType dlgType, TKM
   if (TKMessageResponder* responder = MessageResponder())
     return responder->Respond(request);
 
-  // Without a widget application (a command-line tool, a library test) no one can answer:
-  // report the message and give the cautious answer instead of blocking.
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-  {
-    qWarning("%s", qPrintable(msg));
-    return EscapeMessageButton(buttons);
-  }
+  if (TKMessagePresenter* presenter = MessagePresenter())
+    return presenter->Present(request);
 
-  QWidget* mainWindow = ApplicationMainWindow();
-  TKMessageDialog dialog(request, mainWindow);
-  dialog.FitToScreen(ScreenRectFor(mainWindow));
-  CenterWindowOnWindow(mainWindow, &dialog);
-  dialog.exec();
-  return dialog.Result() == TKMsgButton::None ? EscapeMessageButton(buttons) : dialog.Result();
+  // Without a window to show it in (a command-line tool, a library test) no one can answer:
+  // report the message and give the cautious answer instead of blocking.
+  qWarning("%s", qPrintable(msg));
+  return EscapeMessageButton(buttons);
 }
 
 TKMsgButton ShowInformationDlg(const QString& msg)

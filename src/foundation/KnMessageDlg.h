@@ -1,22 +1,17 @@
 #pragma once
 // The central message dialog: every message of the program is shown through
-// ShowCenteredMessageDlg. The dialog is plain text, centred on the main window (or on the
-// screen while there is none) and scrolls when it would be taller than the screen.
-//
-// A responder can take the dialog's place: tests script the answers and batch runs answer
-// without a window, so nothing ever waits for a user who is not there.
+// ShowCenteredMessageDlg. The request goes to the installed responder (tests, batch runs),
+// else to the presenter that shows the dialog (installed by the widgets library at start-up),
+// else it is written as a warning and answered with the cautious button, so nothing ever
+// waits for a user who is not there. This part links no widgets.
 
-#include <QDialog>
 #include <QFlags>
-#include <QPointer>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <vector>
-
-class QLabel;
-class QPushButton;
-class QRect;
-class QScrollArea;
 
 enum class TKMsgDlgType
 {
@@ -52,6 +47,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TKMsgButtons)
 const std::vector<TKMsgButton>& AllMessageButtons();
 // The name of a button ("Yes", "NoToAll", ...) for logs and test output.
 QString MessageButtonName(TKMsgButton button);
+// The caption of a button in the interface language ("&Yes", "&Ja", ...).
+QString MessageButtonCaption(TKMsgButton button);
 // The button Enter presses: OK, else Yes, else Retry, else the first shown.
 TKMsgButton DefaultMessageButton(TKMsgButtons buttons);
 // The answer when the dialog is closed without a button (Esc, the window's close box):
@@ -67,6 +64,10 @@ struct TKMessageRequest
   TKMsgButtons Buttons;
   int HelpCtx = 0;
 };
+
+// The caption of a message window of the type, in the interface language; the program's
+// display name for Custom.
+QString MessageDialogCaption(TKMsgDlgType dlgType);
 
 // Answers messages in the dialog's place.
 class TKMessageResponder
@@ -112,14 +113,23 @@ private:
   std::vector<TKMessageRequest> FRequests;
 };
 
-// The main window the dialog is centred on and owned by; it clears itself when the window is
-// destroyed.
-void SetApplicationMainWindow(QWidget* mainWindow);
-QWidget* ApplicationMainWindow();
+// Shows a message to the user: the message dialog of the widgets library.
+class TKMessagePresenter
+{
+public:
+  virtual ~TKMessagePresenter();
+  virtual TKMsgButton Present(const TKMessageRequest& request) = 0;
+};
+
+// Installs the presenter (not owned); nullptr leaves only responders and the warning.
+void SetMessagePresenter(TKMessagePresenter* presenter);
+TKMessagePresenter* MessagePresenter();
+
 // Help while a message is shown goes to the main window's help (Help button); empty when
 // the program has no help yet.
 using TKMessageHelpHandler = std::function<void(int helpCtx, const QString& keyword)>;
 void SetMessageHelpHandler(TKMessageHelpHandler handler);
+const TKMessageHelpHandler& MessageHelpHandler();
 
 // Shows Msg and returns the pressed button. A help context other than 0 makes the message's
 // keyword the last help keyword of the program.
@@ -134,42 +144,3 @@ QString MakeHelpKeywordFromMessage(const QString& msg);
 
 // Where a window of Size goes when centred on Parent and kept inside Screen.
 QPoint CenteredWindowPosition(const QRect& parent, const QSize& size, const QRect& screen);
-// Moves Wnd (size unchanged) centred on ParentWnd, inside the screen; centred on the screen
-// when ParentWnd is nullptr.
-void CenterWindowOnWindow(QWidget* parentWnd, QWidget* wnd);
-
-// The dialog itself. Built by ShowCenteredMessageDlg; tests build it directly to look at its
-// layout without running it.
-class TKMessageDialog : public QDialog
-{
-  Q_OBJECT
-
-public:
-  TKMessageDialog(const TKMessageRequest& request, QWidget* parent = nullptr);
-
-  // Gives the dialog its natural size, or, when that is taller than the screen height minus
-  // 100, a scrolling text with the width + 32 (at most the screen width) and that height.
-  void FitToScreen(const QRect& screen);
-  bool IsScrolling() const { return FScrolling; }
-  // The pressed button; the escape answer when closed otherwise; None before either.
-  TKMsgButton Result() const { return FResult; }
-  QString Text() const;
-  // nullptr when the button is not shown.
-  QPushButton* Button(TKMsgButton button) const;
-  QScrollArea* ScrollArea() const { return FScrollArea; }
-
-public slots:
-  void reject() override;
-
-private:
-  void ButtonClicked(TKMsgButton button);
-  static QString Caption(TKMsgDlgType dlgType);
-
-  TKMessageRequest FRequest;
-  TKMsgButtons FButtons;
-  TKMsgButton FResult = TKMsgButton::None;
-  QLabel* FTextLabel = nullptr;
-  QScrollArea* FScrollArea = nullptr;
-  std::vector<std::pair<TKMsgButton, QPushButton*>> FButtonWidgets;
-  bool FScrolling = false;
-};

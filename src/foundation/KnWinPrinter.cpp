@@ -3,20 +3,37 @@
 #include "KnErrors.h"
 #include "KnMessageDlg.h"
 
-#include <QPrinterInfo>
 #include <memory>
 
 namespace
 {
 std::unique_ptr<TKWinPrinter> GWinPrinter;
-}
+TKPrinterSource GInstalledSource;
 
-TKPrinterSource TKPrinterSource::Platform()
+// Follows the installed source, so the order of the start-up steps does not matter.
+TKPrinterSource InstalledSourceAtEachCall()
 {
   TKPrinterSource source;
-  source.PrinterNames = [] { return QPrinterInfo::availablePrinterNames(); };
-  source.DefaultPrinterName = [] { return QPrinterInfo::defaultPrinterName(); };
+  source.PrinterNames = [] {
+    const TKPrinterSource& installed = InstalledPrinterSource();
+    return installed.PrinterNames ? installed.PrinterNames() : QStringList();
+  };
+  source.DefaultPrinterName = [] {
+    const TKPrinterSource& installed = InstalledPrinterSource();
+    return installed.DefaultPrinterName ? installed.DefaultPrinterName() : QString();
+  };
   return source;
+}
+} // namespace
+
+void SetInstalledPrinterSource(TKPrinterSource source)
+{
+  GInstalledSource = std::move(source);
+}
+
+const TKPrinterSource& InstalledPrinterSource()
+{
+  return GInstalledSource;
 }
 
 TKPrinterSource TKPrinterSource::Fixed(const QStringList& names, const QString& defaultName)
@@ -28,7 +45,7 @@ TKPrinterSource TKPrinterSource::Fixed(const QStringList& names, const QString& 
 }
 
 TKWinPrinter::TKWinPrinter()
-  : TKWinPrinter(TKPrinterSource::Platform())
+  : TKWinPrinter(InstalledSourceAtEachCall())
 {
 }
 

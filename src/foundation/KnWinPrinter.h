@@ -8,20 +8,25 @@
 #include <QStringList>
 #include <functional>
 
-// Where the printer names come from: the platform's print system, or a fixed list in tests.
+// Where the printer names come from: the platform's print system (PlatformPrinterSource of
+// the widgets library), or a fixed list in tests.
 struct TKPrinterSource
 {
   std::function<QStringList()> PrinterNames;
   std::function<QString()> DefaultPrinterName;
 
-  // QPrinterInfo's printers and default printer.
-  static TKPrinterSource Platform();
   static TKPrinterSource Fixed(const QStringList& names, const QString& defaultName = QString());
 };
+
+// The source of a printer object made without one. The widgets start-up step installs the
+// platform's; until then (and in programs without it) no printer is installed.
+void SetInstalledPrinterSource(TKPrinterSource source);
+const TKPrinterSource& InstalledPrinterSource();
 
 class TKWinPrinter
 {
 public:
+  // Asks the installed printer source at each call.
   TKWinPrinter();
   explicit TKWinPrinter(TKPrinterSource source);
 

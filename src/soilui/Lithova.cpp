@@ -1,30 +1,33 @@
 // The program entry: creates the application, runs the start-up sequence and the main window.
 
+#include "KnApplication.h"
 #include "KnCommandLine.h"
 #include "KnDatabaseStartup.h"
 #include "KnErrors.h"
+#include "KnFoundationWidgetsStartup.h"
+#include "KnShellStartup.h"
 #include "KnSoilStartup.h"
 #include "KnStartup.h"
 #include "LithovaVersion.h"
 
-#include <QApplication>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
   // The switches are read from the arguments as given, before any window exists.
   CaptureCommandLine(argc, argv);
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral(LITHOVA_PRODUCT_NAME));
-  QApplication::setApplicationVersion(QStringLiteral(LITHOVA_FILE_VERSION));
-  QApplication::setQuitOnLastWindowClosed(false);
+  TKApplication app(argc, argv);
+  TKApplication::setApplicationName(QStringLiteral(LITHOVA_PRODUCT_NAME));
+  TKApplication::setApplicationVersion(QStringLiteral(LITHOVA_FILE_VERSION));
 
   try
   {
     TKStartupSequence startup;
     AddFoundationStartup(startup);
+    AddFoundationWidgetsStartup(startup);
     AddSoilStartup(startup);
     AddDatabaseStartup(startup);
+    AddShellStartup(startup);
     startup.Initialize();
 
     // The main window is not built yet: say so instead of pretending to run.

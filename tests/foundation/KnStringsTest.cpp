@@ -6,7 +6,6 @@
 #include "KnStartup.h"
 #include "KnStrings.h"
 
-#include <QWidget>
 #include <gtest/gtest.h>
 
 TEST(KnStrings, RowsFollowTheInterfaceLanguage)
@@ -29,32 +28,6 @@ TEST(KnLanguageRepository, EmptyStoreAnswersDashes)
   EXPECT_EQ(MakeLanguageKey(QStringLiteral("Soil.Caption")), QStringLiteral("[*Soil.Caption#]"));
   EXPECT_EQ(repository.GetTextOfName(QStringLiteral("Anything"), 1), QStringLiteral("---"));
   EXPECT_TRUE(repository.Identifiers().isEmpty());
-}
-
-namespace
-{
-class TKTestForm : public QWidget
-{
-  Q_OBJECT
-};
-} // namespace
-
-TEST(KnLanguageRepository, LookupWalksTheFormClassAndFollowsReferences)
-{
-  TKLanguageRepository repository;
-  repository.Store() = {QStringLiteral("[*TKTestForm.Caption#]"), QStringLiteral("Venster"),
-                        QStringLiteral("@[*Other#]"), QStringLiteral("[*Other#]"),
-                        QStringLiteral("Ander"), QStringLiteral("Window")};
-  TKTestForm form;
-  EXPECT_EQ(LookupComponentText(repository, &form, QStringLiteral("Caption"), QStringLiteral("x"), 0),
-            QStringLiteral("Venster"));
-  EXPECT_EQ(LookupComponentText(repository, &form, QStringLiteral("Caption"), QStringLiteral("x"), 1),
-            QStringLiteral("Window"));
-  EXPECT_EQ(LookupComponentText(repository, &form, QStringLiteral("Hint"), QStringLiteral("x"), 0),
-            QStringLiteral("---"));
-  // A blank default is returned as it is, without a lookup.
-  EXPECT_EQ(LookupComponentText(repository, &form, QStringLiteral("Caption"), QStringLiteral("  "), 0),
-            QStringLiteral("  "));
 }
 
 TEST(KnStartup, RunsInOrderAndFinalizesInReverse)
@@ -104,4 +77,3 @@ TEST(KnFormatSettings, GuardRestoresOnEveryPath)
   EXPECT_EQ(DecimalSeparator(), QChar(u'.'));
 }
 
-#include "KnStringsTest.moc"

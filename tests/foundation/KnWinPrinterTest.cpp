@@ -1,7 +1,6 @@
 #include "KnMessageDlg.h"
 #include "KnWinPrinter.h"
 
-#include <QPrinterInfo>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -102,14 +101,18 @@ TEST_F(KnWinPrinter, WithoutDefaultTheFirstPrinterIsSelectedOnce)
   EXPECT_EQ(MessagesShown(), 1);
 }
 
-TEST_F(KnWinPrinter, PlatformPrintersAreListed)
+TEST_F(KnWinPrinter, WithoutAnInstalledSourceThereIsNoPrinter)
 {
+  ASSERT_FALSE(InstalledPrinterSource().PrinterNames);
   CreateGlobalWinPrinter();
   GlobalWinPrinter().ReadPrinters();
-  EXPECT_EQ(GlobalWinPrinter().Printers(), QPrinterInfo::availablePrinterNames());
-  const QString current = GlobalWinPrinter().CurrentPrinterName();
-  EXPECT_TRUE(current.isEmpty() || GlobalWinPrinter().Printers().contains(current));
-  EXPECT_EQ(CheckPrinterAvailable(), !GlobalWinPrinter().Printers().isEmpty());
+  EXPECT_TRUE(GlobalWinPrinter().Printers().isEmpty());
+  EXPECT_FALSE(CheckPrinterAvailable());
+  EXPECT_EQ(MessagesShown(), 0);
+  // The printer object follows a source installed after it was made.
+  SetInstalledPrinterSource(TKPrinterSource::Fixed({QStringLiteral("Office")}, QStringLiteral("Office")));
+  EXPECT_EQ(GlobalWinPrinter().CurrentPrinterName(), QStringLiteral("Office"));
+  SetInstalledPrinterSource({});
 }
 
 TEST(KnWinPrinterGlobal, UsedOutsideStartUpFails)

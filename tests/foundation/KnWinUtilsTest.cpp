@@ -2,7 +2,6 @@
 #include "KnTestUtils.h"
 #include "KnWinUtils.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -173,6 +172,15 @@ TEST_F(KnWinUtils, CheckFileWritableOrShowError)
   EXPECT_FALSE(QDir(folder.filePath(QStringLiteral("no such folder"))).exists());
 }
 
+namespace
+{
+// A component of the program's own kind: its class name begins with 'T'.
+class TChoiceBox : public QObject
+{
+  Q_OBJECT
+};
+} // namespace
+
 TEST_F(KnWinUtils, ComponentBaseName)
 {
   struct Case
@@ -195,9 +203,9 @@ TEST_F(KnWinUtils, ComponentBaseName)
               QString::fromUtf8(c.baseName))
       << c.component << " " << c.className;
 
-  QComboBox combo;
-  combo.setObjectName(QStringLiteral("DrainageComboBox"));
-  EXPECT_EQ(GetComponentBaseName(&combo), QStringLiteral("Drainage"));
+  TChoiceBox choice;
+  choice.setObjectName(QStringLiteral("DrainageChoiceBox"));
+  EXPECT_EQ(GetComponentBaseName(&choice), QStringLiteral("Drainage"));
   EXPECT_EQ(GetComponentBaseName(nullptr), QString());
 }
 
@@ -257,3 +265,5 @@ TEST_F(KnWinUtils, OperatingSystem)
     EXPECT_FALSE(IsRunningOnWow64());
   }
 }
+
+#include "KnWinUtilsTest.moc"
