@@ -441,12 +441,16 @@ bool TKGeometry::AddBoundary(const TKGeometryBoundary* B)
 
 void TKGeometry::SeparatePLLinePoints(TKGeometryBoundary& B)
 {
-  // One set of the boundary curves for the whole line: a line of many curves would else
-  // scan every boundary once per curve.
+  // The line's curves that lie on a boundary, found in one pass over the boundaries: a line
+  // of many curves would else scan every boundary once per curve.
+  std::unordered_set<const TKGeometryCurve*> lineCurves;
+  for (int i = 1; i <= B.Count(); ++i)
+    lineCurves.insert(B.Curves(i));
   std::unordered_set<const TKGeometryCurve*> boundaryCurves;
   for (const auto& boundary : FBoundaries)
     for (int i = 1; i <= boundary->Count(); ++i)
-      boundaryCurves.insert(boundary->Curves(i));
+      if (lineCurves.count(boundary->Curves(i)) > 0)
+        boundaryCurves.insert(boundary->Curves(i));
   for (int i = 1; i <= B.Count(); ++i)
     if (boundaryCurves.count(B.Curves(i)) > 0 && IndexOfCurve(B.Curves(i)) > 0 && AddCurve(B.Curves(i)))
       B.SetCurve(i, FCurves.back().get());

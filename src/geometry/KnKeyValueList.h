@@ -15,10 +15,10 @@ public:
   TKKeyValueList(const TKKeyValueList&) = delete;
   TKKeyValueList& operator=(const TKKeyValueList&) = delete;
 
-  // A present Key (first occurrence) gets Value, or loses its pair when Value is null; an
+  // A present Key gets Value, or loses its pair when Value is null; an
   // absent Key is appended with a non-null Value and ignored with a null one.
   void SetValue(const TKGeometryObject* Key, TKGeometryObject* Value);
-  // The value of the first occurrence of Key; null when Key is absent.
+  // The value of Key; null when Key is absent.
   TKGeometryObject* GetValue(const TKGeometryObject* Key) const;
   int Count() const { return int(FPairs.size()); }
 
