@@ -227,58 +227,58 @@ void TKGeometry::SetWorld(double X1, double Y1, double X2, double Y2)
 
 // --- Selection ----------------------------------------------------------------------------------
 
+namespace
+{
+template <class T, class Setter> void SetForAll(const std::vector<std::unique_ptr<T>>& Items, Setter Set, bool Value)
+{
+  for (const auto& item : Items)
+    (item.get()->*Set)(Value);
+}
+} // namespace
+
 void TKGeometry::SelectAllPoints()
 {
-  for (const auto& point : FPoints)
-    point->SetSelected(true);
+  SetForAll(FPoints, &TKGeometryPoint::SetSelected, true);
 }
 
 void TKGeometry::DeselectAllPoints()
 {
-  for (const auto& point : FPoints)
-    point->SetSelected(false);
+  SetForAll(FPoints, &TKGeometryPoint::SetSelected, false);
 }
 
 void TKGeometry::SelectAllCurves()
 {
-  for (const auto& curve : FCurves)
-    curve->SetSelected(true);
+  SetForAll(FCurves, &TKGeometryCurve::SetSelected, true);
 }
 
 void TKGeometry::DeselectAllCurves()
 {
-  for (const auto& curve : FCurves)
-    curve->SetSelected(false);
+  SetForAll(FCurves, &TKGeometryCurve::SetSelected, false);
 }
 
 void TKGeometry::SelectAllPLLines()
 {
-  for (const auto& line : FPLLines)
-    line->SetSelected(true);
+  SetForAll(FPLLines, &TKGeometryBoundary::SetSelected, true);
 }
 
 void TKGeometry::DeselectAllPLLines()
 {
-  for (const auto& line : FPLLines)
-    line->SetSelected(false);
+  SetForAll(FPLLines, &TKGeometryBoundary::SetSelected, false);
 }
 
 void TKGeometry::SelectAllBoundaries()
 {
-  for (const auto& boundary : FBoundaries)
-    boundary->SetSelected(true);
+  SetForAll(FBoundaries, &TKGeometryBoundary::SetSelected, true);
 }
 
 void TKGeometry::DeselectAllBoundaries()
 {
-  for (const auto& boundary : FBoundaries)
-    boundary->SetSelected(false);
+  SetForAll(FBoundaries, &TKGeometryBoundary::SetSelected, false);
 }
 
 void TKGeometry::UnmarkAllBoundaries()
 {
-  for (const auto& boundary : FBoundaries)
-    boundary->SetMarked(false);
+  SetForAll(FBoundaries, &TKGeometryBoundary::SetMarked, false);
 }
 
 void TKGeometry::SelectAll()

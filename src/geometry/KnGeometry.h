@@ -322,6 +322,8 @@ private:
   };
 
   void TakeOver(TKGeometry& Other);
+  // MaxXForPoint (Maximum) or MinXForPoint.
+  double DragBound(int Index, bool Maximum) const;
   bool MergeCurvePoints(TKGeometryCurve& C);
   bool MergeChainCurves(TKGeometryBoundary& B);
   void InitLayerPLLines(int Index);

@@ -385,34 +385,36 @@ TKGeometryPoint* TKGeometry::BottomLeftPoint() const
   return NearestPoint(&corner);
 }
 
-double TKGeometry::MaxXForPoint(int Index) const
+double TKGeometry::DragBound(int Index, bool Maximum) const
 {
   if (Index < 1 || Index > MaxGeometryPoints)
     throw EGeometryRangeError(QStringLiteral("Point index %1 out of range 1..%2").arg(Index).arg(MaxGeometryPoints));
   const TKGeometryPoint* point = Points(Index);
-  double result = FRightLimit;
+  // A chain that does not hold the point gives the neutral limit.
+  const auto bound = [&](const TKGeometryBoundary* Chain)
+  {
+    return Maximum ? Chain->MaxXForPoint(point, FLeftLimit, FRightLimit)
+                   : Chain->MinXForPoint(point, FRightLimit, FLeftLimit);
+  };
+  const auto tighter = [Maximum](double A, double B) { return Maximum ? std::min(A, B) : std::max(A, B); };
+  double result = Maximum ? FRightLimit : FLeftLimit;
   if (const int top = BoundaryIndexOfPoint(point, true); top >= 0)
     for (int i = top; i >= 0; --i)
-      result = std::min(result, Boundaries(i)->MaxXForPoint(point, FLeftLimit, FRightLimit));
+      result = tighter(result, bound(Boundaries(i)));
   else if (const int last = PLLineIndexOfPoint(point, true); last >= 1)
     for (int i = last; i >= 1; --i)
-      result = std::min(result, PLLines(i)->MaxXForPoint(point, FLeftLimit, FRightLimit));
+      result = tighter(result, bound(PLLines(i)));
   return result;
+}
+
+double TKGeometry::MaxXForPoint(int Index) const
+{
+  return DragBound(Index, true);
 }
 
 double TKGeometry::MinXForPoint(int Index) const
 {
-  if (Index < 1 || Index > MaxGeometryPoints)
-    throw EGeometryRangeError(QStringLiteral("Point index %1 out of range 1..%2").arg(Index).arg(MaxGeometryPoints));
-  const TKGeometryPoint* point = Points(Index);
-  double result = FLeftLimit;
-  if (const int top = BoundaryIndexOfPoint(point, true); top >= 0)
-    for (int i = top; i >= 0; --i)
-      result = std::max(result, Boundaries(i)->MinXForPoint(point, FRightLimit, FLeftLimit));
-  else if (const int last = PLLineIndexOfPoint(point, true); last >= 1)
-    for (int i = last; i >= 1; --i)
-      result = std::max(result, PLLines(i)->MinXForPoint(point, FRightLimit, FLeftLimit));
-  return result;
+  return DragBound(Index, false);
 }
 
 // --- Position queries ---------------------------------------------------------------------------

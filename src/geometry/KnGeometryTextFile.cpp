@@ -71,8 +71,12 @@ void WriteSection(TKTextWriter& F, int Number, const std::function<void()>& Body
   F.WriteLine();
 }
 
-void WritePositions(TKTextWriter& F, const std::vector<int>& Positions)
+// One curve or chain: its number, how many positions follow, and the positions.
+void WriteEntry(TKTextWriter& F, int Number, const QString& NumberText, const QString& CountText,
+                const std::vector<int>& Positions)
 {
+  F.WriteLine(Indent2 + IntegerField(Number, 4) + NumberText);
+  F.WriteLine(Indent4 + IntegerField(int(Positions.size()), 4) + CountText);
   QString line = Indent4;
   for (size_t i = 0; i < Positions.size(); ++i)
   {
@@ -174,13 +178,13 @@ void TKGeometry::WriteSections(TKTextWriter& F, bool DataBlock)
                  for (int c = 1; c <= NumberOfCurves(); ++c)
                  {
                    const TKGeometryCurve& curve = *Curves(c);
-                   F.WriteLine(Indent2 + IntegerField(c, 4) + QStringLiteral(" - Curve number"));
-                   F.WriteLine(Indent4 + IntegerField(curve.Count(), 4) + QStringLiteral(" - number of points on curve, ") +
-                               QStringLiteral(" next line(s) are pointnumbers"));
                    std::vector<int> positions;
                    for (int j = 1; j <= curve.Count(); ++j)
                      positions.push_back(IndexOfPoint(curve.Points(j)));
-                   WritePositions(F, positions);
+                   WriteEntry(F, c, QStringLiteral(" - Curve number"),
+                              QStringLiteral(" - number of points on curve, ") +
+                                QStringLiteral(" next line(s) are pointnumbers"),
+                              positions);
                  }
                });
   WriteSection(F, kwBoundaries,
@@ -189,11 +193,10 @@ void TKGeometry::WriteSections(TKTextWriter& F, bool DataBlock)
                  boundaryCountLine();
                  for (int b = 0; b < boundaries; ++b)
                  {
-                   const TKGeometryBoundary& boundary = *Boundaries(b);
-                   F.WriteLine(Indent2 + IntegerField(b, 4) + QStringLiteral(" - Boundary number"));
-                   F.WriteLine(Indent4 + IntegerField(boundary.Count(), 4) + QStringLiteral(" - number of curves on ") +
-                               QStringLiteral("boundary, next line(s) are curvenumbers"));
-                   WritePositions(F, curvePositions(boundary));
+                   WriteEntry(F, b, QStringLiteral(" - Boundary number"),
+                              QStringLiteral(" - number of curves on ") +
+                                QStringLiteral("boundary, next line(s) are curvenumbers"),
+                              curvePositions(*Boundaries(b)));
                  }
                });
   if (DataBlock)
@@ -226,11 +229,10 @@ void TKGeometry::WriteSections(TKTextWriter& F, bool DataBlock)
                  F.WriteLine(IntegerField(NumberOfPLLines(), 4) + QStringLiteral(" - Number of piezometric level lines -"));
                  for (int p = 1; p <= NumberOfPLLines(); ++p)
                  {
-                   const TKGeometryBoundary& line = *PLLines(p);
-                   F.WriteLine(Indent2 + IntegerField(p, 4) + QStringLiteral(" - PlLine number"));
-                   F.WriteLine(Indent4 + IntegerField(line.Count(), 4) + QStringLiteral(" - number of curves on PlLine, ") +
-                               QStringLiteral(" next line(s) are curvenumbers"));
-                   WritePositions(F, curvePositions(line));
+                   WriteEntry(F, p, QStringLiteral(" - PlLine number"),
+                              QStringLiteral(" - number of curves on PlLine, ") +
+                                QStringLiteral(" next line(s) are curvenumbers"),
+                              curvePositions(*PLLines(p)));
                  }
                });
   // A phreatic line beyond the last PL line cannot be read back; the model keeps the bound.
