@@ -329,7 +329,8 @@ private:
   void InitLayerPLLines(int Index);
   void SeparatePLLinePoints(TKGeometryBoundary& B);
   void SetChainPointKinds(const TKGeometryBoundary& B, uint8_t Kind);
-  // The PL line stored last through AddPLLine or InsertPLLine, before the number fix-up.
+  // Merges a copy of B, separates its points and stores it at Index (1-based): what
+  // AddPLLine and InsertPLLine share.
   bool StorePLLine(int Index, const TKGeometryBoundary* B);
   // Adds Delta to every PL-line number in the layers and to the phreatic line whose
   // magnitude is at least From; numbers of magnitude Cleared (when > 0) become 0.
