@@ -38,6 +38,8 @@ public:
   virtual void DeletePoint(int Index);
   virtual void Clear();
 
+  // Both points present: the only form a geometry's queries measure.
+  bool IsComplete() const { return FCount == 2 && FPoints[0] && FPoints[1]; }
   virtual TKGeometryPoint* FirstPoint() const;
   virtual TKGeometryPoint* LastPoint() const;
   // On equal heights both give the end point.

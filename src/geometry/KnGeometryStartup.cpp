@@ -1,6 +1,8 @@
 #include "KnGeometryStartup.h"
 
+#include "KnGeometry.h"
 #include "KnGeometryParameters.h"
+#include "KnGeometryTitles.h"
 #include "KnShapeList.h"
 #include "KnStartup.h"
 
@@ -14,4 +16,11 @@ void AddGeometryStartup(TKStartupSequence& sequence)
   // --- Symbol shapes (KnShapeList): the built-in shapes; the finaliser frees them, then the
   // list ---
   sequence.Add(QStringLiteral("KnShapeList"), CreateGlobalShapeList, FreeGlobalShapeList);
+
+  // --- Project titles of geometry files (KnGeometryTitles): a plain holder until the program
+  // connects its project settings ---
+  sequence.Add(QStringLiteral("KnGeometryTitles"), CreateGlobalGeometryTitles, FreeGlobalGeometryTitles);
+
+  // --- The program's geometry (KnGeometry) ---
+  sequence.Add(QStringLiteral("KnGeometry"), CreateGlobalGeometry, FreeGlobalGeometry);
 }

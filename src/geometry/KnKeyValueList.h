@@ -4,8 +4,7 @@
 
 #include "KnGeometryObject.h"
 
-#include <cstddef>
-#include <vector>
+#include <unordered_map>
 
 class TKKeyValueList
 {
@@ -16,17 +15,15 @@ public:
   TKKeyValueList(const TKKeyValueList&) = delete;
   TKKeyValueList& operator=(const TKKeyValueList&) = delete;
 
-  // A present Key (first occurrence) gets Value, or loses its pair when Value is null; an
+  // A present Key gets Value, or loses its pair when Value is null; an
   // absent Key is appended with a non-null Value and ignored with a null one.
   void SetValue(const TKGeometryObject* Key, TKGeometryObject* Value);
-  // The value of the first occurrence of Key; null when Key is absent.
+  // The value of Key; null when Key is absent.
   TKGeometryObject* GetValue(const TKGeometryObject* Key) const;
-  int Count() const { return int(FKeys.size()); }
+  int Count() const { return int(FPairs.size()); }
 
 private:
-  int IndexOfKey(const TKGeometryObject* Key) const;
-
-  // Parallel lists of equal length.
-  std::vector<const TKGeometryObject*> FKeys;
-  std::vector<TKGeometryObject*> FValues;
+  // Keys are unique, so a hash map gives the same answers as a list in constant time: a
+  // deep copy of a full geometry looks up tens of thousands of objects.
+  std::unordered_map<const TKGeometryObject*, TKGeometryObject*> FPairs;
 };

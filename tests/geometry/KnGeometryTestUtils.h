@@ -2,6 +2,7 @@
 // Helpers of the geometry suites: a fixture that runs the geometry start-up, and a small
 // owner of points and curves in which equal positions share one point, as in a geometry.
 
+#include "KnGeometry.h"
 #include "KnGeometryBoundary.h"
 #include "KnGeometryCurve.h"
 #include "KnGeometryPoint.h"
@@ -79,4 +80,20 @@ inline std::vector<TSegment> SegmentsOf(const TKGeometryBoundary& B)
     segments.push_back({c.FirstPoint()->X(), c.FirstPoint()->Y(), c.LastPoint()->X(), c.LastPoint()->Y()});
   }
   return segments;
+}
+
+// Adds a boundary (or, with PLLine, a PL line) of new curves to G, which merges them with its
+// own points and curves.
+inline bool AddChainTo(TKGeometry& G, std::initializer_list<TSegment> Segments, bool PLLine = false)
+{
+  TKTestShapes shapes;
+  const auto chain = shapes.Chain(Segments);
+  return PLLine ? G.AddPLLine(chain.get()) : G.AddBoundary(chain.get());
+}
+
+// Horizontal boundaries from X = 0 to 10 at each height, bottom first.
+inline void AddLevels(TKGeometry& G, std::initializer_list<double> Heights)
+{
+  for (double y : Heights)
+    AddChainTo(G, {{0, y, 10, y}});
 }
