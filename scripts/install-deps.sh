@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lithova needs to build, test and run, when they are missing.
 # Used by `make run`, `make test` and CI alike, so the three never drift apart.
+# With every package present it does nothing: no apt-get, no network, no root needed.
+# Every name must be a real package (dpkg-query never reports a virtual one as installed).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-ibase libqt6svg6-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-ibase
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   libgtest-dev libgmock-dev libbenchmark-dev
 )

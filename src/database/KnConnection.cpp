@@ -5,6 +5,7 @@
 #include "KnQuery.h"
 #include "KnUtils.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -101,6 +102,9 @@ struct TKConnection::TKConnectionPrivate
   QString AccessConnectionString;
   bool LoginPrompt = false;
   bool InTransaction = false;
+  int LockTimeoutMs = DefaultLockTimeoutMs;
+  // Held shared while the Access-kind file is open.
+  TKFileUseLock AccessUseLock;
 
   QString NameOf(TKConnectionType kind) const { return kind == ctAccess ? AccessName : InterbaseName; }
   QSqlDatabase Database(TKConnectionType kind) const { return QSqlDatabase::database(NameOf(kind), false); }
@@ -206,7 +210,19 @@ void TKConnection::OpenKind(TKConnectionType kind)
     return;
   if (kind == ctAccess)
   {
-    OpenJetDatabase(db, GetConnectionStringValue(DataSourceItem));
+    const QString path = GetConnectionStringValue(DataSourceItem);
+    // A file being replaced by another program is not opened meanwhile.
+    if (QFileInfo(path).isFile() && !F->AccessUseLock.Acquire(path, false))
+      throw EDatabaseError(ProjectOpenElsewhereText);
+    try
+    {
+      OpenJetDatabase(db, path, F->LockTimeoutMs);
+    }
+    catch (...)
+    {
+      F->AccessUseLock.Release();
+      throw;
+    }
     return;
   }
   EnsureFirebirdEnvironment();
@@ -214,13 +230,17 @@ void TKConnection::OpenKind(TKConnectionType kind)
   db.setUserName(F->InterbaseUserName);
   db.setPassword(F->InterbasePassword);
   db.setConnectOptions(FirebirdConnectOptions());
-  if (!db.open())
+  if (!OpenFirebirdDatabase(db))
   {
+    // The embedded engine refuses a file another program has open, in its own words.
+    if (IsFirebirdDatabaseOpenElsewhere(F->InterbaseDatabaseName, F->InterbaseUserName, F->InterbasePassword))
+      throw EDatabaseError(ProjectOpenElsewhereText);
     // The driver's text is the engine's message; it never holds the credentials.
     const QSqlError error = db.lastError();
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     throw EDatabaseError(QStringLiteral("Could not connect to database '%1': %2").arg(F->InterbaseDatabaseName, text));
   }
+  SetFirebirdLockTimeout(db, F->LockTimeoutMs);
 }
 
 void TKConnection::CloseKind(TKConnectionType kind)
@@ -230,6 +250,8 @@ void TKConnection::CloseKind(TKConnectionType kind)
   QSqlDatabase db = F->Database(kind);
   if (db.isOpen())
     db.close();
+  if (kind == ctAccess)
+    F->AccessUseLock.Release();
   if (kind == FConnectionType)
     F->InTransaction = false;
 }
@@ -389,7 +411,13 @@ void TKConnection::Commit()
     throw EDatabaseError(QStringLiteral("No transaction is active"));
   QSqlDatabase db = F->Database(FConnectionType);
   if (!db.commit())
-    throw EDatabaseError(QStringLiteral("Could not commit the transaction: %1").arg(db.lastError().text()));
+  {
+    const QString text = EngineErrorText(db.lastError());
+    // SQLite keeps its transaction after a failed commit, for Rollback to end.
+    if (FConnectionType == ctInterbase)
+      DropFirebirdTransaction();
+    throw EDatabaseError(QStringLiteral("Could not commit the transaction: %1").arg(text));
+  }
   F->InTransaction = false;
 }
 
@@ -400,7 +428,29 @@ void TKConnection::Rollback()
   F->InTransaction = false;
   QSqlDatabase db = F->Database(FConnectionType);
   if (!db.rollback())
-    throw EDatabaseError(QStringLiteral("Could not roll back the transaction: %1").arg(db.lastError().text()));
+  {
+    const QString text = EngineErrorText(db.lastError());
+    if (FConnectionType == ctInterbase)
+      DropFirebirdTransaction();
+    throw EDatabaseError(QStringLiteral("Could not roll back the transaction: %1").arg(text));
+  }
+}
+
+void TKConnection::DropFirebirdTransaction()
+{
+  QSqlDatabase db = F->Database(ctInterbase);
+  AbandonFirebirdConnection(db);
+  F->InTransaction = false;
+}
+
+void TKConnection::SetLockTimeout(int milliseconds)
+{
+  F->LockTimeoutMs = std::max(0, milliseconds);
+}
+
+int TKConnection::LockTimeout() const
+{
+  return F->LockTimeoutMs;
 }
 
 bool TKConnection::InTransaction() const

@@ -83,9 +83,17 @@ public:
     const QString& password);
 
   void StartTransaction();
+  // A Firebird commit or rollback that fails leaves the engine's transaction without a
+  // handle to end it: the connection is then dropped (the engine rolls the transaction
+  // back), so that nothing it holds blocks the next transaction; the next use reconnects.
   void Commit();
   void Rollback();
   bool InTransaction() const;
+
+  // How long a statement waits for a lock another connection holds before it fails with
+  // "The project is in use by another program."; from the next open on.
+  void SetLockTimeout(int milliseconds);
+  int LockTimeout() const;
 
   // The table names of the open database of the current kind; system tables only when
   // SystemTables is true. Connects first when needed.
@@ -118,4 +126,5 @@ private:
   void OpenKind(TKConnectionType kind);
   void CloseKind(TKConnectionType kind);
   bool IsKindOpen(TKConnectionType kind) const;
+  void DropFirebirdTransaction();
 };

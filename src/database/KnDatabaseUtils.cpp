@@ -6,9 +6,11 @@
 #include "KnUtils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -28,17 +30,25 @@ QChar SeparatorOf(const QString& root)
 
 }  // namespace
 
+bool IsTrustedDatabaseDirFile(const QString& fileName)
+{
+  // The link itself is examined: a link someone else placed must not lend the trust of the
+  // file it points at.
+  struct stat st = {};
+  if (lstat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  if (st.st_uid != 0 && st.st_uid != getuid())
+    return false;
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 TKDatabaseDirFileSystem TKDatabaseDirFileSystem::Real()
 {
   TKDatabaseDirFileSystem fs;
   fs.RootOf = LinuxDatabasePathRoot;
-  fs.FileExists = [](const QString& fileName) { return QFileInfo(fileName).isFile(); };
+  fs.FileExists = IsTrustedDatabaseDirFile;
   fs.ReadMappingLine = [](const QString& fileName) -> std::optional<QString> {
-    const QFileInfo info(fileName);
-    if (!info.isFile())
-      return std::nullopt;
-    const uint owner = info.ownerId();
-    if ((owner != 0 && owner != getuid()) || (info.permissions() & QFileDevice::WriteOther))
+    if (!IsTrustedDatabaseDirFile(fileName))
       return std::nullopt;
     try
     {

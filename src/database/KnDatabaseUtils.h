@@ -14,10 +14,10 @@ struct TKDatabaseDirFileSystem
 {
   // The root of a trimmed path with its trailing separator; empty when it has none.
   std::function<QString(const QString& path)> RootOf;
+  // True for a "Database.dir" that may be trusted (see IsTrustedDatabaseDirFile).
   std::function<bool(const QString& fileName)> FileExists;
   // The first line of a mapping file; none when it is missing, holds no line, or may not be
-  // trusted (it redirects connections, so it must be owned by root or the current user and
-  // not writable by others).
+  // trusted.
   std::function<std::optional<QString>(const QString& fileName)> ReadMappingLine;
   // Windows rules: a network path ("\\...") is accepted only by its share root's file.
   bool NetworkPathsFinal = false;
@@ -26,6 +26,11 @@ struct TKDatabaseDirFileSystem
 };
 
 inline const QString DatabaseDirFileName = QStringLiteral("Database.dir");
+
+// A "Database.dir" redirects connections and admits project files, so only one that nobody
+// else can have put or changed counts: a regular file, not a symbolic link, owned by root or
+// the current user, writable by neither group nor others.
+bool IsTrustedDatabaseDirFile(const QString& fileName);
 
 // "/"-rooted paths: the mount point of the file system that holds the path (its nearest
 // existing folder), when that is a prefix of the path text; "/" otherwise; empty for a

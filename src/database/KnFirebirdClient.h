@@ -27,7 +27,24 @@ void EnsureFirebirdEnvironment();
 // which never holds the user name or password.
 void CreateFirebirdDatabase(const QString& name, const QString& userName, const QString& password);
 
-// Runs one statement on an open Firebird connection. A trailing ';' is dropped, since the
-// engine takes one statement without it.
+// Opens Db (a QIBASE connection with its name and login set), giving the engine the file
+// name in UTF-8 whatever the locale: under a locale without UTF-8 the engine would take the
+// name in that locale's character set and fail on any other character.
+bool OpenFirebirdDatabase(QSqlDatabase& db);
+
+// True when the engine refuses Name because another program has it open (the embedded
+// engine allows one program per file).
+bool IsFirebirdDatabaseOpenElsewhere(const QString& name, const QString& userName, const QString& password);
+
+// How long each statement on Db may wait for a lock before it is cancelled and fails with
+// ProjectInUseText.
+void SetFirebirdLockTimeout(QSqlDatabase& db, int milliseconds);
+
+// Ends Db's attachment at once, rolling back whatever transaction the engine still holds
+// for it, and closes Db.
+void AbandonFirebirdConnection(QSqlDatabase& db);
+
+// Runs one statement on an open Firebird connection, within the lock timeout of Db. A
+// trailing ';' is dropped, since the engine takes one statement without it.
 TKStatementResult FirebirdExecute(QSqlDatabase& db, const QString& text,
   const std::vector<QVariant>& values, bool readRows);

@@ -9,7 +9,14 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
@@ -657,6 +664,8 @@ QString JetFileSignature(const QByteArray& head)
 namespace
 {
 
+// What the first bytes of an existing file show; raises when it is no project of this
+// program. Reads only.
 void CheckJetFile(const QString& path)
 {
   const QFileInfo info(path);
@@ -667,10 +676,21 @@ void CheckJetFile(const QString& path)
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw EDatabaseError(QStringLiteral("Could not open file '%1': %2").arg(path, file.errorString()));
-  const QString kind = JetFileSignature(file.read(32));
+  const QByteArray head = file.read(100);
+  const QString kind = JetFileSignature(head);
   if (!kind.isEmpty())
     throw EDatabaseError(QStringLiteral("The file '%1' is an MS Access database in the %2 format, which cannot be "
                                         "opened on this system.").arg(path, kind));
+  if (head.isEmpty())
+    throw EDatabaseError(QStringLiteral("The file '%1' is empty; it is not a project database.").arg(path));
+  static const QByteArray SqliteMagic("SQLite format 3\0", 16);
+  if (head.size() < 100 || !head.startsWith(SqliteMagic))
+    throw EDatabaseError(QStringLiteral("The file '%1' is not a database.").arg(path));
+  const quint32 applicationId = (quint32(quint8(head[68])) << 24) | (quint32(quint8(head[69])) << 16) |
+    (quint32(quint8(head[70])) << 8) | quint32(quint8(head[71]));
+  if (applicationId != quint32(JetApplicationId))
+    throw EDatabaseError(QStringLiteral("The file '%1' is an SQLite database of another program, not a project "
+                                        "database.").arg(path));
 }
 
 QString SqliteUri(const QString& path, const char* mode)
@@ -683,16 +703,16 @@ void Exec(QSqlDatabase& db, const QString& sql)
 {
   QSqlQuery q(db);
   if (!q.exec(sql))
-    throw EDatabaseError(q.lastError().text());
+    throw EDatabaseError(EngineErrorText(q.lastError()));
 }
 
 }  // namespace
 
-void OpenJetDatabase(QSqlDatabase& db, const QString& path)
+void OpenJetDatabase(QSqlDatabase& db, const QString& path, int busyTimeoutMs)
 {
   CheckJetFile(path);
   db.setDatabaseName(SqliteUri(path, "rw"));
-  db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+  db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, busyTimeoutMs)));
   if (!db.open())
     throw EDatabaseError(QStringLiteral("Could not open file '%1': %2").arg(path, db.lastError().text()));
   try
@@ -704,8 +724,38 @@ void OpenJetDatabase(QSqlDatabase& db, const QString& path)
   catch (const EDatabaseError& e)
   {
     db.close();
+    if (e.Message() == ProjectInUseText)
+      throw EDatabaseError(ProjectOpenElsewhereText);
     throw EDatabaseError(QStringLiteral("The file '%1' is not a database of this program: %2").arg(path, e.Message()));
   }
+}
+
+TKFileUseLock::~TKFileUseLock()
+{
+  Release();
+}
+
+bool TKFileUseLock::Acquire(const QString& path, bool exclusive)
+{
+  Release();
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw EDatabaseError(QStringLiteral("Could not open file '%1': %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+  {
+    ::close(fd);
+    return false;
+  }
+  FFd = fd;
+  return true;
+}
+
+void TKFileUseLock::Release()
+{
+  if (FFd < 0)
+    return;
+  ::close(FFd);
+  FFd = -1;
 }
 
 void CreateJetDatabaseFile(const QString& path)

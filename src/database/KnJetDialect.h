@@ -67,10 +67,36 @@ private:
 // The kind of genuine Jet/ACE file the first bytes show ("Jet" or "ACE"), empty otherwise.
 QString JetFileSignature(const QByteArray& head);
 
-// Opens an existing Access-kind file on Db (a QSQLITE connection): never creates a file;
-// refuses a missing file ("Could not find file ..."), a genuine Jet/ACE file and a file that
-// is not a database. Foreign keys on, rollback journal.
-void OpenJetDatabase(QSqlDatabase& db, const QString& path);
+// Opens an existing Access-kind file on Db (a QSQLITE connection): never creates a file, and
+// writes nothing before the file is known to be a project of this program (its header names
+// it). Refuses a missing file ("Could not find file ..."), a genuine Jet/ACE file, a database
+// of another program and a file that is not a database, each saying what the file is. Foreign
+// keys on, rollback journal; a statement waits up to BusyTimeoutMs for another program's
+// lock, and a project held past that is refused as open in another program.
+void OpenJetDatabase(QSqlDatabase& db, const QString& path, int busyTimeoutMs = DefaultLockTimeoutMs);
+
+// An advisory lock on an Access-kind file (flock, apart from the engine's own locks): every
+// open connection holds it shared, and a file is only replaced under it held exclusively, so
+// a project open in another program is never replaced under it. Never waits.
+class TKFileUseLock
+{
+public:
+  TKFileUseLock() = default;
+  ~TKFileUseLock();
+  TKFileUseLock(const TKFileUseLock&) = delete;
+  TKFileUseLock& operator=(const TKFileUseLock&) = delete;
+
+  // False when another holder's lock is in the way; raises EDatabaseError when the file
+  // cannot be opened.
+  bool Acquire(const QString& path, bool exclusive);
+  // Only once the engine's own connection to the file is closed: closing the descriptor
+  // also ends this process's engine locks on the file.
+  void Release();
+  bool Held() const { return FFd >= 0; }
+
+private:
+  int FFd = -1;
+};
 
 // Creates an empty Access-kind database file; refused when the file exists.
 void CreateJetDatabaseFile(const QString& path);

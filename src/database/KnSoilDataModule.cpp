@@ -1,6 +1,7 @@
 #include "KnSoilDataModule.h"
 
 #include "KnDatabaseUtils.h"
+#include "KnFirebirdClient.h"
 #include "KnFileUtils.h"
 #include "KnGlobals.h"
 #include "KnJetDialect.h"
@@ -16,8 +17,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
+
+#include <limits>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -47,12 +59,105 @@ QString QuotedStr(const QString& text)
 
 std::unique_ptr<TKSoilDataModule> GSoilDataModule;
 
+const char* const WorkingFolderPrefix = "LV";
+const char* const OwnerFileName = "owner.pid";
+
+// True while a process of that id exists (also one of another user, which may not be
+// signalled).
+bool ProcessExists(qint64 pid)
+{
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+    return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The process id a working folder records; 0 when it records none.
+qint64 RecordedOwner(const QString& folder)
+{
+  QFile file(folder + QLatin1String(OwnerFileName));
+  if (!file.open(QIODevice::ReadOnly))
+    return 0;
+  bool ok = false;
+  const qint64 pid = QString::fromLatin1(file.read(32)).trimmed().toLongLong(&ok);
+  return ok ? pid : 0;
+}
+
 // The machine's Firebird data folder, as the program globals hold it (empty before
 // start-up, as in tests without it).
 QString InterbaseDataFolder()
 {
   return HasAppGlobals() ? AppGlobals().InterbaseDataFolder() : QString();
 }
+
+// A hidden name beside FileName, with its extension, that no file has yet.
+QString BuildingNameBeside(const QString& fileName)
+{
+  const QFileInfo info(fileName);
+  for (;;)
+  {
+    const QString name = info.dir().filePath(QStringLiteral(".%1-new-%2.%3")
+                                               .arg(info.completeBaseName())
+                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                                               .arg(info.suffix()));
+    if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink())
+      return name;
+  }
+}
+
+// Holds an existing project file while a new database is built to replace it: refused when
+// another program has the file open.
+class TKReplaceClaim
+{
+public:
+  TKReplaceClaim() = default;
+  ~TKReplaceClaim() { Release(); }
+  TKReplaceClaim(const TKReplaceClaim&) = delete;
+  TKReplaceClaim& operator=(const TKReplaceClaim&) = delete;
+
+  void Claim(TKConnectionType kind, const QString& fileName, const QString& engineName, const TKDatabaseLogin& login)
+  {
+    if (kind == ctAccess)
+    {
+      if (!FLock.Acquire(fileName, true))
+        throw EDatabaseError(ProjectOpenElsewhereText);
+      return;
+    }
+    FConnectionName = QStringLiteral("lithova-replace-claim-%1").arg(++Count);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), FConnectionName);
+    db.setDatabaseName(engineName);
+    db.setUserName(login.UserName);
+    db.setPassword(login.Password);
+    db.setConnectOptions(FirebirdConnectOptions());
+    if (!OpenFirebirdDatabase(db))
+    {
+      if (IsFirebirdDatabaseOpenElsewhere(engineName, login.UserName, login.Password))
+        throw EDatabaseError(ProjectOpenElsewhereText);
+      // Not a database the engine can open: nothing has it open, so it may be replaced.
+      return;
+    }
+    // A server lets many programs attach: any other user's attachment means it is open.
+    const QVariant others = RunScalar(db, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
+                                                         "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                                         "AND MON$SYSTEM_FLAG = 0"));
+    if (others.toLongLong() > 0)
+      throw EDatabaseError(ProjectOpenElsewhereText);
+  }
+
+  void Release()
+  {
+    FLock.Release();
+    if (FConnectionName.isEmpty())
+      return;
+    QSqlDatabase::database(FConnectionName, false).close();
+    QSqlDatabase::removeDatabase(FConnectionName);
+    FConnectionName.clear();
+  }
+
+private:
+  static inline int Count = 0;
+  TKFileUseLock FLock;
+  QString FConnectionName;
+};
 
 } // namespace
 
@@ -74,10 +179,16 @@ void TKSoilDataModule::Construct()
 {
   FConnection->SetConnectionType(ctAccess);
   FConnection->SetLoginPrompt(false);
-  FWorkingDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/LVXXXXXX"));
+  // A program that was killed left its folder behind; the next start clears such folders.
+  RemoveLeftoverWorkingFolders(QDir::tempPath());
+  FWorkingDir = std::make_unique<QTemporaryDir>(
+    QDir::tempPath() + u'/' + QLatin1String(WorkingFolderPrefix) + QStringLiteral("XXXXXX"));
   if (!FWorkingDir->isValid())
     throw EDataModuleError(QStringLiteral("Cannot create a working folder: %1").arg(FWorkingDir->errorString()));
   FWorkingFolder = IncludeTrailingSeparator(FWorkingDir->path());
+  QFile owner(FWorkingFolder + QLatin1String(OwnerFileName));
+  if (owner.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    owner.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
   if (QCoreApplication::instance())
     FProgramFolder = QCoreApplication::applicationDirPath();
 }
@@ -88,6 +199,29 @@ TKSoilDataModule::~TKSoilDataModule()
   FWorkingDir.reset();
   FQueryPool.clear();
   FConnection.reset();
+}
+
+int TKSoilDataModule::RemoveLeftoverWorkingFolders(const QString& tempFolder)
+{
+  int removed = 0;
+  const QDir temp(tempFolder);
+  const QString pattern = QLatin1String(WorkingFolderPrefix) + QStringLiteral("??????");
+  for (const QString& name : temp.entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+  {
+    const QString folder = temp.absoluteFilePath(name);
+    // Only real folders of this user: a link is never followed, another user's folder is
+    // never touched.
+    struct stat st = {};
+    if (lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+      continue;
+    // A folder that records no owner may be one being made this moment: it stays.
+    const qint64 owner = RecordedOwner(IncludeTrailingSeparator(folder));
+    if (owner == 0 || owner == QCoreApplication::applicationPid() || ProcessExists(owner))
+      continue;
+    if (QDir(folder).removeRecursively())
+      ++removed;
+  }
+  return removed;
 }
 
 void TKSoilDataModule::CreateModule(std::unique_ptr<TKSoilDataModule>& module)
@@ -349,27 +483,45 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
   bool result = false;
   try
   {
-    // Nothing is deleted for a name that is no database file of either kind.
+    // Nothing is touched for a name that is no database file of either kind.
     if (!IsAccessDatabaseFile(fileName) && !IsInterbaseDatabaseFile(fileName))
       throw EDataModuleError(QStringLiteral("No suitable database selected."));
     Disconnect();
     SetDatabaseFile(fileName);
-    if (QFileInfo::exists(FDatabaseFileName))
-      QFile::remove(FDatabaseFileName);
-    if (FDatabaseKind == ctInterbase)
+    const TKDatabaseLogin login = ResolveDatabaseLogin(FInterbaseUserName, FInterbasePassword);
+    // A file in place is replaced only when no program has it open, and only by a complete
+    // database: the new one is built beside it and then renamed over it. The claim keeps
+    // other programs out of the old file meanwhile.
+    TKReplaceClaim claim;
+    if (QFileInfo::exists(fileName))
+      claim.Claim(static_cast<TKConnectionType>(FDatabaseKind), fileName, MapDatabasePath(fileName), login);
+    const QString building = BuildingNameBeside(fileName);
+    SetDatabaseFile(building);
+    try
     {
-      // CreateInterbaseDatabase maps the path itself: mapping here too would map twice.
-      const TKDatabaseLogin login = ResolveDatabaseLogin(FInterbaseUserName, FInterbasePassword);
-      if (CreateInterbaseDatabase(FDatabaseFileName, login.UserName, login.Password) && CreateTables())
+      if (FDatabaseKind == ctInterbase)
+      {
+        // CreateInterbaseDatabase maps the path itself: mapping here too would map twice.
+        if (CreateInterbaseDatabase(FDatabaseFileName, login.UserName, login.Password) && CreateTables())
+          result = WriteCurrentVersion();
+      }
+      else if (CreateAccessDatabase() && CreateTables())
         result = WriteCurrentVersion();
+      Disconnect();
+      if (result && ::rename(QFile::encodeName(building).constData(), QFile::encodeName(fileName).constData()) != 0)
+        throw EDataModuleError(QStringLiteral("Could not put the new database in place of %1: %2")
+                                 .arg(fileName, QString::fromLocal8Bit(strerror(errno))));
     }
-    else
+    catch (...)
     {
-      if (QFileInfo::exists(FDatabaseFileName))
-        QFile::remove(FDatabaseFileName);
-      if (CreateAccessDatabase() && CreateTables())
-        result = WriteCurrentVersion();
+      Disconnect();
+      QFile::remove(building);
+      SetDatabaseFile(fileName);
+      throw;
     }
+    if (!result)
+      QFile::remove(building);
+    SetDatabaseFile(fileName);
   }
   catch (const std::exception& e)
   {

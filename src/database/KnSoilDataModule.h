@@ -70,6 +70,9 @@ public:
   TKSoilDataModule& operator=(const TKSoilDataModule&) = delete;
 
   static void CreateModule(std::unique_ptr<TKSoilDataModule>& module);
+  // Removes the working folders in TempFolder that this user's programs left behind: those
+  // whose recorded process is gone. Returns how many were removed.
+  static int RemoveLeftoverWorkingFolders(const QString& tempFolder);
   static void FreeModule(std::unique_ptr<TKSoilDataModule>& module);
 
   // --- Overridable operations ------------------------------------------------------------

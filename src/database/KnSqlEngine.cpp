@@ -44,6 +44,20 @@ TKFieldType FieldTypeOf(QMetaType type)
 
 
 
+bool IsEngineBusyError(const QSqlError& error)
+{
+  // SQLite's SQLITE_BUSY (5) and SQLITE_LOCKED (6), also as extended codes. Firebird's
+  // native codes are negative SQL codes, so they never match.
+  bool ok = false;
+  const int code = error.nativeErrorCode().toInt(&ok);
+  return ok && code > 0 && ((code & 0xFF) == 5 || (code & 0xFF) == 6);
+}
+
+QString EngineErrorText(const QSqlError& error)
+{
+  return IsEngineBusyError(error) ? ProjectInUseText : error.text();
+}
+
 namespace
 {
 
@@ -69,7 +83,7 @@ TKStatementResult ReadStatementResult(QSqlQuery& q, bool readRows, bool countRow
         ++result.RowCount;
       }
       if (q.lastError().isValid())
-        throw EDatabaseError(q.lastError().text());
+        throw EDatabaseError(EngineErrorText(q.lastError()));
     }
   }
   else if (countRows)
@@ -91,16 +105,16 @@ TKStatementResult RunBoundStatement(QSqlDatabase& db, const QString& text,
     if (values.empty())
     {
       if (!q.exec(text))
-        throw EDatabaseError(q.lastError().text());
+        throw EDatabaseError(EngineErrorText(q.lastError()));
     }
     else
     {
       if (!q.prepare(text))
-        throw EDatabaseError(q.lastError().text());
+        throw EDatabaseError(EngineErrorText(q.lastError()));
       for (const QVariant& v : values)
         q.addBindValue(v);
       if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        throw EDatabaseError(EngineErrorText(q.lastError()));
     }
     result = ReadStatementResult(q, readRows, countRows);
     q.finish();
@@ -142,7 +156,7 @@ TKStatementResult TKPreparedStatement::Run(QSqlDatabase& db, const QString& text
       auto q = std::make_unique<QSqlQuery>(db);
       q->setForwardOnly(true);
       if (!q->prepare(text))
-        throw EDatabaseError(q->lastError().text());
+        throw EDatabaseError(EngineErrorText(q->lastError()));
       FQuery = std::move(q);
       FText = text;
     }
@@ -150,7 +164,7 @@ TKStatementResult TKPreparedStatement::Run(QSqlDatabase& db, const QString& text
     for (size_t i = 0; i < values.size(); ++i)
       q.bindValue(static_cast<int>(i), values[i]);
     if (!q.exec())
-      throw EDatabaseError(q.lastError().text());
+      throw EDatabaseError(EngineErrorText(q.lastError()));
     TKStatementResult result = ReadStatementResult(q, readRows, countRows);
     // Resets the statement: no cursor or read lock stays behind between runs.
     q.finish();

@@ -32,6 +32,21 @@ struct TKStatementResult
 
 TKFieldType FieldTypeOf(QMetaType type);
 
+class QSqlError;
+
+// What a user is told when a wait for another program's lock ran out, and when the engine
+// refuses a project that another program holds open.
+inline const QString ProjectInUseText = QStringLiteral("The project is in use by another program.");
+inline const QString ProjectOpenElsewhereText = QStringLiteral("The project is open in another program.");
+
+// How long a statement waits for a lock another connection holds before it gives up.
+inline constexpr int DefaultLockTimeoutMs = 10000;
+
+// The text of an engine error: the engine's own words, except for a lock another program
+// holds past the wait (SQLite's busy and locked codes), which says so plainly.
+QString EngineErrorText(const QSqlError& error);
+bool IsEngineBusyError(const QSqlError& error);
+
 // Prepares Text ('?' markers), binds Values in order and runs it. Rows are read only when
 // ReadRows, the rows affected only when CountRows; engine errors raise EDatabaseError with
 // the engine's message.

@@ -98,8 +98,8 @@ bool IsCommandLineSwitch(const QString& argument)
     return false;
   if (NamePart(argument).indexOf(u'/', 1) >= 0)
     return false;
-  // An existing file at the root ("/data.geo") is a file argument, not a switch.
-  return !QFileInfo(argument).isFile();
+  // An existing file or folder at the root ("/data.geo", "/tmp") is the file argument.
+  return !QFileInfo::exists(argument);
 }
 
 void GetFileNameParam(QString& value)

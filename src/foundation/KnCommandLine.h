@@ -5,7 +5,7 @@
 // The arguments are stored once, right after the application object has been created and
 // before any window exists; tests set them directly. On Linux an absolute path also begins
 // with '/', so an argument is a switch only when it begins with '/', has no further '/' in
-// its name (the text before a '=') and is not an existing file. Every other non-empty
+// its name (the text before a '=') and names no existing file or folder. Every other non-empty
 // argument is a file argument.
 
 #include <QString>

@@ -19,6 +19,22 @@ bool HoldsLineBreak(const QString& text)
 {
   return text.contains(u'\n') || text.contains(u'\r');
 }
+
+// A key line whose key starts with ';' reads back as a comment, one starting with '[' as a
+// section header once its value ends with ']'.
+bool KeyReadsAsOtherLine(const QString& key)
+{
+  return key.startsWith(u';') || key.startsWith(u'[');
+}
+
+// Reading trims a value and drops a pair of enclosing quotes; a value that would lose
+// something that way is written enclosed in quotes, so it reads back unchanged.
+QString ValueAsWritten(const QString& value)
+{
+  if (TrimText(value) != value || Unquote(value) != value)
+    return u'"' + value + u'"';
+  return value;
+}
 } // namespace
 
 TKIniFile::TKIniFile() = default;
@@ -181,9 +197,11 @@ void TKIniFile::WriteString(const QString& section, const QString& key, const QS
   const QString sectionName = TrimText(section);
   const QString keyName = TrimText(key);
   if (sectionName.isEmpty() || keyName.isEmpty() || keyName.contains(u'=') || sectionName.contains(u']') ||
-      HoldsLineBreak(sectionName) || HoldsLineBreak(keyName) || HoldsLineBreak(value))
+      KeyReadsAsOtherLine(keyName) || HoldsLineBreak(sectionName) || HoldsLineBreak(keyName) ||
+      HoldsLineBreak(value))
     throw EIniFileError(QStringLiteral("Cannot write [%1] %2: the name or value would break the ini file.")
                           .arg(section, key));
+  const QString written = ValueAsWritten(value);
   int s = FindSection(sectionName);
   if (s < 0)
   {
@@ -197,7 +215,7 @@ void TKIniFile::WriteString(const QString& section, const QString& key, const QS
   const int k = FindKey(target, keyName);
   if (k >= 0)
   {
-    target.Lines[size_t(k)].Value = value;
+    target.Lines[size_t(k)].Value = written;
     return;
   }
   // A new key follows the section's last key, ahead of blank lines that separate sections.
@@ -206,7 +224,7 @@ void TKIniFile::WriteString(const QString& section, const QString& key, const QS
     --insertAt;
   TLine line;
   line.Key = keyName;
-  line.Value = value;
+  line.Value = written;
   target.Lines.insert(target.Lines.begin() + qsizetype(insertAt), line);
 }
 

@@ -47,8 +47,9 @@ public:
   // A number with '.' as decimal separator; the default when missing or malformed.
   double ReadFloat(const QString& section, const QString& key, double defaultValue) const;
 
-  // Raises EKError for a blank section or key name, a key holding '=' or names or values
-  // holding a line break (they would change the file's structure).
+  // Raises EIniFileError for a blank section or key name, a key holding '=' or starting with
+  // ';' or '[', or names or values holding a line break (they would change the file's
+  // structure). A value that reading would trim or unquote is written enclosed in quotes.
   void WriteString(const QString& section, const QString& key, const QString& value);
   void WriteInteger(const QString& section, const QString& key, int value);
   void WriteBool(const QString& section, const QString& key, bool value);

@@ -156,38 +156,48 @@ void TKList::MakeNameUnique(int Index)
     else
       target->SetName(LangText(SNew));
   }
-  const QString base = RemoveNameSuffix(target->Name());
-  int highest = -1;
-  for (int i = 0; i < Count(); ++i)
-  {
-    if (i == Index)
-      continue;
-    const QString& other = FItems[size_t(i)]->Name();
-    if (SameTextAscii(RemoveNameSuffix(other), base))
-      highest = std::max(highest, GetNameSuffixNumber(other));
-  }
-  if (highest == -1)
-    return;
-  target->SetName(base + QStringLiteral(" (") + QString::number(qint64(highest) + 1) + u')');
+  const QString unique = SuffixedName(Index, RemoveNameSuffix(target->Name()), true);
+  if (!unique.isEmpty())
+    target->SetName(unique);
 }
 
 void TKList::SetUniqueName(int Index, const QString& Name)
 {
   TKObject* target = GetItem(Index);
   const QString base = RemoveNameSuffix(Name);
+  const QString unique = SuffixedName(Index, base, false);
+  target->SetName(unique.isEmpty() ? base : unique);
+}
+
+QString TKList::SuffixedName(int Index, const QString& Base, bool IgnoreCase) const
+{
+  const auto same = [IgnoreCase](const QString& a, const QString& b)
+  { return IgnoreCase ? SameTextAscii(a, b) : a == b; };
   int highest = -1;
   for (int i = 0; i < Count(); ++i)
   {
-    if (i == Index)
-      continue;
     const QString& other = FItems[size_t(i)]->Name();
-    if (RemoveNameSuffix(other) == base)
+    if (i != Index && same(RemoveNameSuffix(other), Base))
       highest = std::max(highest, GetNameSuffixNumber(other));
   }
   if (highest == -1)
-    target->SetName(base);
-  else
-    target->SetName(base + QStringLiteral(" (") + QString::number(qint64(highest) + 1) + u')');
+    return QString();
+  const auto suffixed = [&Base](qint64 number)
+  { return Base + QStringLiteral(" (") + QString::number(number) + u')'; };
+  if (highest < std::numeric_limits<int>::max())
+    return suffixed(qint64(highest) + 1);
+  // One more than the largest suffix is no suffix any more, so it could equal a name the
+  // others already carry: take the lowest number no other item uses. Among Count items one
+  // of 1..Count is always free.
+  for (qint64 number = 1;; ++number)
+  {
+    const QString candidate = suffixed(number);
+    bool used = false;
+    for (int i = 0; i < Count() && !used; ++i)
+      used = i != Index && same(FItems[size_t(i)]->Name(), candidate);
+    if (!used)
+      return candidate;
+  }
 }
 
 TKObject* TKList::FindByName(const QString& Name) const

@@ -108,6 +108,10 @@ protected:
 
 private:
   void CheckIndex(int Index) const;
+  // Base + " (n)" for item Index, n one more than the highest suffix number of the other
+  // names sharing Base (letter case ignored when IgnoreCase); empty when no other name
+  // shares Base. The name given never equals another item's name.
+  QString SuffixedName(int Index, const QString& Base, bool IgnoreCase) const;
 
   std::vector<std::unique_ptr<TKObject>> FItems;
   int FCurrentIndex = 0;

@@ -164,8 +164,10 @@ QString FixedFormText(double value, int precision, int digits, QChar separator)
   digits = std::clamp(digits, 0, MaxSignificantDigits);
   TDecimal d = Decompose(value);
   RoundTo(d, std::min(d.Exponent + digits, MaxSignificantDigits));
+  // Too wide for the fixed form: the exponent form keeps the sign and digits of its exponent
+  // ("1.2346E+05"), so the text reads back as the same kind of number.
   if (IntegerDigits(d) > precision)
-    return GeneralText(value, precision, digits, separator);
+    return ExponentFormText(value, precision, digits, separator);
   return FixedText(d, digits, separator);
 }
 

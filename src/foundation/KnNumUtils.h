@@ -28,7 +28,7 @@ double StrToFloatAnySeparator(const QString& Text);
 
 // The number forms with the given decimal separator:
 // - Fixed: Digits decimals (0..18); when the integer part needs more than Precision
-//   digits, the general form with Precision digits is written instead.
+//   digits, the exponent form with Precision and Digits is written instead.
 // - Exponent: Precision significant digits (1..18), one before the point, exponent written
 //   "E+"/"E-" with at least Digits digits.
 // - General: at most Precision significant digits (1..18), trailing zeros dropped; fixed

@@ -402,7 +402,10 @@ QString BatchFoldersToText(const QStringList& folders)
   QStringList items;
   for (const QString& folder : folders)
   {
-    if (folder.contains(u' ') || folder.contains(u'|') || folder.contains(u'"'))
+    // Reading splits unquoted items at every character up to the blank.
+    const bool needsQuotes = std::any_of(folder.cbegin(), folder.cend(), [](QChar c)
+                                         { return c <= u' ' || c == u'|' || c == u'"'; });
+    if (needsQuotes)
     {
       QString quoted = folder;
       quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));

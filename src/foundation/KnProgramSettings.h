@@ -164,9 +164,9 @@ private:
   std::unique_ptr<TKFileVersion> FExternalsVersion;
 };
 
-// The batch folder list as one text: items joined by '|'; an item holding a blank, '|' or
-// '"' is enclosed in '"' with inner '"' doubled. Reading also splits at blanks outside
-// quotes and drops empty items.
+// The batch folder list as one text: items joined by '|'; an item holding a character up to
+// the blank (tab, line break...), '|' or '"' is enclosed in '"' with inner '"' doubled.
+// Reading also splits at those characters outside quotes and drops empty items.
 QString BatchFoldersToText(const QStringList& folders);
 QStringList BatchFoldersFromText(const QString& text);
 

@@ -204,6 +204,11 @@ QStringList TKTextReader::RemainingLines() const
   return rest;
 }
 
+qsizetype TKTextReader::RemainingLineCount() const
+{
+  return FLine < FLines.size() ? FLines.size() - FLine : 0;
+}
+
 void TKTextReader::RaiseError(const QString& what) const
 {
   const QString where = FSourceName.isEmpty() ? QStringLiteral("text") : FSourceName;

@@ -49,6 +49,9 @@ public:
   QString SourceName() const { return FSourceName; }
   // The lines not yet read (the rest of the current line first).
   QStringList RemainingLines() const;
+  // The number of those lines, counted without copying them: the most lines a block can
+  // still hold, asked once per block by readers of long lists.
+  qsizetype RemainingLineCount() const;
 
   [[noreturn]] void RaiseError(const QString& what) const;
 

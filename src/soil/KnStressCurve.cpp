@@ -163,7 +163,7 @@ void TKStressCurve::Read(TKTextReader& F, int& Version)
   TKObject::Read(F, Version);
   const int count = StrToIntStrict(TrimText(F.ReadLine()));
   // Checked before anything is allocated: a written block holds at least one line per point.
-  if (count < 0 || count > RemainingLineCount(F))
+  if (count < 0 || count > F.RemainingLineCount())
     throw EStressCurveError(QStringLiteral("Invalid number of points %1 in stress table \"%2\" (%3, line %4)")
                               .arg(count)
                               .arg(Name(), F.SourceName())
@@ -188,9 +188,4 @@ void TKStressCurve::Read(TKTextReader& F, int& Version)
       setFromLine(line, pointIndex);
     line = F.ReadLine();
   }
-}
-
-int RemainingLineCount(const TKTextReader& F)
-{
-  return int(F.RemainingLines().size());
 }

@@ -154,7 +154,3 @@ private:
   int FMinPointCount = 2;
   int FNumberOfTests = 0;
 };
-
-// Lines left in F from the current position on (the rest of the current line counting one);
-// the most points a block or an import can still hold.
-int RemainingLineCount(const TKTextReader& F);

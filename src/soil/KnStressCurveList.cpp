@@ -23,7 +23,7 @@ TStressCurveCountLine ReadCountLine(TKTextReader& reader, const QString& name)
 {
   const int line = reader.LineNumber();
   const TStressCurveCountLine counts = ParseStressCurveCountLine(reader.ReadLine());
-  const int left = RemainingLineCount(reader);
+  const qsizetype left = reader.RemainingLineCount();
   if (counts.PointCount > left)
     throw EStressCurveError(
       QStringLiteral("Stress table \"%1\" in \"%2\", line %3: %4 points announced, but only %5 lines follow")

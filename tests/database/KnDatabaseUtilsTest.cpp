@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 namespace
@@ -114,14 +115,49 @@ TEST_F(KnDatabasePathLinux, OnlyTheRootFileMapsAndAnyFolderBelowAccepts)
   EXPECT_EQ(MapDatabasePath(MapDatabasePath(path, Fs), Fs), MapDatabasePath(path, Fs));
 }
 
-TEST_F(KnDatabasePathLinux, AMappingFileOthersCanWriteIsNotHonoured)
+TEST_F(KnDatabasePathLinux, OnlyAPrivateRegularFileIsTrustedToMapOrAccept)
 {
   const QString path = Root + QStringLiteral("projects/a/soils.fdb");
-  WriteDir(QString(), {QStringLiteral("elsewhere:/x")});
-  const QString file = Root + DatabaseDirFileName;
-  ASSERT_TRUE(QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOther));
-  EXPECT_EQ(MapDatabasePath(path, Fs), path);
-  EXPECT_TRUE(HasDatabaseDirFile(path, Fs));
+  const QString rootFile = Root + DatabaseDirFileName;
+  const QString folderFile = Root + QStringLiteral("projects/") + DatabaseDirFileName;
+  const QString target = Root + QStringLiteral("trusted.txt");
+  WriteTextFileLines(target, {QStringLiteral("elsewhere:/x")});
+  ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  struct TCase
+  {
+    const char* What;
+    std::function<void(const QString& file)> Make;
+    bool Trusted;
+  };
+  const auto writable = [](QFileDevice::Permissions extra) {
+    return [extra](const QString& file) {
+      WriteTextFileLines(file, {QStringLiteral("elsewhere:/x")});
+      ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | extra));
+    };
+  };
+  const TCase cases[] = {
+    {"private file", writable({}), true},
+    {"group-writable file", writable(QFileDevice::WriteGroup), false},
+    {"file others can write", writable(QFileDevice::WriteOther), false},
+    {"link to a trusted file", [&](const QString& file) { ASSERT_TRUE(QFile::link(target, file)); }, false},
+    {"folder", [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file)); }, false},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.What);
+    for (const QString& file : {rootFile, folderFile})
+    {
+      c.Make(file);
+      EXPECT_EQ(IsTrustedDatabaseDirFile(file), c.Trusted);
+      EXPECT_EQ(HasDatabaseDirFile(path, Fs), c.Trusted);
+      if (file == rootFile)
+      {
+        EXPECT_EQ(MapDatabasePath(path, Fs), c.Trusted ? QStringLiteral("elsewhere:/x/projects/a/soils.fdb") : path);
+      }
+      QFile::remove(file);
+      QDir(file).removeRecursively();
+    }
+  }
 }
 
 TEST(KnDatabasePathRoots, LinuxRootIsAMountPointPrefixOrSlash)

@@ -3,7 +3,11 @@
 #include "KnDatabaseTestUtils.h"
 #include "KnJetDialect.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -271,5 +275,100 @@ INSTANTIATE_TEST_SUITE_P(Files, KnJetRefusedFile,
   ::testing::Values(RefusedFileCase{JetHeader("Standard Jet DB"), "MS Access database in the Jet format"},
     RefusedFileCase{JetHeader("Standard ACE DB"), "MS Access database in the ACE format"},
     RefusedFileCase{QByteArray(4096, 'x'), "not a database"}));
+
+// A plain SQLite connection, as another program would hold one.
+class TKOtherProgram
+{
+public:
+  explicit TKOtherProgram(const QString& file)
+    : FName(QStringLiteral("other-program-%1").arg(++Count))
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    EXPECT_TRUE(db.open());
+  }
+  ~TKOtherProgram()
+  {
+    QSqlDatabase::database(FName, false).close();
+    QSqlDatabase::removeDatabase(FName);
+  }
+  void Exec(const QString& sql)
+  {
+    QSqlQuery q(QSqlDatabase::database(FName, false));
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+  }
+
+private:
+  static inline int Count = 0;
+  QString FName;
+};
+
+QByteArray FileBytes(const QString& name)
+{
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Why opening File on a connection of the Access kind failed; empty when it opened.
+QString OpenError(const QString& file, int lockTimeoutMs = DefaultLockTimeoutMs)
+{
+  TKConnection connection;
+  connection.SetLockTimeout(lockTimeoutMs);
+  EXPECT_TRUE(connection.Connect(ctAccess, file, QString(), QString()));
+  try
+  {
+    connection.SetConnected(true);
+  }
+  catch (const EDatabaseError& e)
+  {
+    EXPECT_FALSE(connection.GetConnected());
+    return e.Message();
+  }
+  return QString();
+}
+
+// Opening reads a file's header before anything is written: a database of another program,
+// also one in WAL mode that the other program has open, is named as such and left as it was.
+TEST(KnJetOpen, WritesNothingToAFileBeforeItIsKnownToBeAProject)
+{
+  QTemporaryDir dir;
+  const QString foreign = dir.filePath(QStringLiteral("foreign.mdb"));
+  const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
+  QFile(empty).open(QIODevice::WriteOnly);
+  const QString foreignText = "The file '" + foreign + "' is an SQLite database of another program, not a project database.";
+  {
+    TKOtherProgram other(foreign);
+    other.Exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    other.Exec(QStringLiteral("CREATE TABLE T (X INTEGER)"));
+    other.Exec(QStringLiteral("INSERT INTO T VALUES (1)"));
+    const QByteArray before = FileBytes(foreign);
+    EXPECT_EQ(OpenError(foreign), foreignText);
+    EXPECT_EQ(FileBytes(foreign), before);
+  }
+  // Closed by the other program, the file is still in WAL mode, and stays so.
+  const QByteArray before = FileBytes(foreign);
+  ASSERT_EQ(before.at(18), 2);
+  EXPECT_EQ(OpenError(foreign), foreignText);
+  EXPECT_EQ(FileBytes(foreign), before);
+  EXPECT_EQ(OpenError(empty), "The file '" + empty + "' is empty; it is not a project database.");
+  EXPECT_EQ(QFileInfo(empty).size(), 0);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// A project another program holds locked is refused plainly once the wait runs out, and
+// opens once it is free.
+TEST(KnJetOpen, AProjectLockedByAnotherProgramIsReportedAsOpenThere)
+{
+  QTemporaryDir dir;
+  const QString name = CreateTestDatabase(ctAccess, dir);
+  {
+    TKOtherProgram other(name);
+    other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    EXPECT_EQ(OpenError(name, 100), "The project is open in another program.");
+    other.Exec(QStringLiteral("ROLLBACK"));
+  }
+  EXPECT_EQ(OpenError(name, 100), QString());
+}
 
 }  // namespace

@@ -1,15 +1,22 @@
 #include "KnSoilDataModule.h"
 #include "KnSoilDataModuleTestUtils.h"
 
+#include "KnDatabaseTestUtils.h"
 #include "KnQuery.h"
 #include "KnTestUtils.h"
 #include "KnTextFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +281,233 @@ TEST_P(KnSoilDataModuleKinds, FailuresAreLoggedWithDateTimeAndHint)
   EXPECT_FALSE(QFileInfo::exists(Module().LogFileName()));
 }
 
+namespace
+{
+
+// Runs statements on a connection of its own, as another user of the project would.
+void RunElsewhere(TKConnectionType kind, const QString& file, const QStringList& statements)
+{
+  if (kind == ctAccess)
+  {
+    // Plain SQLite: the project's dialect has no triggers.
+    const QString name = QStringLiteral("elsewhere");
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+      db.setDatabaseName(file);
+      ASSERT_TRUE(db.open());
+      for (const QString& statement : statements)
+      {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return;
+  }
+  TKConnection connection;
+  ASSERT_TRUE(connection.Connect(ctInterbase, file, QStringLiteral("SYSDBA"), QString()));
+  TKQuery query;
+  query.SetConnection(&connection);
+  for (const QString& statement : statements)
+  {
+    query.SQL() = QStringList{statement};
+    query.ExecSQL();
+    query.Close();
+  }
+}
+
+// Makes every commit that changed APPLICATIONINFO fail while FAILFLAG holds a row, as a
+// full disk would; the engine keeps the transaction open after such a commit.
+void InstallCommitFailure(TKConnectionType kind, const QString& file)
+{
+  if (kind == ctAccess)
+    RunElsewhere(kind, file,
+      {"CREATE TABLE FAILFLAG (X INTEGER)", "CREATE TABLE FAILPARENT (ID INTEGER PRIMARY KEY)",
+        "CREATE TABLE FAILCHILD (P INTEGER REFERENCES FAILPARENT (ID) DEFERRABLE INITIALLY DEFERRED)",
+        "CREATE TRIGGER FAIL_ON_INSERT AFTER INSERT ON APPLICATIONINFO WHEN EXISTS (SELECT 1 FROM FAILFLAG) "
+        "BEGIN INSERT INTO FAILCHILD VALUES (1); END",
+        "CREATE TRIGGER FAIL_ON_UPDATE AFTER UPDATE ON APPLICATIONINFO WHEN EXISTS (SELECT 1 FROM FAILFLAG) "
+        "BEGIN INSERT INTO FAILCHILD VALUES (1); END"});
+  else
+    RunElsewhere(kind, file,
+      {"CREATE TABLE FAILFLAG (X INTEGER)", "CREATE EXCEPTION E_DISK_FULL 'disk full'",
+        "CREATE TRIGGER TOUCH_APPLICATIONINFO FOR APPLICATIONINFO AFTER INSERT OR UPDATE OR DELETE AS "
+        "BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'TOUCHED', '1'); END",
+        "CREATE TRIGGER FAIL_ON_COMMIT ON TRANSACTION COMMIT AS BEGIN "
+        "IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'TOUCHED') = '1' AND EXISTS (SELECT 1 FROM FAILFLAG)) "
+        "THEN EXCEPTION E_DISK_FULL; END"});
+}
+
+TSoilModuleSet StoredSelection(TKSoilDataModule& module)
+{
+  TSoilModuleSet selection = 0;
+  EXPECT_TRUE(module.ReadApplicationInfoModuleSelection(selection));
+  return selection;
+}
+
+}  // namespace
+
+TEST_P(KnSoilDataModuleKinds, EverySaveAfterAFailedCommitWorksOnceTheCauseIsGone)
+{
+  const QString file = DatabasePath("failing");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  ASSERT_TRUE(Module().WriteApplicationInfoModuleSelection(0x1));
+  InstallCommitFailure(Kind(), file);
+  // Firebird loads database triggers when it attaches.
+  Module().Disconnect();
+  RunElsewhere(Kind(), file, {"INSERT INTO FAILFLAG (X) VALUES (1)"});
+  try
+  {
+    Module().WriteApplicationInfoModuleSelection(0x3);
+    ADD_FAILURE() << "the commit went through";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().contains("WriteApplicationInfoModuleSelection: ")) << e.Message().toStdString();
+  }
+  // Nothing of the failed save stays, and nothing it held is in another user's way.
+  RunElsewhere(Kind(), file, {"DELETE FROM FAILFLAG", "UPDATE APPLICATIONINFO SET AI_NR = AI_NR"});
+  EXPECT_EQ(StoredSelection(Module()), TSoilModuleSet(0x1));
+  EXPECT_TRUE(Module().WriteApplicationInfoModuleSelection(0x5));
+  EXPECT_EQ(StoredSelection(Module()), TSoilModuleSet(0x5));
+  Module().Disconnect();
+  EXPECT_TRUE(Module().WriteApplicationInfoModuleSelection(0x7));
+  EXPECT_TRUE(Module().OpenDatabase(file));
+  EXPECT_EQ(StoredSelection(Module()), TSoilModuleSet(0x7));
+  // No connection of the failed save is left to hold the file.
+  EXPECT_TRUE(Module().CreateDatabase(file));
+}
+
+TEST_P(KnSoilDataModuleKinds, ASaveWaitsForAnotherUsersLockOnlyUntilTheTimeout)
+{
+  const QString file = DatabasePath("waiting");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  ASSERT_TRUE(Module().WriteApplicationInfoModuleSelection(0x1));
+  EXPECT_EQ(Module().Connection().LockTimeout(), 10000);
+  Module().Connection().SetLockTimeout(300);
+  Module().Disconnect();
+  TKConnection other;
+  ASSERT_TRUE(other.Connect(Kind(), file, QStringLiteral("SYSDBA"), QString()));
+  TKQuery query;
+  query.SetConnection(&other);
+  other.StartTransaction();
+  ExecLines(query, {"UPDATE APPLICATIONINFO SET AI_NR = AI_NR"});
+  try
+  {
+    Module().WriteApplicationInfoModuleSelection(0x3);
+    ADD_FAILURE() << "the save went through another user's lock";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().endsWith("WriteApplicationInfoModuleSelection: The project is in use by another program."))
+      << e.Message().toStdString();
+  }
+  other.Rollback();
+  EXPECT_TRUE(Module().WriteApplicationInfoModuleSelection(0x3));
+  EXPECT_EQ(StoredSelection(Module()), TSoilModuleSet(0x3));
+}
+
+namespace
+{
+
+// The second program's first line, without its line end.
+QString HelperReply(QProcess& helper)
+{
+  while (!helper.canReadLine() && helper.state() != QProcess::NotRunning)
+    helper.waitForReadyRead(30000);
+  return QString::fromUtf8(helper.readLine()).trimmed();
+}
+
+QString RunHelper(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+  QProcess helper;
+  helper.setProcessEnvironment(environment);
+  helper.start(QStringLiteral(LITHOVA_DATABASE_HELPER), arguments);
+  const QString reply = HelperReply(helper);
+  helper.waitForFinished(30000);
+  return reply;
+}
+
+QStringList BuildingFiles(const QString& file)
+{
+  return QFileInfo(file).dir().entryList({"*-new-*"}, QDir::Files | QDir::Hidden);
+}
+
+}  // namespace
+
+TEST_P(KnSoilDataModuleKinds, CreatingOverAProjectOpenInAnotherProgramIsRefusedAndLeavesItWhole)
+{
+  const QString file = DatabasePath("shared");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  QStringList inserts;
+  for (int i = 1; i <= 5; ++i)
+    inserts << QString("INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('M%1', '', %1)").arg(i) << "";
+  ASSERT_TRUE(Module().RunScript(inserts));
+  Module().Disconnect();
+
+  QProcess holder;
+  holder.start(QStringLiteral(LITHOVA_DATABASE_HELPER), {"hold", file});
+  ASSERT_EQ(HelperReply(holder), "open 5");
+  // Creating from here is refused in plain words; so is opening by the embedded Firebird
+  // engine, which serves one program per file (the Access kind shares it).
+  TKSoilDataModule second;
+  PrepareModule(second);
+  if (Kind() == ctAccess)
+  {
+    EXPECT_TRUE(second.OpenDatabase(file));
+    second.Disconnect();
+  }
+  for (bool create : {false, true})
+  {
+    if (!create && Kind() == ctAccess)
+      continue;
+    SCOPED_TRACE(create ? "create" : "open");
+    try
+    {
+      create ? second.CreateDatabase(file) : second.OpenDatabase(file);
+      ADD_FAILURE() << "the project open in another program was taken";
+    }
+    catch (const EDataModuleError& e)
+    {
+      EXPECT_TRUE(e.Message().endsWith("The project is open in another program.")) << e.Message().toStdString();
+    }
+  }
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(30000));
+  EXPECT_EQ(holder.exitCode(), 0);
+  EXPECT_EQ(RunHelper({"open", file}), "open 5");
+
+  // A new database that cannot be completed leaves the old one in place.
+  second.SetStatementHook([](const QString& statement) {
+    if (statement.startsWith("CREATE TABLE SIGMATAUVALUES"))
+      throw EDatabaseError("injected failure");
+  });
+  EXPECT_FALSE(second.CreateDatabase(file));
+  second.SetStatementHook({});
+  EXPECT_EQ(RunHelper({"open", file}), "open 5");
+  EXPECT_EQ(BuildingFiles(file), QStringList());
+  // Once the file is free and the new database complete, it takes the old one's place.
+  ASSERT_TRUE(second.CreateDatabase(file));
+  second.Disconnect();
+  EXPECT_EQ(RunHelper({"open", file}), "open 0");
+  EXPECT_EQ(BuildingFiles(file), QStringList());
+}
+
+// File names reach the engine whatever the locale's character set.
+TEST_P(KnSoilDataModuleKinds, ANonAsciiPathWorksUnderTheCLocale)
+{
+  const QString folder = TempPath("Grüße/Ølçü");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + (Kind() == ctAccess ? "/Bodenprobe-ä.mdb" : "/Bodenprobe-ä.fdb");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LANG", "C");
+  environment.insert("LC_ALL", "C");
+  EXPECT_EQ(RunHelper({"create", file}, environment), "open 0");
+  EXPECT_EQ(RunHelper({"open", file}, environment), "open 0");
+  EXPECT_TRUE(QFileInfo(file).isFile());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleKinds, ::testing::Values(ctAccess, ctInterbase),
   [](const ::testing::TestParamInfo<TKConnectionType>& info) {
     return std::string(info.param == ctAccess ? "Access" : "Firebird");
@@ -461,6 +695,50 @@ TEST(KnSoilDataModule, WorkingFolderHoldsTheLogAndGoesWithTheModule)
     EXPECT_EQ(versions, QStringList{"1.0.0.0"});
   }
   EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(KnSoilDataModule, LeftoverWorkingFoldersOfEndedProcessesGoAtTheNextStart)
+{
+  QTemporaryDir temp;
+  QTemporaryDir outside;
+  ASSERT_TRUE(temp.isValid() && outside.isValid());
+  qint64 endedPid = 0;
+  {
+    QProcess process;
+    process.start("true", {});
+    ASSERT_TRUE(process.waitForStarted());
+    endedPid = process.processId();
+    ASSERT_TRUE(process.waitForFinished());
+  }
+  const auto makeFolder = [](const QString& folder, qint64 owner) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteTestFile(folder + "/KnQRSoilDatabase.log", "log");
+    if (owner != 0)
+      WriteTestFile(folder + "/owner.pid", QByteArray::number(owner) + "\n");
+  };
+  const QString kept = outside.filePath("kept.txt");
+  WriteTestFile(kept, "not ours to delete");
+  makeFolder(temp.filePath("LVgone01"), endedPid);
+  // Links inside are removed as links, never followed.
+  ASSERT_TRUE(QFile::link(outside.path(), temp.filePath("LVgone01/outside")));
+  ASSERT_TRUE(QFile::link(kept, temp.filePath("LVgone01/kept.txt")));
+  makeFolder(temp.filePath("LVlive01"), QCoreApplication::applicationPid());
+  makeFolder(temp.filePath("LVnopid1"), 0);
+  makeFolder(temp.filePath("LVtoolong"), endedPid);
+  makeFolder(outside.filePath("LVtarget"), endedPid);
+  ASSERT_TRUE(QFile::link(outside.filePath("LVtarget"), temp.filePath("LVlink01")));
+
+  EXPECT_EQ(TKSoilDataModule::RemoveLeftoverWorkingFolders(temp.path()), 1);
+  EXPECT_FALSE(QFileInfo::exists(temp.filePath("LVgone01")));
+  for (const char* name : {"LVlive01", "LVnopid1", "LVtoolong", "LVlink01"})
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath(name))) << name;
+  EXPECT_TRUE(QFileInfo::exists(kept));
+  EXPECT_TRUE(QFileInfo::exists(outside.filePath("LVtarget/owner.pid")));
+
+  // A module's own folder records its process.
+  TKSoilDataModule module;
+  EXPECT_EQ(ReadTextFileLines(module.WorkingFolder() + "owner.pid"),
+    QStringList{QString::number(QCoreApplication::applicationPid())});
 }
 
 TEST(KnSoilDataModule, MissingFileOrTableMessagesGetTheHintLine)

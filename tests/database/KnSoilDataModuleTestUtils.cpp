@@ -7,6 +7,7 @@
 #include "KnUtils.h"
 
 #include <QDir>
+#include <QFile>
 
 void TKSoilDataModuleFixture::SetUp()
 {
@@ -15,6 +16,8 @@ void TKSoilDataModuleFixture::SetUp()
   // Firebird files are accepted only below a folder with a "Database.dir"; an empty one
   // maps nothing.
   WriteTestFile(FDir.filePath("Database.dir"), QByteArray());
+  // Whatever the umask: a file others could change is not trusted.
+  ASSERT_TRUE(QFile::setPermissions(FDir.filePath("Database.dir"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   FModule = std::make_unique<TKSoilDataModule>();
   PrepareModule(*FModule);
 }

@@ -45,6 +45,8 @@ TEST_F(KnCommandLine, FileArgumentSwitchesAndBatchRun)
     // Absolute paths begin with '/' as switches do; the further '/' makes them files.
     {Args({"/home/user/projects/dam.geo", "/B"}), "/home/user/projects/dam.geo", true, false},
     {Args({"/B", "/data/dam.geo"}), "/data/dam.geo", true, false},
+    // An existing folder directly under the root is the folder argument of a batch run.
+    {Args({"/B", "/tmp"}), "/tmp", true, false},
     // A named value is a switch even when its value is a path.
     {Args({"/MW=/tmp/out", "/B", "dam.geo"}), "dam.geo", true, false},
     {Args({"/MW=1024"}), "keep", false, true},
@@ -79,7 +81,8 @@ TEST_F(KnCommandLine, SwitchRule)
   };
   const Case cases[] = {{"/B", true},         {"/ns", true},        {"/MW=1024", true},
                         {"/MW=/tmp/x", true}, {"/home/a.geo", false}, {"a.geo", false},
-                        {"", false},          {"-B", false},        {"/tmp/", false}};
+                        {"", false},          {"-B", false},        {"/tmp/", false},
+                        {"/tmp", false}};
   for (const Case& c : cases)
     EXPECT_EQ(IsCommandLineSwitch(QString::fromUtf8(c.argument)), c.isSwitch) << c.argument;
 }

@@ -82,10 +82,33 @@ TEST(KnIniFile, RefusesWritesThatWouldBreakTheFile)
     const char* section;
     const char* key;
     const char* value;
-  } bad[] = {{"", "k", "v"}, {"s", " ", "v"}, {"s", "a=b", "v"}, {"s", "k", "line\nbreak"}, {"a]b", "k", "v"}};
+  } bad[] = {{"", "k", "v"},         {"s", " ", "v"},           {"s", "a=b", "v"}, {"s", "k", "line\nbreak"},
+             {"a]b", "k", "v"},       {"s", "k\rx", "v"},        {"s", ";k", "v"},  {"s", " [k", "v]"},
+             {"s", "[k", "v"},        {"s\nt", "k", "v"}};
   for (const auto& b : bad)
     EXPECT_THROW(ini.WriteString(QLatin1String(b.section), QLatin1String(b.key), QLatin1String(b.value)), EIniFileError)
       << b.section << "/" << b.key;
   EXPECT_TRUE(ini.Lines().isEmpty());
   EXPECT_THROW(ini.UpdateFile(), EIniFileError);
+}
+
+TEST(KnIniFile, ValuesReadBackAfterAReloadAsTheyWereWritten)
+{
+  QTemporaryDir dir;
+  const QString fileName = dir.filePath(QStringLiteral("values.ini"));
+  const QStringList values = {QStringLiteral(" padded "), QStringLiteral("\"quoted\""), QStringLiteral("'single'"),
+                              QStringLiteral("  "),       QStringLiteral("\ttab"),      QStringLiteral("\"open"),
+                              QStringLiteral("v]"),       QStringLiteral("plain"),      QString()};
+  TKIniFile ini;
+  for (qsizetype i = 0; i < values.size(); ++i)
+    ini.WriteString(QStringLiteral("s"), QStringLiteral("k%1").arg(i), values[i]);
+  ini.SaveToFile(fileName);
+  const TKIniFile reread(fileName);
+  for (qsizetype i = 0; i < values.size(); ++i)
+  {
+    const QString key = QStringLiteral("k%1").arg(i);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), key, QStringLiteral("<none>")), values[i]) << i;
+    EXPECT_EQ(reread.ReadString(QStringLiteral("s"), key, QStringLiteral("<none>")), values[i]) << i;
+  }
+  EXPECT_EQ(reread.ReadSection(QStringLiteral("s")).size(), values.size());
 }

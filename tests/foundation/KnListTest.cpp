@@ -4,6 +4,7 @@
 #include "KnGlobalConstants.h"
 #include "KnList.h"
 #include "KnTextFile.h"
+#include "KnUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,36 @@ TEST(KnList, UniqueNames)
       list.SetUniqueName(c.index, QString::fromLatin1(c.proposed));
     EXPECT_EQ(list.GetItem(c.index)->Name(), QString::fromLatin1(c.expected))
       << c.names.join(',').toStdString() << " " << c.proposed;
+  }
+}
+
+TEST(KnList, UniqueNamesStayUniqueWhateverNumbersTheOthersCarry)
+{
+  // Every item after the first is made unique in turn; no two names may then be equal.
+  const struct
+  {
+    QStringList names;
+    bool setUnique; // SetUniqueName with the base "B", else MakeNameUnique
+  } cases[] = {
+    {{"B (2147483647)", "B", "B"}, false},
+    {{"b (2147483647)", "B (1)", "B", "B"}, false},
+    {{"B (2147483647)", "B (2147483648)", "x", "y"}, true},
+  };
+  for (const auto& c : cases)
+  {
+    TTestList list;
+    AddNamed(list, c.names);
+    for (int i = 1; i < list.Count(); ++i)
+    {
+      if (c.setUnique)
+        list.SetUniqueName(i, QStringLiteral("B"));
+      else
+        list.MakeNameUnique(i);
+    }
+    for (int i = 0; i < list.Count(); ++i)
+      for (int j = i + 1; j < list.Count(); ++j)
+        EXPECT_FALSE(SameTextAscii(list.GetItem(i)->Name(), list.GetItem(j)->Name()))
+          << c.names.join(',').toStdString() << ": " << list.GetItem(i)->Name().toStdString();
   }
 }
 

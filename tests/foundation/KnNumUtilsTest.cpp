@@ -42,9 +42,9 @@ TEST(KnNumUtils, NumberFormsRoundExactTiesAwayFromZero)
     {TKFloatFormat::Fixed, 12, 2, 17.5, "17.50"},
     {TKFloatFormat::Fixed, 12, 2, 99.999, "100.00"},
     {TKFloatFormat::Fixed, 12, 3, -1234.5, "-1234.500"},
-    // Integer part wider than the precision: the general form with that precision.
-    {TKFloatFormat::Fixed, 12, 2, 1.5e13, "1.5E13"},
-    {TKFloatFormat::Fixed, 3, 2, 999.996, "1E03"},
+    // Integer part wider than the precision: the exponent form with that precision.
+    {TKFloatFormat::Fixed, 12, 2, 1.5e13, "1.50000000000E+13"},
+    {TKFloatFormat::Fixed, 3, 2, 999.996, "1.00E+03"},
     // At most 18 significant digits, at most 18 decimals.
     {TKFloatFormat::Fixed, 30, 25, 0.1, "0.100000000000000006"},
     {TKFloatFormat::Fixed, 255, 2, 1e20, "100000000000000000000.00"},

@@ -263,6 +263,8 @@ TEST_F(KnProgramSettingsTest, QuotesBatchFolders)
     {{"/with blank"}, "\"/with blank\""},
     {{"/a|b", "/c"}, "\"/a|b\"|/c"},
     {{"/say \"hi\""}, "\"/say \"\"hi\"\"\""},
+    // Reading splits unquoted items at every character up to the blank.
+    {{"/tab\there", "/line\nbreak", "/x"}, "\"/tab\there\"|\"/line\nbreak\"|/x"},
     {{}, ""},
   };
   for (const auto& c : cases)

@@ -107,6 +107,25 @@ TEST(KnTextFile, WriterUsesCrLfAndSavesAtomically)
   EXPECT_THROW(TKTextReader::FromFile(dir.filePath(QStringLiteral("none.txt"))), EInOutError);
 }
 
+TEST(KnTextFile, RemainingLineCountMatchesTheLinesLeft)
+{
+  TKTextReader reader = TKTextReader::FromText(QStringLiteral("1 2\nthree\n\nfour"));
+  const auto expectSame = [&reader](const char* where)
+  { EXPECT_EQ(reader.RemainingLineCount(), reader.RemainingLines().size()) << where; };
+  expectSame("start");
+  EXPECT_EQ(reader.RemainingLineCount(), 4);
+  reader.ReadInteger();
+  expectSame("inside the first line");
+  EXPECT_EQ(reader.RemainingLineCount(), 4);
+  reader.SkipLine();
+  expectSame("second line");
+  while (!reader.Eof())
+    reader.ReadLine();
+  expectSame("end");
+  EXPECT_EQ(reader.RemainingLineCount(), 0);
+  EXPECT_EQ(TKTextReader().RemainingLineCount(), 0);
+}
+
 TEST(KnTextFile, LinesHandedInMayCarryLineEnds)
 {
   TKTextReader reader = TKTextReader::FromLines({QStringLiteral("a\r\nb"), QStringLiteral("c")});

@@ -1,0 +1,3 @@
+#include "KnGeometryObject.h"
+
+TKGeometryObject::~TKGeometryObject() = default;

@@ -1,0 +1,45 @@
+// A second program for the database tests: opens ("open", "hold") or creates ("create") a
+// project, prints "open" and the number of its materials, and with "hold" keeps the project
+// open until its input ends. A failure prints "error" and the message.
+
+#include "KnErrors.h"
+#include "KnSoilDataModule.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+  QCoreApplication app(argc, argv);
+  const QStringList args = QCoreApplication::arguments();
+  QTextStream out(stdout);
+  if (args.size() != 3)
+  {
+    out << "error usage: hold|open|create <file>" << Qt::endl;
+    return 2;
+  }
+  try
+  {
+    TKSoilDataModule module;
+    if (args[1] == QLatin1String("create"))
+      module.CreateDatabase(args[2]);
+    else
+      module.OpenDatabase(args[2]);
+    TKNumberedNames names;
+    module.ReadMaterials(names);
+    out << "open " << names.size() << Qt::endl;
+    if (args[1] == QLatin1String("hold"))
+      for (std::string line; std::getline(std::cin, line);)
+      {
+      }
+    return 0;
+  }
+  catch (const std::exception& e)
+  {
+    out << "error " << ExceptionMessage(e).replace(u'\n', u' ').replace(u'\r', u' ') << Qt::endl;
+    return 1;
+  }
+}

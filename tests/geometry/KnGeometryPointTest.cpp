@@ -1,0 +1,96 @@
+#include "KnGeometryConstants.h"
+#include "KnGeometryPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+struct TRoundingCase
+{
+  double Value;
+  double Stored;
+};
+
+class KnGeometryPointRounding : public testing::TestWithParam<TRoundingCase>
+{
+};
+
+TEST_P(KnGeometryPointRounding, EverySetterStoresThreeDecimalsHalfToEven)
+{
+  const TRoundingCase c = GetParam();
+  TKGeometryPoint point(c.Value, c.Value, c.Value);
+  EXPECT_DOUBLE_EQ(point.X(), c.Stored);
+  point.SetY(c.Value);
+  point.SetZ(c.Value);
+  EXPECT_DOUBLE_EQ(point.Y(), c.Stored);
+  EXPECT_DOUBLE_EQ(point.Z(), c.Stored);
+  EXPECT_DOUBLE_EQ(RoundGeometryValue(c.Value), c.Stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, KnGeometryPointRounding,
+                         testing::Values(TRoundingCase{-2.3456, -2.346}, TRoundingCase{12.34449, 12.344},
+                                         TRoundingCase{0.0005, 0.0}, TRoundingCase{0.0015, 0.002},
+                                         TRoundingCase{0.0025, 0.002}));
+
+TEST(KnGeometryPoint, RoundingKeepsHugeAndNonFiniteValuesWithoutIntegerOverflow)
+{
+  EXPECT_DOUBLE_EQ(RoundGeometryValue(1e300), 1e300);
+  EXPECT_TRUE(std::isinf(RoundGeometryValue(std::numeric_limits<double>::infinity())));
+  EXPECT_TRUE(std::isnan(RoundGeometryValue(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(KnGeometryPoint, CoincidesBelowTheToleranceOnly)
+{
+  const TKGeometryPoint origin;
+  const TKGeometryPoint near(0.0004, 0, 0);
+  const TKGeometryPoint atTolerance(0.001, 0, 0);
+  EXPECT_TRUE(origin.Coincides(&near));
+  EXPECT_FALSE(origin.Coincides(&atTolerance));
+  EXPECT_FALSE(origin.Coincides(nullptr));
+  EXPECT_FALSE(origin.IsEqual(nullptr));
+}
+
+TEST(KnGeometryPoint, APLLinePointNeverEqualsAPointOfAnotherKind)
+{
+  TKGeometryPoint onPLLine(3, 4, 0);
+  TKGeometryPoint onBoundary(3, 4, 0);
+  onPLLine.SetKind(GeometryPointPLLine);
+  onBoundary.SetKind(GeometryPointBoundary);
+  EXPECT_TRUE(onPLLine.Coincides(&onBoundary));
+  EXPECT_FALSE(onPLLine.IsEqual(&onBoundary));
+  EXPECT_FALSE(onBoundary.IsEqual(&onPLLine));
+
+  const TKGeometryPoint free1(3, 4, 0), free2(3, 4, 0);
+  EXPECT_TRUE(free1.IsEqual(&free2));
+}
+
+TEST(KnGeometryPoint, DistanceIsThreeDimensional)
+{
+  EXPECT_DOUBLE_EQ(TKGeometryPoint(1, 2, 2).DistanceTo(TKGeometryPoint()), 3.0);
+}
+
+TEST(KnGeometryPoint, CopyTakesPositionFlagsKindAndNumberAndClearResetsThem)
+{
+  TKGeometryPoint source(1.2345, -5, 7);
+  source.SetSelected(true);
+  source.SetKind(GeometryPointBoundary);
+  source.SetNumber(12);
+  const auto copy = TKGeometryPoint::CreateCopy(&source);
+  EXPECT_DOUBLE_EQ(copy->X(), 1.234);
+  EXPECT_DOUBLE_EQ(copy->Y(), -5.0);
+  EXPECT_DOUBLE_EQ(copy->Z(), 7.0);
+  EXPECT_TRUE(copy->Selected());
+  EXPECT_EQ(copy->Kind(), GeometryPointBoundary);
+  EXPECT_EQ(copy->Number(), 12);
+
+  copy->Clear();
+  EXPECT_EQ(copy->X(), 0.0);
+  EXPECT_FALSE(copy->Selected());
+  EXPECT_EQ(copy->Kind(), GeometryPointFree);
+  EXPECT_EQ(copy->Number(), 0);
+  EXPECT_EQ(TKGeometryPoint::CreateCopy(nullptr)->X(), 0.0);
+}
+} // namespace
