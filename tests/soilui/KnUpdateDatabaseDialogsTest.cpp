@@ -84,6 +84,14 @@ protected:
     query.Close();
   }
 
+  // Leaves another program's database with tables of its own: updating it raises.
+  static void MakeForeign(TKSoilDataModule& module)
+  {
+    Exec(module, "DROP TABLE DBINFO");
+    Exec(module, "DROP TABLE PARAMETERVALUES");
+    Exec(module, "DROP TABLE MATERIALS");
+  }
+
   QString StoredVersion(const QString& file) const
   {
     TKSoilDataModule module;
@@ -211,13 +219,7 @@ TEST_F(KnUpdateDialogs, AFailedOrRaisingUpdateWarnsAndCancels)
   const TCase cases[] = {
     // The script's statement fails: the update reports failure.
     {"failing", [](TKSoilDataModule& m) { Exec(m, "CREATE TABLE UPDATED_1_0_0_0 (U_NR INTEGER)"); }},
-    // Not this program's database but one with tables of its own: the update raises.
-    {"raising",
-     [](TKSoilDataModule& m) {
-       Exec(m, "DROP TABLE DBINFO");
-       Exec(m, "DROP TABLE PARAMETERVALUES");
-       Exec(m, "DROP TABLE MATERIALS");
-     }},
+    {"raising", MakeForeign},
   };
   WriteScript("1.0.0.0");
   for (const TCase& c : cases)
@@ -256,6 +258,13 @@ TEST_F(KnUpdateDialogs, UpdateAllListsOldAndUnconnectableDatabasesAndReportsEach
   WriteTestFile(Path("root/fb/Database.dir"), QByteArray());
   ASSERT_TRUE(QFile::setPermissions(Path("root/fb/Database.dir"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   const QString scriptless = CreateProject("root/fb/scriptless.fdb", "0.9.0.0");
+  const QString alien = CreateProject("root/alien.mdb", "0.9.0.0");
+  {
+    TKSoilDataModule module;
+    module.SetDatabaseFile(alien);
+    MakeForeign(module);
+    module.Disconnect();
+  }
   const QString foreign = Path("root/foreign.mdb");
   WriteTestFile(foreign, "Standard Jet DB, or something else entirely");
   const QString misplaced = Path("root/misplaced.fdb");
@@ -273,7 +282,7 @@ TEST_F(KnUpdateDialogs, UpdateAllListsOldAndUnconnectableDatabasesAndReportsEach
   TKModalRunnerGuard guard(&runner);
   std::unique_ptr<TKUpdateAllDatabasesDialog> dlg(TKForm::CreateForm<TKUpdateAllDatabasesDialog>(nullptr, Module()));
   dlg->SetRootFolder(Root() + '/');
-  QStringList listed = {old, upper, scriptless, foreign, misplaced};
+  QStringList listed = {old, upper, scriptless, alien, foreign, misplaced};
   listed.sort();
   QStringList results;
   runner.AddStep([&](QDialog&) {
@@ -305,6 +314,8 @@ TEST_F(KnUpdateDialogs, UpdateAllListsOldAndUnconnectableDatabasesAndReportsEach
       expected.append(file + " : Updated successfully");
     else if (file == scriptless)
       expected.append(file + " : No update found");
+    else if (file == alien)
+      expected.append(file + " : Error occured, Failed updating the database");
     else if (file == foreign)
       expected.append(file + " : Error occured, No connection");
     else
