@@ -1,6 +1,7 @@
 #include "KnApplication.h"
 
 #include "KnErrors.h"
+#include "KnForm.h"
 #include "KnMessageDlg.h"
 
 #include <QCursor>
@@ -72,6 +73,8 @@ int TKApplication::Run()
 
 void TKApplication::ProcessMessages()
 {
+  // Posted events first: a nested dispatcher run alone would skip those already waiting.
+  QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -136,8 +139,13 @@ bool TKApplication::ShowHintFor(QWidget* widget, const QPoint& globalPos, const 
 
 void TKApplication::KeyPreview(QObject* receiver, QKeyEvent* event)
 {
-  Q_UNUSED(receiver);
-  Q_UNUSED(event);
+  // Called once per key press from notify(), before the press travels up the parents, so the
+  // nearest form sees it exactly once.
+  if (!receiver->isWidgetType())
+    return;
+  TKForm* form = TKForm::FormOf(receiver);
+  if (form && form->KeyPreview())
+    form->PreviewKeyPress(event);
 }
 
 TKApplication* Application()

@@ -1,0 +1,305 @@
+#include "KnUpdateDatabaseController.h"
+
+#include "KnDatabaseUtils.h"
+#include "KnErrors.h"
+#include "KnFileUtils.h"
+#include "KnMessageDlg.h"
+#include "KnRegistry.h"
+#include "KnSoilDataModule.h"
+#include "KnSoilDataModuleScripts.h"
+#include "KnUtils.h"
+#include "KnVersionInfo.h"
+#include "KnWinUtils.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace
+{
+const char* const SupportKey = "Support";
+const char* const DefaultDownloadPage = "https://www.varnholt.example/downloads";
+const char* const DefaultSupportEmail = "support@varnholt.example";
+
+QString ProductName()
+{
+  return HasGlobalVersionInfo() ? GlobalVersionInfo().GetProductName() : TKVersionInfo().GetProductName();
+}
+
+// The highest of two versions; a version that cannot be read loses.
+QString HigherVersion(const QString& best, const QString& candidate)
+{
+  try
+  {
+    ParseVersionText(candidate);
+    if (best.isEmpty() || CompareVersions(candidate, best, true) > 0)
+      return candidate;
+  }
+  catch (const EConvertError&)
+  {
+  }
+  return best;
+}
+} // namespace
+
+QString UpdateSourceText()
+{
+  TKRegistry registry(TKRegistryRoot::LocalMachine);
+  registry.OpenKeyReadOnly(ProductRegistryKey(ProductName(), QLatin1String(SupportKey)));
+  const QString text = registry.ReadStringDef(QStringLiteral("UpdateText"), QString());
+  if (!TrimText(text).isEmpty())
+    return text;
+  const QString page = registry.ReadStringDef(QStringLiteral("DownloadPage"), QLatin1String(DefaultDownloadPage));
+  const QString email = registry.ReadStringDef(QStringLiteral("SupportEmail"), QLatin1String(DefaultSupportEmail));
+  return QStringLiteral("The update can be downloaded from %1. If it is not there, please ask %2 for it and "
+                        "quote both the current and the required version.")
+    .arg(page, email);
+}
+
+QString ProgramBaseName()
+{
+  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+// --- Single update ---------------------------------------------------------------------------
+
+TKUpdateDatabaseController::TKUpdateDatabaseController(TKSoilDataModule& module)
+  : FModule(module)
+{
+}
+
+QString TKUpdateDatabaseController::UpdateRequiredText(const QString& programName)
+{
+  return QStringLiteral("The selected database is an old version and needs to be updated to be able to use it in %1.")
+    .arg(programName);
+}
+
+std::vector<TKDatabaseLevelRow> TKUpdateDatabaseController::OutdatedLevels()
+{
+  QStringList names;
+  QStringList required;
+  FModule.AddDatabaseNames(names);
+  FModule.AddRequiredVersions(required);
+  std::vector<TKDatabaseLevelRow> rows;
+  for (qsizetype i = 0; i < names.size() && i < required.size(); ++i)
+  {
+    if (FModule.IsDatabaseVersionCurrent(names[i], required[i]))
+      continue;
+    QString stored;
+    FModule.ReadDbInfoDatabaseVersionByName(names[i], stored);
+    rows.push_back({names[i], stored.isEmpty() ? QStringLiteral("Not available") : stored, required[i]});
+  }
+  return rows;
+}
+
+bool TKUpdateDatabaseController::FindScripts()
+{
+  FScripts.clear();
+  try
+  {
+    FUpdatesAvailable = FModule.FindUpdateScripts(FModule.ProgramFolder(), FScripts);
+  }
+  catch (const std::exception&)
+  {
+    // The module has logged why; without the scripts there is nothing to run.
+    FScripts.clear();
+    FUpdatesAvailable = false;
+  }
+  return FUpdatesAvailable;
+}
+
+QString TKUpdateDatabaseController::UpdatesAvailableText() const
+{
+  if (FUpdatesAvailable)
+    return QStringLiteral("The required update is available.");
+  return QStringLiteral("The required update is NOT available.\n") + UpdateSourceText();
+}
+
+bool TKUpdateDatabaseController::Update()
+{
+  bool updated = false;
+  try
+  {
+    updated = FModule.UpdateDatabase(FScripts);
+    if (updated)
+    {
+      FModule.Disconnect();
+      FModule.InitSQLConnection();
+    }
+  }
+  catch (const std::exception&)
+  {
+    // Raised or reported, the database cannot be used as it is.
+    updated = false;
+  }
+  return updated;
+}
+
+void TKUpdateDatabaseController::ReportUpdate(bool updated)
+{
+  if (updated)
+    ShowCenteredMessageDlg(QStringLiteral("The database has been updated successfully."), TKMsgDlgType::Information,
+      TKMsgButton::OK, 0);
+  else
+    ShowCenteredMessageDlg(QStringLiteral("Database could not be updated.\n\n"
+                                          "Please make sure all required update files are available.\n") +
+                             UpdateSourceText(),
+      TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+}
+
+// --- Update of all databases below a folder --------------------------------------------------------
+
+TKUpdateAllDatabasesController::TKUpdateAllDatabasesController(TKSoilDataModule& module)
+  : FModule(module)
+  , FInitialDatabaseFile(module.DatabaseFileName())
+{
+}
+
+TKUpdateAllDatabasesController::~TKUpdateAllDatabasesController()
+{
+  Restore();
+}
+
+void TKUpdateAllDatabasesController::DefaultRootFolder()
+{
+  if (FRootFolder.isEmpty())
+    FRootFolder = IncludeTrailingSeparator(FModule.ProgramFolder());
+}
+
+bool TKUpdateAllDatabasesController::FindScripts()
+{
+  QStringList names;
+  FModule.AddDatabaseNames(names);
+  FScripts.clear();
+  for (const QString& file : ListUpdateScriptFiles(FModule.ProgramFolder()))
+  {
+    const QString database = FModule.ExtractUpdateScriptDatabaseName(UpdateScriptBaseName(file));
+    for (const QString& name : names)
+      if (SameTextAscii(database, name))
+      {
+        FScripts.append(file);
+        break;
+      }
+  }
+  FScripts.sort();
+  return !FScripts.isEmpty();
+}
+
+QString TKUpdateAllDatabasesController::HighestScriptVersion() const
+{
+  const QString own = FModule.GetDatabaseName();
+  QString highest;
+  for (const QString& file : FScripts)
+  {
+    const QString name = UpdateScriptBaseName(file);
+    if (SameTextAscii(FModule.ExtractUpdateScriptDatabaseName(name), own))
+      highest = HigherVersion(highest, FModule.ExtractUpdateScriptVersion(name, own));
+  }
+  return highest;
+}
+
+QString TKUpdateAllDatabasesController::AvailableVersionText() const
+{
+  const QString highest = HighestScriptVersion();
+  if (highest.isEmpty())
+    return QStringLiteral("No updates available");
+  return FModule.GetDatabaseName() + u' ' + highest;
+}
+
+void TKUpdateAllDatabasesController::DisconnectQuietly()
+{
+  try
+  {
+    FModule.Disconnect();
+  }
+  catch (const std::exception&)
+  {
+  }
+}
+
+bool TKUpdateAllDatabasesController::ConnectsAndIsCurrent(const QString& fileName, bool& current)
+{
+  current = false;
+  try
+  {
+    FModule.SetDatabaseFile(fileName);
+    if (!FModule.InitSQLConnection())
+      return false;
+    current = FModule.IsCurrentVersion();
+    return true;
+  }
+  catch (const std::exception&)
+  {
+    // A foreign or damaged file: listed as one that does not connect.
+    return false;
+  }
+}
+
+void TKUpdateAllDatabasesController::ScanDatabases()
+{
+  FDatabases.clear();
+  if (FRootFolder.isEmpty() || !QFileInfo(FRootFolder).isDir())
+    return;
+  QStringList files;
+  // Files only: no folder, device or link is visited, and linked folders are not entered.
+  QDirIterator it(FRootFolder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+  while (it.hasNext())
+  {
+    const QString file = it.next();
+    if (IsInterbaseDatabaseFile(file) || IsAccessDatabaseFile(file))
+      files.append(file);
+  }
+  files.sort();
+  for (const QString& file : files)
+  {
+    bool current = false;
+    if (!ConnectsAndIsCurrent(file, current) || !current)
+      FDatabases.append(file);
+    DisconnectQuietly();
+  }
+}
+
+QString TKUpdateAllDatabasesController::DatabasesText() const
+{
+  if (FDatabases.isEmpty())
+    return QStringLiteral("All databases are up to date.");
+  return FDatabases.join(u'\n');
+}
+
+QString TKUpdateAllDatabasesController::UpdateOne(const QString& fileName)
+{
+  if (!IsAccessDatabaseFile(fileName) && !(IsInterbaseDatabaseFile(fileName) && HasDatabaseDirFile(fileName)))
+    return QStringLiteral(" : Error occured, Database in the wrong path or no %1 database").arg(FModule.GetDatabaseName());
+  bool current = false;
+  if (!ConnectsAndIsCurrent(fileName, current))
+    return QStringLiteral(" : Error occured, No connection");
+  try
+  {
+    QStringList scripts;
+    if (!FModule.FindUpdateScripts(FModule.ProgramFolder(), scripts))
+      return QStringLiteral(" : No update found");
+    if (FModule.UpdateDatabase(scripts))
+      return QStringLiteral(" : Updated successfully");
+  }
+  catch (const std::exception&)
+  {
+    // Reported on the file's line; the run goes on with the next file.
+  }
+  return QStringLiteral(" : Error occured, Failed updating the database");
+}
+
+void TKUpdateAllDatabasesController::UpdateDatabases()
+{
+  for (QString& line : FDatabases)
+  {
+    const QString fileName = line;
+    line += UpdateOne(fileName);
+    DisconnectQuietly();
+  }
+}
+
+void TKUpdateAllDatabasesController::Restore()
+{
+  DisconnectQuietly();
+  FModule.SetDatabaseFile(FInitialDatabaseFile);
+}
