@@ -1,6 +1,7 @@
 #include "KnDialog.h"
 
 #include "KnHelpFile.h"
+#include "KnManual.h"
 #include "KnMessageDialog.h"
 #include "KnModalRunner.h"
 #include "KnProgramSettings.h"
@@ -29,6 +30,11 @@ QPushButton* AddButton(QWidget* panel, const char* name, const QString& caption,
 bool HelpFileExists()
 {
   return HasGlobalHelpFile() && GlobalHelpFile().HelpFileExists();
+}
+
+bool ManualExists()
+{
+  return HasGlobalManual() && GlobalManual().Exists();
 }
 } // namespace
 
@@ -95,7 +101,7 @@ void TKDialog::FormShow()
   TKForm::FormShow();
   if (isWindow())
     CenterWindowOnWindow(ApplicationMainWindow(), this);
-  FHelpButton->setEnabled(HelpFileExists());
+  FHelpButton->setEnabled(HelpFileExists() || ManualExists());
 }
 
 void TKDialog::FormKeyDown(QKeyEvent* event)
@@ -143,6 +149,8 @@ void TKDialog::HelpButtonClick()
 {
   if (HelpFileExists())
     GlobalHelpFile().ShowTopic(HelpContext(), HelpKeyword());
+  else if (ManualExists())
+    GlobalManual().Open(this);
 }
 
 void TKDialog::SetButtonPanelVisible(bool value)
