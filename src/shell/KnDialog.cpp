@@ -22,7 +22,7 @@ QPushButton* AddButton(QWidget* panel, const char* name, const QString& caption,
   auto* button = new QPushButton(caption, panel);
   button->setObjectName(QLatin1String(name));
   button->setGeometry(left, 8, 73, 25);
-  // Enter presses no button by itself; the dialog decides (see FormCreate).
+  // Which button Enter presses is decided in FormCreate.
   button->setAutoDefault(false);
   return button;
 }
@@ -93,7 +93,12 @@ void TKDialog::FormCreate()
   TKForm::FormCreate();
   FEnterMovesFocus = true;
   FF1Pressed = false;
-  FOkButton->setDefault(WindowsStyleEnterKey());
+  // With the Windows style, Enter presses the focused button, else OK; otherwise Enter moves
+  // the focus and presses no button.
+  const bool windowsStyle = WindowsStyleEnterKey();
+  for (QPushButton* button : {FOkButton, FCancelButton, FHelpButton})
+    button->setAutoDefault(windowsStyle);
+  FOkButton->setDefault(windowsStyle);
 }
 
 void TKDialog::FormShow()
