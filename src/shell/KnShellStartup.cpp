@@ -1,9 +1,14 @@
 #include "KnShellStartup.h"
 
 #include "KnDrawingControls.h"
+#include "KnManual.h"
 #include "KnStartup.h"
+#include "KnVerificationReport.h"
 
 void AddShellStartup(TKStartupSequence& sequence)
 {
   sequence.Add(QStringLiteral("KnDrawingControls"), &RegisterDrawingControls, &UnregisterDrawingControls);
+  sequence.Add(QStringLiteral("KnManual"), [] { CreateGlobalManual(); }, &FreeGlobalManual);
+  sequence.Add(QStringLiteral("KnVerificationReport"), [] { CreateGlobalVerificationReport(); },
+               &FreeGlobalVerificationReport);
 }
