@@ -5,6 +5,7 @@
 #include "KnShellStartup.h"
 #include "KnStartup.h"
 #include "KnTestLauncher.h"
+#include "KnTestUtils.h"
 #include "KnVerificationReport.h"
 #include "KnWidgetTestUtils.h"
 
@@ -145,6 +146,7 @@ TEST_F(KnManualTest, OpeningHandsTheFileToTheDesktopOrSaysWhyNot)
 
 TEST_F(KnManualTest, ShellStartUpCreatesAndFreesBothDocuments)
 {
+  TKTestComponentTableScope components;
   {
     TKStartupSequence sequence;
     AddShellStartup(sequence);
