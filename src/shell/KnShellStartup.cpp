@@ -1,8 +1,9 @@
 #include "KnShellStartup.h"
 
+#include "KnProjectSettings.h"
 #include "KnStartup.h"
 
 void AddShellStartup(TKStartupSequence& sequence)
 {
-  Q_UNUSED(sequence);
+  sequence.Add(QStringLiteral("KnProjectSettings"), &CreateGlobalProjectSettings, &FreeGlobalProjectSettings);
 }
