@@ -3,6 +3,7 @@
 #include "KnTextFile.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QString>
 #include <QTextBlock>
@@ -140,7 +141,7 @@ private:
       case TDestination::FontTable:
         if (ch == u';')
         {
-          FFonts.insert(FFontEntry, FFontName.trimmed());
+          FFonts.insert(FFontEntry, {FFontName.trimmed(), FFontHint});
           FFontName.clear();
         }
         else if (FFontName.size() < 256)
@@ -293,7 +294,14 @@ private:
       {
         FFontEntry = param;
         FFontName.clear();
+        FFontHint = QFont::AnyStyle;
       }
+      else if (word == "fswiss")
+        FFontHint = QFont::SansSerif;
+      else if (word == "froman")
+        FFontHint = QFont::Serif;
+      else if (word == "fmodern")
+        FFontHint = QFont::Monospace;
       return;
     }
     if (s.Destination == TDestination::ColorTable)
@@ -398,8 +406,12 @@ private:
     format.setFontUnderline(s.Underline);
     format.setFontPointSize(s.FontSize / 2.0);
     const auto font = FFonts.constFind(s.Font >= 0 ? s.Font : FDefaultFont);
-    if (font != FFonts.constEnd() && !font->isEmpty())
-      format.setFontFamilies(QStringList{*font});
+    if (font != FFonts.constEnd() && !font->Name.isEmpty())
+    {
+      // The family's kind picks a like font where the named one is not installed.
+      format.setFontFamilies(QStringList{font->Name});
+      format.setFontStyleHint(font->Hint);
+    }
     if (const QColor color = TableColor(s.Color); color.isValid())
       format.setForeground(color);
     if (const QColor color = TableColor(s.Highlight); color.isValid())
@@ -469,7 +481,13 @@ private:
   int FSkipChars = 0;
   QString FPending;
   QTextCharFormat FPendingFormat;
-  QHash<int, QString> FFonts;
+  struct TFont
+  {
+    QString Name;
+    QFont::StyleHint Hint = QFont::AnyStyle;
+  };
+  QHash<int, TFont> FFonts;
+  QFont::StyleHint FFontHint = QFont::AnyStyle;
   int FDefaultFont = -1;
   int FFontEntry = 0;
   QString FFontName;

@@ -48,6 +48,7 @@ TEST(RtfReader, FormattedSampleKeepsTextAndFormatting)
   EXPECT_EQ(title.fontWeight(), QFont::Bold);
   EXPECT_DOUBLE_EQ(title.fontPointSize(), 16);
   EXPECT_EQ(title.fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")});
+  EXPECT_EQ(title.fontStyleHint(), QFont::SansSerif);
   EXPECT_TRUE(FormatOf(document, QStringLiteral("italic")).fontItalic());
   EXPECT_FALSE(FormatOf(document, QStringLiteral("Plain")).fontItalic());
   EXPECT_TRUE(FormatOf(document, QStringLiteral("under")).fontUnderline());
