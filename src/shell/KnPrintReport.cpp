@@ -25,13 +25,6 @@ namespace
 {
 std::unique_ptr<TKPrintReport> GPrintReport;
 
-QFont MakeFont(const char* family, int pointSize, QFont::StyleHint hint)
-{
-  QFont font(QString::fromLatin1(family), pointSize);
-  font.setStyleHint(hint);
-  return font;
-}
-
 // Disables the sender form for a job and enables and focuses it again on every path.
 class TKSenderFormGuard
 {
@@ -92,10 +85,17 @@ QString DefaultPdfFileName(const QString& title)
 }
 } // namespace
 
+QFont PrintFont(const char* family, int pointSize, QFont::StyleHint hint)
+{
+  QFont font(QString::fromLatin1(family), pointSize);
+  font.setStyleHint(hint);
+  return font;
+}
+
 TKPrintReport::TKPrintReport()
-  : BodyFont(MakeFont("Courier New", 9, QFont::Monospace))
-  , HeaderFont(MakeFont("Arial", 10, QFont::SansSerif))
-  , FooterFont(MakeFont("Arial", 10, QFont::SansSerif))
+  : BodyFont(PrintFont("Courier New", 9, QFont::Monospace))
+  , HeaderFont(PrintFont("Arial", 10, QFont::SansSerif))
+  , FooterFont(PrintFont("Arial", 10, QFont::SansSerif))
 {
 }
 

@@ -94,6 +94,9 @@ private:
   int FPageNumber = 0;
 };
 
+// A font of the printouts; the hint picks a like font where the family is not installed.
+QFont PrintFont(const char* family, int pointSize, QFont::StyleHint hint);
+
 // The program's print report, created and freed by the shell's start-up steps.
 TKPrintReport& GlobalPrintReport();
 bool HasGlobalPrintReport();

@@ -40,6 +40,21 @@ QString ShortDateText(const QDate& date)
   return QLocale::system().toString(date, QLocale::ShortFormat);
 }
 
+// The page values in the order of the files and the registry: two integers, then the reals
+// with their defaults by orientation.
+const std::array<std::pair<const char*, int TKProjectSettings::TPage::*>, 2> TKProjectSettings::IntegerValues = {{
+  {"PagePrintAxes", &TPage::PrintAxes},
+  {"PageOrientation", &TPage::Orientation},
+}};
+const std::array<TKProjectSettings::TRealValue, 6> TKProjectSettings::RealValues = {{
+  {"PageMarginLeft", &TPage::MarginLeft, &TKPageDefaults::Left},
+  {"PageMarginRight", &TPage::MarginRight, &TKPageDefaults::Right},
+  {"PageMarginTop", &TPage::MarginTop, &TKPageDefaults::Top},
+  {"PageMarginBottom", &TPage::MarginBottom, &TKPageDefaults::Bottom},
+  {"PageWidth", &TPage::Width, &TKPageDefaults::Width},
+  {"PageHeight", &TPage::Height, &TKPageDefaults::Height},
+}};
+
 TKProjectSettings::TKProjectSettings()
 {
   SetDefaults();
@@ -70,12 +85,8 @@ void TKProjectSettings::SetDefaults()
     page.PrintAxes = 0;
     page.Orientation = DefaultOrientation(kind);
     const TKPageDefaults& d = PageDefaultsFor(page.Orientation);
-    page.MarginLeft = d.Left;
-    page.MarginRight = d.Right;
-    page.MarginTop = d.Top;
-    page.MarginBottom = d.Bottom;
-    page.Width = d.Width;
-    page.Height = d.Height;
+    for (const auto& value : RealValues)
+      page.*value.Field = d.*value.Default;
   }
 }
 
@@ -99,14 +110,10 @@ void TKProjectSettings::LoadDefaults()
   for (int kind = PageKindPlots; kind <= PageKindReports; ++kind)
   {
     TPage& page = Page(kind);
-    page.PrintAxes = registry.ReadIntegerDef(PageKey("PagePrintAxes", kind), 0);
-    page.Orientation = registry.ReadIntegerDef(PageKey("PageOrientation", kind), 0);
-    page.MarginLeft = registry.ReadFloatDef(PageKey("PageMarginLeft", kind), 0);
-    page.MarginRight = registry.ReadFloatDef(PageKey("PageMarginRight", kind), 0);
-    page.MarginTop = registry.ReadFloatDef(PageKey("PageMarginTop", kind), 0);
-    page.MarginBottom = registry.ReadFloatDef(PageKey("PageMarginBottom", kind), 0);
-    page.Width = registry.ReadFloatDef(PageKey("PageWidth", kind), 0);
-    page.Height = registry.ReadFloatDef(PageKey("PageHeight", kind), 0);
+    for (const auto& [name, field] : IntegerValues)
+      page.*field = registry.ReadIntegerDef(PageKey(name, kind), 0);
+    for (const auto& value : RealValues)
+      page.*value.Field = registry.ReadFloatDef(PageKey(value.Name, kind), 0);
   }
 }
 
@@ -118,14 +125,10 @@ void TKProjectSettings::SaveDefaults() const
   for (int kind = PageKindPlots; kind <= PageKindReports; ++kind)
   {
     const TPage& page = Page(kind);
-    registry.WriteInteger(PageKey("PagePrintAxes", kind), page.PrintAxes);
-    registry.WriteInteger(PageKey("PageOrientation", kind), page.Orientation);
-    registry.WriteFloat(PageKey("PageMarginLeft", kind), page.MarginLeft);
-    registry.WriteFloat(PageKey("PageMarginRight", kind), page.MarginRight);
-    registry.WriteFloat(PageKey("PageMarginTop", kind), page.MarginTop);
-    registry.WriteFloat(PageKey("PageMarginBottom", kind), page.MarginBottom);
-    registry.WriteFloat(PageKey("PageWidth", kind), page.Width);
-    registry.WriteFloat(PageKey("PageHeight", kind), page.Height);
+    for (const auto& [name, field] : IntegerValues)
+      registry.WriteInteger(PageKey(name, kind), page.*field);
+    for (const auto& value : RealValues)
+      registry.WriteFloat(PageKey(value.Name, kind), page.*value.Field);
   }
   registry.Flush();
 }
@@ -150,12 +153,8 @@ void TKProjectSettings::ReadFromIniFile(const QString& fileName)
     page.Orientation = ini.ReadInteger(section, PageKey("PageOrientation", kind), DefaultOrientation(kind));
     // Missing margins and sizes follow the orientation just read.
     const TKPageDefaults& d = PageDefaultsFor(page.Orientation);
-    page.MarginLeft = ini.ReadFloat(section, PageKey("PageMarginLeft", kind), d.Left);
-    page.MarginRight = ini.ReadFloat(section, PageKey("PageMarginRight", kind), d.Right);
-    page.MarginTop = ini.ReadFloat(section, PageKey("PageMarginTop", kind), d.Top);
-    page.MarginBottom = ini.ReadFloat(section, PageKey("PageMarginBottom", kind), d.Bottom);
-    page.Width = ini.ReadFloat(section, PageKey("PageWidth", kind), d.Width);
-    page.Height = ini.ReadFloat(section, PageKey("PageHeight", kind), d.Height);
+    for (const auto& value : RealValues)
+      page.*value.Field = ini.ReadFloat(section, PageKey(value.Name, kind), d.*value.Default);
   }
 }
 
@@ -172,14 +171,10 @@ void TKProjectSettings::WriteToIni(TKIniFile& ini) const
   for (int kind = PageKindPlots; kind <= PageKindReports; ++kind)
   {
     const TPage& page = Page(kind);
-    ini.WriteInteger(section, PageKey("PagePrintAxes", kind), page.PrintAxes);
-    ini.WriteInteger(section, PageKey("PageOrientation", kind), page.Orientation);
-    ini.WriteFloat(section, PageKey("PageMarginLeft", kind), page.MarginLeft);
-    ini.WriteFloat(section, PageKey("PageMarginRight", kind), page.MarginRight);
-    ini.WriteFloat(section, PageKey("PageMarginTop", kind), page.MarginTop);
-    ini.WriteFloat(section, PageKey("PageMarginBottom", kind), page.MarginBottom);
-    ini.WriteFloat(section, PageKey("PageWidth", kind), page.Width);
-    ini.WriteFloat(section, PageKey("PageHeight", kind), page.Height);
+    for (const auto& [name, field] : IntegerValues)
+      ini.WriteInteger(section, PageKey(name, kind), page.*field);
+    for (const auto& value : RealValues)
+      ini.WriteFloat(section, PageKey(value.Name, kind), page.*value.Field);
   }
 }
 

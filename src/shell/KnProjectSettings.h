@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <utility>
 
 class TKIniFile;
 
@@ -96,6 +97,15 @@ private:
     double Width = 0;
     double Height = 0;
   };
+  struct TRealValue
+  {
+    const char* Name;
+    double TPage::*Field;
+    double TKPageDefaults::*Default;
+  };
+  static const std::array<std::pair<const char*, int TPage::*>, 2> IntegerValues;
+  static const std::array<TRealValue, 6> RealValues;
+
   static size_t Index(int kind);
   TPage& Page(int kind) { return FPages[Index(kind)]; }
   const TPage& Page(int kind) const { return FPages[Index(kind)]; }

@@ -39,13 +39,6 @@ const TSL SOutputFileWriteError = {{"Fout bij schrijven uitvoerbestand", "Output
                                     "OutputFile Write Error", "Erreur d'écriture du fichier de sortie",
                                     "OutputFile Write Error"}};
 
-QFont MakeFont(const char* family, int pointSize, QFont::StyleHint hint)
-{
-  QFont font(QString::fromLatin1(family), pointSize);
-  font.setStyleHint(hint);
-  return font;
-}
-
 // The text of a layout line without the line separator that may end it.
 QString LineText(const QString& blockText, int start, int length)
 {
@@ -139,8 +132,8 @@ void TKTextView::FormCreate()
 {
   TKForm::FormCreate();
   FillOwnerArea = true;
-  HeaderFont = MakeFont("Arial", 10, QFont::SansSerif);
-  FooterFont = MakeFont("Arial", 10, QFont::SansSerif);
+  HeaderFont = PrintFont("Arial", 10, QFont::SansSerif);
+  FooterFont = PrintFont("Arial", 10, QFont::SansSerif);
   HeaderText = OutputLangText(STextViewHeader);
   FooterText = OutputLangText(STextViewFooter);
   HeaderLine = true;

@@ -17,6 +17,11 @@ struct TKIniCase
   double Left, Right, Top, Bottom, Width, Height;
 };
 
+void PrintTo(const TKIniCase& c, std::ostream* os)
+{
+  *os << c.Name;
+}
+
 class IniReading : public testing::TestWithParam<TKIniCase>
 {
 };
