@@ -1,5 +1,8 @@
 #include "KnIniFile.h"
+#include "KnPrintReport.h"
 #include "KnProjectSettings.h"
+#include "KnShellStartup.h"
+#include "KnStartup.h"
 #include "KnRegistryTestScope.h"
 #include "KnTestUtils.h"
 
@@ -233,4 +236,18 @@ TEST(ProjectSettings, AMissingRegistryValueReadsAsZero)
   settings.LoadDefaults();
   EXPECT_EQ(settings.PageMarginTop(1), 0);
   EXPECT_EQ(settings.PageMarginLeft(1), 10);
+}
+
+TEST(ProjectSettings, TheShellStartUpCreatesAndFreesTheSettingsAndThePrintReport)
+{
+  {
+    TKStartupSequence startup;
+    AddShellStartup(startup);
+    startup.Initialize();
+    EXPECT_TRUE(HasGlobalProjectSettings());
+    EXPECT_TRUE(HasGlobalPrintReport());
+    EXPECT_EQ(GlobalProjectSettings().PageOrientation(PageKindPlots), 1);
+  }
+  EXPECT_FALSE(HasGlobalProjectSettings());
+  EXPECT_FALSE(HasGlobalPrintReport());
 }
