@@ -11,10 +11,13 @@
 #include "KnRegistryTestScope.h"
 #include "KnReportForm.h"
 #include "KnTextView.h"
+#include "KnViewInputFileForm.h"
 #include "KnWidgetTestUtils.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -147,6 +150,15 @@ TEST_F(TextView, ExportProposesTheInputFileWithoutItsExtension)
   EXPECT_EQ(runner.Prompts()[0].Directory, QStringLiteral("/p/site"));
 }
 
+TEST_F(TextView, CopyToClipboardTakesTheWholeTextAndLeavesNoSelection)
+{
+  auto view = MakeView<TKTextView>();
+  ASSERT_TRUE(view->LoadFile(File("a.txt", "one\ntwo")));
+  view->ExportClipboardActionExecute(nullptr);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
+  EXPECT_FALSE(view->RichEdit()->textCursor().hasSelection());
+}
+
 TEST_F(TextView, ThePopupOfAReadOnlyViewShowsOnlyCopy)
 {
   auto view = MakeView<TKTextView>();
@@ -178,7 +190,13 @@ TEST_F(TextView, MdiChildrenShowTheProjectFilesAndGoWithTheirSubWindow)
   QPointer<TKReportForm> watched(report);
   auto* dump = TKForm::CreateForm<TKDumpFileForm>();
   TKTextView::AddToMdiArea(area, dump)->show();
+  auto* inputView = TKForm::CreateForm<TKViewInputFileForm>();
+  TKTextView::AddToMdiArea(area, inputView)->show();
   FreeAppGlobals();
+
+  EXPECT_EQ(inputView->windowTitle(), QStringLiteral("Input File"));
+  EXPECT_EQ(inputView->RichEditLines(), QStringList{QStringLiteral("input line")});
+  EXPECT_EQ(inputView->HelpContext(), 190);
 
   EXPECT_EQ(report->windowTitle(), QStringLiteral("Report"));
   EXPECT_EQ(report->RichEditLines(), QStringList{QStringLiteral("report line")});
