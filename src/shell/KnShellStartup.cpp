@@ -1,11 +1,16 @@
 #include "KnShellStartup.h"
 
+#include "KnManual.h"
 #include "KnPrintReport.h"
 #include "KnProjectSettings.h"
 #include "KnStartup.h"
+#include "KnVerificationReport.h"
 
 void AddShellStartup(TKStartupSequence& sequence)
 {
+  sequence.Add(QStringLiteral("KnManual"), [] { CreateGlobalManual(); }, &FreeGlobalManual);
+  sequence.Add(QStringLiteral("KnVerificationReport"), [] { CreateGlobalVerificationReport(); },
+               &FreeGlobalVerificationReport);
   sequence.Add(QStringLiteral("KnProjectSettings"), &CreateGlobalProjectSettings, &FreeGlobalProjectSettings);
   sequence.Add(QStringLiteral("KnPrintReport"), &CreateGlobalPrintReport, &FreeGlobalPrintReport);
 }

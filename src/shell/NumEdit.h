@@ -75,6 +75,7 @@ private:
   bool FShowing = false;
 };
 
+// The numeric edit the forms place; all its behaviour is TCustomNumEdit's.
 class TNumEdit : public TCustomNumEdit
 {
   Q_OBJECT

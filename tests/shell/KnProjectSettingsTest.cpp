@@ -240,6 +240,7 @@ TEST(ProjectSettings, AMissingRegistryValueReadsAsZero)
 
 TEST(ProjectSettings, TheShellStartUpCreatesAndFreesTheSettingsAndThePrintReport)
 {
+  TKTestRegistryScope registry;
   {
     TKStartupSequence startup;
     AddShellStartup(startup);
