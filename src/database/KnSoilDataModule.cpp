@@ -354,6 +354,8 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
       throw EDataModuleError(QStringLiteral("No suitable database selected."));
     Disconnect();
     SetDatabaseFile(fileName);
+    // A new database holds nothing: the next save writes everything.
+    FBaseline.Reset(FDatabaseFileName);
     if (QFileInfo::exists(FDatabaseFileName))
       QFile::remove(FDatabaseFileName);
     if (FDatabaseKind == ctInterbase)

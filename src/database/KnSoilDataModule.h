@@ -7,6 +7,7 @@
 
 #include "KnConnection.h"
 #include "KnErrors.h"
+#include "KnSoilDataModuleBaseline.h"
 #include "KnSoilDefinition.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@
 
 class QBuffer;
 class QTemporaryDir;
+class TKNativeTransaction;
 class TKQuery;
 class TKSoilList;
 class TKStressCurve;
@@ -233,6 +235,23 @@ private:
     double tauMean);
   void RunStatementHook(const TKQuery& query);
   bool HasUserTables();
+
+  // What this module last read from or wrote to its database; a save writes the
+  // difference between the lists and it, guarded by it.
+  TKSoilDataBaseline FBaseline;
+  // The baseline of the database now set (emptied when the file changed).
+  TKSoilDataBaseline& Baseline();
+  void RunStatementText(const QString& text)
+  {
+    if (FStatementHook)
+      FStatementHook(text);
+  }
+  // A transaction on the engine's own API over the open connection.
+  std::unique_ptr<TKNativeTransaction> StartNativeTransaction(bool write);
+  void SetParameterProperties(const std::vector<std::pair<int, QString>>& keys);
+  void SaveChanges(TKSoilList& soilList, TKStressCurveList& curves);
+  void LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
+  void LoadTablesBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
 };
 
 // The program-wide module; created and freed by the product main window.

@@ -2,6 +2,7 @@
 
 #include "KnSoilDataModule.h"
 
+#include "KnNativeStatement.h"
 #include "KnParameters.h"
 #include "KnQuery.h"
 #include "KnSoil.h"
@@ -134,6 +135,12 @@ void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
     loaded.Append(std::move(soil));
   }
   ReadSoilParameterValues(loaded);
+  // What was read is what the next save compares with.
+  TKSoilDataBaseline& baseline = Baseline();
+  baseline.Materials.clear();
+  for (const TKNumberedName& entry : names)
+    baseline.Materials.emplace_back(entry.Number, entry.Name);
+  baseline.SoilsKnown = true;
   soilList.FreeItems();
   while (loaded.Count() > 0)
   {
@@ -193,6 +200,34 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
     if (!stressNameByNumber.contains(entry.Number))
       stressNameByNumber.insert(entry.Number, entry.Name);
 
+  // What each parameter number means, worked out once and not per row.
+  struct TKParameterUse
+  {
+    enum TKind
+    {
+      Skip,
+      Stress,
+      Undrained,
+      Value
+    };
+    TKind Use = Skip;
+    QString Key;
+    int Kind = ParameterKindGeneral;
+  };
+  QHash<int, TKParameterUse> uses;
+  for (const TParameterProperty& property : FParameterProperties)
+  {
+    if (property.PN_NR == 0 || uses.contains(property.PN_NR))
+      continue;
+    TKParameterUse use;
+    use.Key = property.PN_NAME;
+    use.Kind = property.Kind;
+    use.Use = property.PN_NR == stressNumber ? TKParameterUse::Stress
+              : property.PN_NR == undrainedNumber ? TKParameterUse::Undrained
+                                                  : TKParameterUse::Value;
+    uses.insert(property.PN_NR, use);
+  }
+
   const auto apply = [](TKSoil& soil, const QString& key, int kind, double value) {
     if (kind == ParameterKindSet)
       soil.SetEnumValueByCode(key, value);
@@ -209,54 +244,91 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
   };
   std::vector<TUndrainedRow> undrainedRows;
   QSet<TKSoil*> soilsWithCohesion;
+  TKSoilDataBaseline read;
 
-  TKPooledQuery query(GetQuery());
-  query->SQL() << QStringLiteral("select pv.ma_nr, pn_nr, pv_value") << QStringLiteral(" from parametervalues pv")
-               << QStringLiteral("inner join materials ma on ma.ma_nr=pv.ma_nr");
-  OpenQuery(*query);
-  for (; !query->Eof(); query->Next())
+  try
   {
-    TKSoil* soil = soilsById.value(query->Fields()[0].AsInteger(), nullptr);
-    if (!soil)
-      continue;
-    const int number = query->Fields()[1].AsInteger();
-    if (number == 0)
-      continue;
-    const double value = query->Fields()[2].AsFloat();
-    if (number == stressNumber)
+    // Every value row straight from the engine, typed, without a join: rows of unknown
+    // materials are passed over anyway.
+    std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
     {
-      const double truncated = std::trunc(value);
-      if (!std::isfinite(truncated) || truncated < std::numeric_limits<int>::min() ||
-          truncated > std::numeric_limits<int>::max())
-        throw EConvertError(QStringLiteral("Stress table number %1 of material \"%2\" is out of range")
-                              .arg(value)
-                              .arg(soil->Name()));
-      soil->SetStressTableNr(static_cast<int>(truncated));
-      const auto name = stressNameByNumber.constFind(soil->StressTableNr());
-      if (name != stressNameByNumber.constEnd())
-        soil->SetStressTableName(*name);
-      continue;
+      std::unique_ptr<TKNativeStatement> rows =
+        transaction->Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
+      RunStatementText(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
+      rows->Run();
+      read.Values.reserve(soilList.Count() * 256);
+      while (rows->Fetch())
+      {
+        const int material = rows->ColumnInt(1);
+        const int number = rows->ColumnInt(2);
+        TKSoil* soil = soilsById.value(material, nullptr);
+        const auto use = uses.constFind(number);
+        if (!rows->IsNumber(3))
+        {
+          // A damaged row: say whose value it is.
+          if (!soil)
+            continue;
+          throw EConvertError(QStringLiteral("The value of material \"%1\", parameter \"%2\" is not a number: '%3'")
+                                .arg(soil->Name(), use != uses.constEnd() ? use->Key : QString::number(number),
+                                  rows->ColumnText(3)));
+        }
+        const bool isNull = rows->IsNull(3);
+        const double value = isNull ? 0.0 : rows->ColumnDouble(3);
+        read.AddValue(rows->ColumnInt(0), material, number, isNull ? std::nan("") : value);
+        if (!soil || number == 0 || use == uses.constEnd())
+          continue;
+        switch (use->Use)
+        {
+        case TKParameterUse::Skip:
+          break;
+        case TKParameterUse::Stress:
+        {
+          const double truncated = std::trunc(value);
+          if (!std::isfinite(truncated) || truncated < std::numeric_limits<int>::min() ||
+              truncated > std::numeric_limits<int>::max())
+            throw EConvertError(QStringLiteral("Stress table number %1 of material \"%2\" is out of range")
+                                  .arg(value)
+                                  .arg(soil->Name()));
+          soil->SetStressTableNr(static_cast<int>(truncated));
+          const auto name = stressNameByNumber.constFind(soil->StressTableNr());
+          if (name != stressNameByNumber.constEnd())
+            soil->SetStressTableName(*name);
+          break;
+        }
+        case TKParameterUse::Undrained:
+          undrainedRows.push_back({soil, value});
+          break;
+        case TKParameterUse::Value:
+          if (number == cohesionNumber)
+            soilsWithCohesion.insert(soil);
+          apply(*soil, use->Key, use->Kind, value);
+          break;
+        }
+      }
     }
-    if (number == undrainedNumber)
-    {
-      undrainedRows.push_back({soil, value});
-      continue;
-    }
-    TParameterProperty property;
-    GetParameterProperty(number, property);
-    if (property.PN_NR < 0)
-      continue;
-    if (number == cohesionNumber)
-      soilsWithCohesion.insert(soil);
-    apply(*soil, property.PN_NAME, property.Kind, value);
+    transaction->Commit();
   }
-  query->Close();
+  catch (const EDataModuleError&)
+  {
+    throw;
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("ReadSoilParameterValues: ") + ExceptionMessage(e));
+  }
 
   TParameterProperty undrained;
   GetParameterProperty(undrainedNumber, undrained);
   for (const TUndrainedRow& row : undrainedRows)
     if (!soilsWithCohesion.contains(row.Soil))
       apply(*row.Soil, CohesionUndrainedKey, undrained.Kind, row.Value);
+
+  TKSoilDataBaseline& baseline = Baseline();
+  baseline.Keys.clear();
+  for (const TKNumberedName& entry : keys)
+    baseline.Keys.emplace_back(entry.Number, entry.Name);
+  baseline.Values = std::move(read.Values);
+  baseline.ValueCounts = std::move(read.ValueCounts);
 }
 
 void TKSoilDataModule::ReadParameterNames(TKNumberedNames& names)
@@ -281,45 +353,54 @@ void TKSoilDataModule::ReadParameterNames(TKNumberedNames& names)
 
 void TKSoilDataModule::ReadParameterProperties()
 {
-  FParameterProperties.clear();
-  FPropertyIndexByNumber.clear();
-  FPropertyIndexByName.clear();
+  SetParameterProperties({});
   InitSQLConnection();
   TKPooledQuery query(GetQuery());
   try
   {
     query->SQL() << QStringLiteral("Select PN_NR, PN_NAME from ParameterNames");
     OpenQuery(*query);
-    const TKSoilParameters& catalogue = GlobalSoilParameters();
+    std::vector<std::pair<int, QString>> keys;
     for (; !query->Eof(); query->Next())
-    {
-      TParameterProperty property;
-      property.PN_NR = query->Fields()[0].AsInteger();
-      property.PN_NAME = TrimText(query->Fields()[1].AsString());
-      try
-      {
-        property.Kind = catalogue.GetKind(property.PN_NAME);
-        property.Flag = catalogue.GetFlag(property.PN_NAME);
-      }
-      catch (const EParameterError&)
-      {
-        // A key the catalogue does not know.
-        property.Kind = ParameterKindGeneral;
-        property.Flag = 0;
-      }
-      const int index = static_cast<int>(FParameterProperties.size());
-      FParameterProperties.push_back(property);
-      if (!FPropertyIndexByNumber.contains(property.PN_NR))
-        FPropertyIndexByNumber.insert(property.PN_NR, index);
-      const QString folded = UpperCaseAscii(property.PN_NAME);
-      if (!FPropertyIndexByName.contains(folded))
-        FPropertyIndexByName.insert(folded, index);
-    }
+      keys.emplace_back(query->Fields()[0].AsInteger(), TrimText(query->Fields()[1].AsString()));
     query->Close();
+    SetParameterProperties(keys);
   }
   catch (const std::exception& e)
   {
     LogAndRaise(QStringLiteral("ReadParameterProperties: ") + ExceptionMessage(e));
+  }
+}
+
+void TKSoilDataModule::SetParameterProperties(const std::vector<std::pair<int, QString>>& keys)
+{
+  FParameterProperties.clear();
+  FPropertyIndexByNumber.clear();
+  FPropertyIndexByName.clear();
+  const TKSoilParameters& catalogue = GlobalSoilParameters();
+  for (const auto& [number, name] : keys)
+  {
+    TParameterProperty property;
+    property.PN_NR = number;
+    property.PN_NAME = name;
+    try
+    {
+      property.Kind = catalogue.GetKind(property.PN_NAME);
+      property.Flag = catalogue.GetFlag(property.PN_NAME);
+    }
+    catch (const EParameterError&)
+    {
+      // A key the catalogue does not know.
+      property.Kind = ParameterKindGeneral;
+      property.Flag = 0;
+    }
+    const int index = static_cast<int>(FParameterProperties.size());
+    FParameterProperties.push_back(property);
+    if (!FPropertyIndexByNumber.contains(property.PN_NR))
+      FPropertyIndexByNumber.insert(property.PN_NR, index);
+    const QString folded = UpperCaseAscii(property.PN_NAME);
+    if (!FPropertyIndexByName.contains(folded))
+      FPropertyIndexByName.insert(folded, index);
   }
 }
 
@@ -351,38 +432,10 @@ bool TKSoilDataModule::SaveSoils(TKSoilList& soilList)
 bool TKSoilDataModule::SaveSoils(TKSoilList& soilList, TKStressCurveList& curves)
 {
   InitSQLConnection();
-  {
-    // A database without these tables fails here, before anything is written.
-    TKNumberedNames scratch;
-    ReadParameterNames(scratch);
-    ReadMaterials(scratch);
-  }
-  // The Ids a save hands out belong to rows that a failed save takes back.
-  std::vector<std::pair<TKObject*, int>> ids;
-  for (int i = 0; i < soilList.Count(); ++i)
-    ids.emplace_back(soilList.GetSoil(i), soilList.GetSoil(i)->Id());
-  for (int i = 0; i < curves.Count(); ++i)
-    ids.emplace_back(curves.GetCurve(i), curves.GetCurve(i)->Id());
-
-  bool result = false;
-  try
-  {
-    RunInTransaction(QStringLiteral("SaveSoils"), [&] {
-      result = WriteMaterials(soilList);
-      if (!result)
-        return;
-      WriteStressCurves(curves);
-      WriteParameterNames(soilList);
-      WriteParameterValues(soilList);
-    });
-  }
-  catch (...)
-  {
-    for (const auto& [item, id] : ids)
-      item->SetId(id);
-    throw;
-  }
-  return result;
+  // Only what changed since the baseline, guarded by it, in one transaction; the Ids of the
+  // soils and stress tables change only when the save succeeds.
+  SaveChanges(soilList, curves);
+  return true;
 }
 
 bool TKSoilDataModule::WriteMaterials(TKSoilList& soilList)
@@ -873,6 +926,11 @@ void TKSoilDataModule::ReadStressCurves(TKStressCurveList& curves)
       LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
     }
   }
+  TKSoilDataBaseline& baseline = Baseline();
+  baseline.Tables.clear();
+  for (size_t i = 0; i < loaded.size(); ++i)
+    baseline.Tables.push_back({names[i].Number, names[i].Name, loaded[i]->Points()});
+  baseline.TablesKnown = true;
   curves.FreeItems();
   for (std::unique_ptr<TKStressCurve>& curve : loaded)
     curves.AddCurve(std::move(curve));
@@ -1167,7 +1225,40 @@ bool TKSoilDataModule::EnsureApplicationInfo()
 bool TKSoilDataModule::WriteApplicationInfoModuleSelection(TSoilModuleSet selection)
 {
   InitSQLConnection();
+  TKSoilDataBaseline& baseline = Baseline();
+  if (baseline.SelectionKnown && baseline.HasSelection && baseline.Selection == selection)
+    return true;
   RunInTransaction(QStringLiteral("WriteApplicationInfoModuleSelection"), [&] {
+    if (baseline.SelectionKnown)
+    {
+      // Another user's selection since is not overwritten, unless it is this one.
+      bool stored = false;
+      TSoilModuleSet now = 0;
+      {
+        TKPooledQuery query(GetQuery());
+        try
+        {
+          query->SQL() << QStringLiteral("SELECT AI_MODULESELECTION FROM ApplicationInfo");
+          OpenQuery(*query);
+          if (!query->Eof())
+          {
+            stored = true;
+            QBuffer stream;
+            stream.setData(query->Fields()[0].AsBytes());
+            stream.open(QIODevice::ReadOnly);
+            ModuleSelectionFromStream(stream, now);
+          }
+          query->Close();
+        }
+        catch (const std::exception& e)
+        {
+          LogAndRaise(QStringLiteral("WriteApplicationInfoModuleSelection: ") + ExceptionMessage(e));
+        }
+      }
+      if ((stored != baseline.HasSelection || now != baseline.Selection) && !(stored && now == selection))
+        LogAndRaise(QStringLiteral("Another user changed the soil-model selection since the project was read. "
+                                   "Nothing was saved."));
+    }
     if (!EnsureApplicationInfo())
       return;
     QBuffer stream;
@@ -1185,6 +1276,9 @@ bool TKSoilDataModule::WriteApplicationInfoModuleSelection(TSoilModuleSet select
       LogAndRaise(QStringLiteral("WriteApplicationInfoModuleSelection: ") + ExceptionMessage(e));
     }
   });
+  baseline.SelectionKnown = true;
+  baseline.HasSelection = true;
+  baseline.Selection = selection;
   return true;
 }
 
@@ -1197,13 +1291,20 @@ bool TKSoilDataModule::ReadApplicationInfoModuleSelection(TSoilModuleSet& select
   {
     query->SQL() << QStringLiteral("SELECT AI_MODULESELECTION FROM ApplicationInfo");
     OpenQuery(*query);
+    TKSoilDataBaseline& baseline = Baseline();
+    baseline.HasSelection = !query->Eof();
+    baseline.Selection = 0;
     if (!query->Eof())
     {
       QBuffer stream;
       stream.setData(query->Fields()[0].AsBytes());
       stream.open(QIODevice::ReadOnly);
-      result = ModuleSelectionFromStream(stream, selection);
+      TSoilModuleSet stored = 0;
+      result = ModuleSelectionFromStream(stream, stored);
+      baseline.Selection = stored;
+      selection = stored;
     }
+    baseline.SelectionKnown = true;
     query->Close();
   }
   catch (const std::exception& e)
