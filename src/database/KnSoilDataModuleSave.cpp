@@ -47,7 +47,10 @@ int CharacterCount(const QString& text)
 // A name as a message shows it: long names cut short.
 QString Shown(const QString& name)
 {
-  return name.size() > 60 ? name.left(60) + QStringLiteral("...") : name;
+  if (name.size() <= 60)
+    return name;
+  const int cut = name[59].isHighSurrogate() ? 59 : 60;
+  return name.left(cut) + QStringLiteral("...");
 }
 
 QString ClashMessage(const QString& what)

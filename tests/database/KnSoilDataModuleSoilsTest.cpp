@@ -814,6 +814,103 @@ TEST_P(KnSoilDataModuleSoils, ASaveWritesOnlyWhatChangedSinceItWasRead)
   EXPECT_EQ(reader->Curve("Curve 2").Points(), user->Curve("Curve 2").Points());
 }
 
+TEST_P(KnSoilDataModuleSoils, WhatTheDatabaseCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+  const QString fourByte = QString::fromUcs4(U"\U0001F600");
+  struct TCase
+  {
+    const char* Name;
+    std::function<void(TKSoilList&, TKStressCurveList&)> Change;
+    QStringList Named;
+  };
+  const TCase cases[] = {
+    {"a new material name of 129 characters",
+      [&](TKSoilList& soils, TKStressCurveList&) {
+        auto soil = std::make_unique<TKSoil>();
+        soil->SetName(fourByte.repeated(129));
+        soils.Append(std::move(soil));
+      },
+      {"material", "128 characters"}},
+    {"a material renamed to 10,000 characters",
+      [](TKSoilList& soils, TKStressCurveList&) { soils.GetSoil(0)->SetName(QString(10000, 'x')); },
+      {"material \"xxxx", "128 characters"}},
+    {"a stress table name of 65 characters",
+      [](TKSoilList&, TKStressCurveList& curves) { curves.GetCurve(0)->SetName(QString(65, 'c')); },
+      {"stress table \"cccc", "64 characters"}},
+    {"a soil naming a stress table of more than 25 characters",
+      [](TKSoilList& soils, TKStressCurveList& curves) {
+        curves.GetCurve(0)->SetName("A stress table with a long name");
+        soils.GetSoil(1)->SetStressTableName("A stress table with a long name");
+      },
+      {"Material \"Peat\"", "A stress table with a long name", "25 characters"}},
+    {"a value that is not a number",
+      [](TKSoilList& soils, TKStressCurveList&) {
+        soils.GetSoil(2)->SetValueByName("SoilGamDry", SoilTextCurrentVersion, std::nan(""));
+      },
+      {"material \"Sand\", parameter \"SoilGamDry\"", "not a number"}},
+    {"a stress point that is not a number",
+      [](TKSoilList&, TKStressCurveList& curves) {
+        curves.GetCurve(1)->SetPoint(0, TStressPoint{std::nan(""), 0, 0, 0});
+      },
+      {"stress table \"Curve 2\"", "not a number"}},
+  };
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString path = CreateProject(QString("refused%1").arg(++n));
+    auto user = OpenAsUser(path);
+    c.Change(user->Soils, user->Curves);
+    AddNamedSoil(*user, "Not written");
+    const QStringList before = Dump();
+    try
+    {
+      user->Module.SaveSoils(user->Soils, user->Curves);
+      ADD_FAILURE() << "saved";
+    }
+    catch (const EDataModuleError& e)
+    {
+      for (const QString& named : c.Named)
+        EXPECT_TRUE(e.Message().contains(named)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Dump(), before);
+  }
+
+  // The longest names fit and come back whole.
+  const QString path = CreateProject("longest");
+  auto user = OpenAsUser(path);
+  user->Soil("Clay").SetName(fourByte.repeated(128));
+  user->Curve("Curve 1").SetName(fourByte.repeated(64));
+  user->Save();
+  auto reader = OpenAsUser(path);
+  EXPECT_NE(reader->Soils.FindSoil(fourByte.repeated(128)), nullptr);
+  EXPECT_EQ(reader->Curve(fourByte.repeated(64)).PointCount(), 4);
+}
+
+TEST_P(KnSoilDataModuleSoils, ADamagedValueNamesItsMaterialAndParameter)
+{
+  if (Kind() == ctInterbase)
+    GTEST_SKIP() << "a Firebird value column holds numbers only";
+  CreateProject("damaged");
+  ASSERT_TRUE(Module().RunScript({QString("UPDATE PARAMETERVALUES SET PV_VALUE = 'abc' WHERE MA_NR = %1 AND PN_NR = "
+                                          "(SELECT PN_NR FROM PARAMETERNAMES WHERE PN_NAME = 'SoilGamDry')")
+                                    .arg(FSoils.FindSoil("Peat")->Id())}));
+  TKSoilList soils;
+  soils.SetDefinition(&FDefinition);
+  try
+  {
+    Module().ReadSoils(soils);
+    ADD_FAILURE() << "read";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().contains("material \"Peat\", parameter \"SoilGamDry\"")) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("'abc'")) << e.Message().toStdString();
+  }
+  EXPECT_TRUE(ReadTextFileLines(Module().LogFileName()).join('\n').contains("ReadSoilParameterValues: The value of material"));
+  EXPECT_EQ(soils.Count(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleSoils, ::testing::Values(ctAccess, ctInterbase),
   [](const ::testing::TestParamInfo<TKConnectionType>& info) {
     return std::string(info.param == ctAccess ? "Access" : "Firebird");
