@@ -113,22 +113,41 @@ public:
     const int type = sqlite3_column_type(FStmt, column);
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
   }
+  bool TryDouble(int column, double& value) const override
+  {
+    switch (sqlite3_column_type(FStmt, column))
+    {
+    case SQLITE_NULL:
+      value = std::nan("");
+      return true;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      value = sqlite3_column_double(FStmt, column);
+      return true;
+    default:
+      return false;
+    }
+  }
   int ColumnInt(int column) const override
   {
-    if (sqlite3_column_type(FStmt, column) == SQLITE_INTEGER)
+    const int type = sqlite3_column_type(FStmt, column);
+    if (type == SQLITE_INTEGER)
     {
       const sqlite3_int64 value = sqlite3_column_int64(FStmt, column);
       if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         throw EConvertError(QStringLiteral("%1 is not a valid integer").arg(value));
       return static_cast<int>(value);
     }
+    if (type == SQLITE_NULL)
+      return 0;
     return CheckedInt(ColumnDouble(column));
   }
   double ColumnDouble(int column) const override
   {
-    if (!IsNumber(column))
+    double value = 0.0;
+    if (!TryDouble(column, value))
       throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(ColumnText(column)));
-    return sqlite3_column_double(FStmt, column);
+    return std::isnan(value) ? 0.0 : value;
   }
   QString ColumnText(int column) const override
   {
@@ -412,6 +431,13 @@ public:
     default:
       return true;
     }
+  }
+  bool TryDouble(int column, double& value) const override
+  {
+    if (!IsNumber(column))
+      return false;
+    value = IsNull(column) ? std::nan("") : ColumnDouble(column);
+    return true;
   }
   int ColumnInt(int column) const override
   {

@@ -39,6 +39,8 @@ public:
   virtual bool IsNumber(int column) const = 0;
   virtual int ColumnInt(int column) const = 0;
   virtual double ColumnDouble(int column) const = 0;
+  // A number column in one step: False for text or bytes, NaN for null.
+  virtual bool TryDouble(int column, double& value) const = 0;
   virtual QString ColumnText(int column) const = 0;
 };
 

@@ -11,16 +11,53 @@
 #include "KnStressCurve.h"
 
 #include <QHash>
+#include <unordered_map>
 #include <QString>
 #include <cmath>
 #include <vector>
 
-// One PARAMETERVALUES row as read or written; a null value is NaN.
+// One PARAMETERVALUES row as read or written; a null value is NaN. PV_NR is -1 for no row,
+// 0 for a row this module inserted without learning its number.
 struct TKBaselineValue
 {
-  int PV_NR = 0;
+  int PV_NR = -1;
   double Value = 0.0;
+  bool Exists() const { return PV_NR >= 0; }
   bool IsNull() const { return std::isnan(Value); }
+};
+
+// The values of one material, by parameter number: a save looks a material up once and
+// then each of its values directly.
+struct TKMaterialValues
+{
+  static constexpr int DirectLimit = 65536;
+  std::vector<TKBaselineValue> ByParameter;
+  // Numbers beyond the direct range (none in practice: names are never deleted).
+  QHash<int, TKBaselineValue> Others;
+  // Rows, duplicates included.
+  int Count = 0;
+
+  const TKBaselineValue* Find(int parameterNumber) const
+  {
+    if (parameterNumber >= 0 && parameterNumber < DirectLimit)
+    {
+      if (parameterNumber < static_cast<int>(ByParameter.size()) && ByParameter[size_t(parameterNumber)].Exists())
+        return &ByParameter[size_t(parameterNumber)];
+      return nullptr;
+    }
+    const auto found = Others.constFind(parameterNumber);
+    return found == Others.constEnd() ? nullptr : &*found;
+  }
+  TKBaselineValue& Slot(int parameterNumber)
+  {
+    if (parameterNumber >= 0 && parameterNumber < DirectLimit)
+    {
+      if (parameterNumber >= static_cast<int>(ByParameter.size()))
+        ByParameter.resize(size_t(parameterNumber) + 1);
+      return ByParameter[size_t(parameterNumber)];
+    }
+    return Others[parameterNumber];
+  }
 };
 
 struct TKBaselineTable
@@ -32,11 +69,6 @@ struct TKBaselineTable
 
 struct TKSoilDataBaseline
 {
-  static quint64 ValueKey(int materialNumber, int parameterNumber)
-  {
-    return (quint64(quint32(materialNumber)) << 32) | quint32(parameterNumber);
-  }
-
   // The database file the baseline belongs to.
   QString FileName;
 
@@ -45,10 +77,8 @@ struct TKSoilDataBaseline
   std::vector<std::pair<int, QString>> Materials;
   // Parameter names (trimmed) with their numbers.
   std::vector<std::pair<int, QString>> Keys;
-  // By (material, parameter): the first row of that pair.
-  QHash<quint64, TKBaselineValue> Values;
-  // Rows per material, duplicates included.
-  QHash<int, int> ValueCounts;
+  // By material, then parameter: the first row of each pair.
+  std::unordered_map<int, TKMaterialValues> Values;
 
   bool TablesKnown = false;
   std::vector<TKBaselineTable> Tables;
@@ -65,11 +95,95 @@ struct TKSoilDataBaseline
     FileName = fileName;
   }
 
+  TKSoilDataBaseline() = default;
+  // Copies and moves never share the material kept at hand.
+  TKSoilDataBaseline(const TKSoilDataBaseline& other) { *this = other; }
+  TKSoilDataBaseline(TKSoilDataBaseline&& other) noexcept { *this = std::move(other); }
+  TKSoilDataBaseline& operator=(const TKSoilDataBaseline& other)
+  {
+    TKSoilDataBaseline copy = other.Parts();
+    return *this = std::move(copy);
+  }
+  TKSoilDataBaseline& operator=(TKSoilDataBaseline&& other) noexcept
+  {
+    FileName = std::move(other.FileName);
+    SoilsKnown = other.SoilsKnown;
+    Materials = std::move(other.Materials);
+    Keys = std::move(other.Keys);
+    Values = std::move(other.Values);
+    TablesKnown = other.TablesKnown;
+    Tables = std::move(other.Tables);
+    SelectionKnown = other.SelectionKnown;
+    HasSelection = other.HasSelection;
+    Selection = other.Selection;
+    FLast = nullptr;
+    other.FLast = nullptr;
+    return *this;
+  }
+
+  const TKMaterialValues* MaterialValues(int materialNumber) const
+  {
+    const auto found = Values.find(materialNumber);
+    return found == Values.end() ? nullptr : &found->second;
+  }
+  const TKBaselineValue* Find(int materialNumber, int parameterNumber) const
+  {
+    const TKMaterialValues* values = MaterialValues(materialNumber);
+    return values ? values->Find(parameterNumber) : nullptr;
+  }
+
+  // Rows usually come a material at a time: the material last added is kept at hand.
   void AddValue(int valueNumber, int materialNumber, int parameterNumber, double value)
   {
-    const quint64 key = ValueKey(materialNumber, parameterNumber);
-    if (!Values.contains(key))
-      Values.insert(key, {valueNumber, value});
-    ++ValueCounts[materialNumber];
+    if (!FLast || FLastNumber != materialNumber)
+    {
+      FLast = &Values[materialNumber];
+      FLastNumber = materialNumber;
+    }
+    TKBaselineValue& slot = FLast->Slot(parameterNumber);
+    if (!slot.Exists())
+      slot = {valueNumber, value};
+    ++FLast->Count;
   }
+  void ClearValues()
+  {
+    Values.clear();
+    FLast = nullptr;
+  }
+  void SetValues(std::unordered_map<int, TKMaterialValues>&& values)
+  {
+    Values = std::move(values);
+    FLast = nullptr;
+  }
+  void RemoveMaterial(int materialNumber)
+  {
+    Values.erase(materialNumber);
+    FLast = nullptr;
+  }
+  // The slot of a value this module writes.
+  TKBaselineValue& Slot(int materialNumber, int parameterNumber)
+  {
+    return Values[materialNumber].Slot(parameterNumber);
+  }
+
+private:
+  // A member-wise copy of every part.
+  TKSoilDataBaseline Parts() const
+  {
+    TKSoilDataBaseline copy;
+    copy.FileName = FileName;
+    copy.SoilsKnown = SoilsKnown;
+    copy.Materials = Materials;
+    copy.Keys = Keys;
+    copy.Values = Values;
+    copy.TablesKnown = TablesKnown;
+    copy.Tables = Tables;
+    copy.SelectionKnown = SelectionKnown;
+    copy.HasSelection = HasSelection;
+    copy.Selection = Selection;
+    return copy;
+  }
+
+  TKMaterialValues* FLast = nullptr;
+  int FLastNumber = 0;
 };

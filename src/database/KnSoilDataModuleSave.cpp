@@ -83,6 +83,17 @@ bool ValueChanged(int kind, double oldValue, double newValue)
   return oldValue != newValue;
 }
 
+quint64 ValueKey(int materialNumber, int parameterNumber)
+{
+  return (quint64(quint32(materialNumber)) << 32) | quint32(parameterNumber);
+}
+
+int ValueCount(const TKSoilDataBaseline& baseline, int materialNumber)
+{
+  const TKMaterialValues* values = baseline.MaterialValues(materialNumber);
+  return values ? values->Count : 0;
+}
+
 QString NumberList(const std::vector<int>& numbers, size_t from)
 {
   QStringList parts;
@@ -144,9 +155,13 @@ private:
 };
 
 // Points as the read path builds them: a row's position counted from 1; gaps hold zeros.
-void ApplyPoint(TStressPointArray& points, int position, const TStressPoint& point)
+void ApplyPoint(TStressPointArray& points, const QString& table, int position, const TStressPoint& point)
 {
-  if (position <= 0 || position > 100000)
+  // More points than any stress table holds: a larger position is a damaged row.
+  if (position > 100000)
+    throw EDataModuleError(
+      QStringLiteral("Point number %1 of stress table \"%2\" is out of range").arg(position).arg(table));
+  if (position <= 0)
     return;
   if (static_cast<int>(points.size()) < position)
     points.resize(static_cast<size_t>(position));
@@ -210,8 +225,7 @@ void TKSoilDataModule::LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoi
 {
   baseline.Materials.clear();
   baseline.Keys.clear();
-  baseline.Values.clear();
-  baseline.ValueCounts.clear();
+  baseline.ClearValues();
   {
     auto materials = transaction.Prepare(QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS ORDER BY MA_INDEX"));
     materials->Run();
@@ -228,7 +242,7 @@ void TKSoilDataModule::LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoi
   values->Run();
   while (values->Fetch())
     baseline.AddValue(values->ColumnInt(0), values->ColumnInt(1), values->ColumnInt(2),
-      values->IsNull(3) || !values->IsNumber(3) ? std::nan("") : values->ColumnDouble(3));
+      values->IsNumber(3) ? values->IsNull(3) ? std::nan("") : values->ColumnDouble(3) : std::nan(""));
   baseline.SoilsKnown = true;
 }
 
@@ -256,7 +270,10 @@ void TKSoilDataModule::LoadTablesBaseline(TKNativeTransaction& transaction, TKSo
     {
       const auto table = tableOfNumber.constFind(points->ColumnInt(0));
       if (table != tableOfNumber.constEnd())
-        ApplyPoint(baseline.Tables[*table].Points, points->ColumnInt(1), PointOfRow(*points, 2));
+      {
+        TKBaselineTable& entry = baseline.Tables[*table];
+        ApplyPoint(entry.Points, entry.Name, points->ColumnInt(1), PointOfRow(*points, 2));
+      }
     }
   }
   baseline.TablesKnown = true;
@@ -510,26 +527,27 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     std::vector<TKSoil*> valueSoils;
     for (int i = 0; i < soilList.Count(); ++i)
       valueSoils.push_back(soilList.GetSoil(i));
-    for (const TKKeyPlan& key : keys)
+    for (TKSoil* soil : valueSoils)
     {
-      if (key.Stress)
-        continue;  // written once the stress tables have their numbers
-      for (TKSoil* soil : valueSoils)
+      const int material = materialOfSoil.value(soil, -1);
+      const TKMaterialValues* storedValues = material >= 0 ? next.MaterialValues(material) : nullptr;
+      for (const TKKeyPlan& key : keys)
       {
+        if (key.Stress)
+          continue;  // written once the stress tables have their numbers
         // A soil without its own material type must not overwrite a stored one with 0.
         if (key.MatType && !soil->HoldsKey(key.Key))
           continue;
         const double value = soil->GetValueAsFloat(key.Key, true);
         if (!std::isfinite(value))
           throw TKSaveRefusal{QStringLiteral("The value of %1 is not a number.").arg(ValueText(soil->Name(), key.Key))};
-        const int material = materialOfSoil.value(soil, -1);
         if (material < 0 || key.Number < 0)
         {
           inserts.push_back({soil, &key, value});
           continue;
         }
-        const auto stored = next.Values.constFind(TKSoilDataBaseline::ValueKey(material, key.Number));
-        if (stored == next.Values.constEnd())
+        const TKBaselineValue* stored = storedValues ? storedValues->Find(key.Number) : nullptr;
+        if (!stored)
           keptInserts.push_back({soil, &key, value});
         else if (ValueChanged(key.Kind, stored->Value, value))
           updates.push_back({soil, &key, material, *stored, value});
@@ -575,15 +593,15 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
           const int material = values.ColumnInt(0);
           ++valuesNow[material];
           const double value = values.IsNull(2) || !values.IsNumber(2) ? std::nan("") : values.ColumnDouble(2);
-          const auto stored = next.Values.constFind(TKSoilDataBaseline::ValueKey(material, values.ColumnInt(1)));
-          if (stored == next.Values.constEnd() || ValueChanged(ParameterKindGeneral, stored->Value, value))
+          const TKBaselineValue* stored = next.Find(material, values.ColumnInt(1));
+          if (!stored || ValueChanged(ParameterKindGeneral, stored->Value, value))
             throw TKSaveRefusal{ClashMessage(MaterialText(baselineName.value(material)))};
         }
       }
       // Renamed or with other values since is a clash; gone already is what this user wants.
       for (int number : deleted)
         if (nameNow.contains(number) && (nameNow.value(number) != baselineName.value(number) ||
-                                          valuesNow.value(number) != next.ValueCounts.value(number)))
+                                          valuesNow.value(number) != ValueCount(next, number)))
           throw TKSaveRefusal{ClashMessage(MaterialText(baselineName.value(number)))};
       // The values first, so no value is left without its material.
       for (const QString& table : {QStringLiteral("parametervalues"), QStringLiteral("materials")})
@@ -647,7 +665,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         points.BindInt(0, table.Number);
         session.Run(points);
         while (points.Fetch())
-          ApplyPoint(now, points.ColumnInt(0), PointOfRow(points, 1));
+          ApplyPoint(now, table.Name, points.ColumnInt(0), PointOfRow(points, 1));
         if (tableNameNow.value(table.Number) != table.Name || now != table.Points)
           throw TKSaveRefusal{ClashMessage(TableText(table.Name))};
         return true;
@@ -769,15 +787,40 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
           inserts.push_back({soil, &key, value});
           continue;
         }
-        const auto stored = next.Values.constFind(TKSoilDataBaseline::ValueKey(material, key.Number));
-        if (stored == next.Values.constEnd())
+        const TKBaselineValue* stored = next.Find(material, key.Number);
+        if (!stored)
           keptInserts.push_back({soil, &key, value});
         else if (ValueChanged(key.Kind, stored->Value, value))
           updates.push_back({soil, &key, material, *stored, value});
       }
     }
+    // Values this module inserted earlier learn their numbers only when first changed.
+    std::vector<int> unnumbered;
     for (const TKValueUpdate& update : updates)
+      if (update.Old.PV_NR == 0 &&
+          (unnumbered.empty() || unnumbered.back() != update.Material))
+        unnumbered.push_back(update.Material);
+    std::sort(unnumbered.begin(), unnumbered.end());
+    unnumbered.erase(std::unique(unnumbered.begin(), unnumbered.end()), unnumbered.end());
+    for (size_t from = 0; from < unnumbered.size(); from += InListChunk)
     {
+      TKNativeStatement& numbers = session.RunText(
+        QStringLiteral("SELECT PV_NR, MA_NR, PN_NR FROM PARAMETERVALUES WHERE MA_NR IN (%1)").arg(NumberList(unnumbered, from)));
+      while (numbers.Fetch())
+      {
+        const TKBaselineValue* stored = next.Find(numbers.ColumnInt(1), numbers.ColumnInt(2));
+        if (stored && stored->PV_NR == 0)
+          next.Slot(numbers.ColumnInt(1), numbers.ColumnInt(2)).PV_NR = numbers.ColumnInt(0);
+      }
+    }
+    for (TKValueUpdate& update : updates)
+    {
+      if (update.Old.PV_NR == 0)
+      {
+        update.Old.PV_NR = next.Find(update.Material, update.Key->Number)->PV_NR;
+        if (update.Old.PV_NR == 0)
+          throw TKSaveRefusal{ClashMessage(ValueText(update.Soil->Name(), update.Key->Key))};
+      }
       TKNativeStatement& statement = session.Prepare(
         update.Old.IsNull() ? QStringLiteral("UPDATE ParameterValues SET PV_VALUE = ? WHERE PV_NR = ? AND PV_VALUE IS NULL")
                             : QStringLiteral("UPDATE ParameterValues SET PV_VALUE = ? WHERE PV_NR = ? AND PV_VALUE = ?"));
@@ -796,7 +839,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
             ValueChanged(update.Key->Kind, now.ColumnDouble(0), update.Value))
           throw TKSaveRefusal{ClashMessage(ValueText(update.Soil->Name(), update.Key->Key))};
       }
-      next.Values[TKSoilDataBaseline::ValueKey(update.Material, update.Key->Number)].Value = update.Value;
+      next.Slot(update.Material, update.Key->Number).Value = update.Value;
     }
     if (!keptInserts.empty())
     {
@@ -815,7 +858,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         values.BindInt(0, number);
         session.Run(values);
         while (values.Fetch())
-          valuesNow.insert(TKSoilDataBaseline::ValueKey(values.ColumnInt(0), number),
+          valuesNow.insert(ValueKey(values.ColumnInt(0), number),
             values.IsNull(1) || !values.IsNumber(1) ? std::nan("") : values.ColumnDouble(1));
       }
       for (const TKValueInsert& insert : keptInserts)
@@ -823,7 +866,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         const int material = materialOfSoil.value(insert.Soil);
         if (!materialsNow.contains(material))
           throw TKSaveRefusal{ClashMessage(MaterialText(insert.Soil->Name()))};
-        const auto now = valuesNow.constFind(TKSoilDataBaseline::ValueKey(material, insert.Key->Number));
+        const auto now = valuesNow.constFind(ValueKey(material, insert.Key->Number));
         if (now == valuesNow.constEnd())
           inserts.push_back(insert);
         else if (ValueChanged(insert.Key->Kind, *now, insert.Value))
@@ -832,57 +875,29 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     }
     if (!inserts.empty())
     {
-      const auto remember = [&](int valueNumber, int material, int parameter, double value) {
-        next.AddValue(valueNumber, material, parameter, value);
+      // New rows are numbered by the engine; the baseline learns a number when a later save
+      // changes the value (a value of a new material is nobody else's yet).
+      const int rowsPerStatement = access ? AccessInsertRows : 1;
+      const auto insertText = [](int count) {
+        QString text = QStringLiteral("INSERT INTO ParameterValues (MA_NR, PN_NR, PV_VALUE) VALUES (?, ?, ?)");
+        for (int i = 1; i < count; ++i)
+          text += QStringLiteral(", (?, ?, ?)");
+        return text;
       };
-      if (access)
+      for (size_t from = 0; from < inserts.size(); from += static_cast<size_t>(rowsPerStatement))
       {
-        // Many rows to a statement; the numbers come back with the rows they belong to.
-        QHash<quint64, double> pending;
-        for (size_t from = 0; from < inserts.size(); from += AccessInsertRows)
+        const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(rowsPerStatement), inserts.size() - from));
+        TKNativeStatement& statement = session.Prepare(insertText(count));
+        for (int i = 0; i < count; ++i)
         {
-          const int count = static_cast<int>(std::min<size_t>(AccessInsertRows, inserts.size() - from));
-          QString text = QStringLiteral("INSERT INTO ParameterValues (MA_NR, PN_NR, PV_VALUE) VALUES ");
-          for (int i = 0; i < count; ++i)
-            text += i == 0 ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
-          text += QStringLiteral(" RETURNING PV_NR, MA_NR, PN_NR");
-          TKNativeStatement& statement = session.Prepare(text);
-          for (int i = 0; i < count; ++i)
-          {
-            const TKValueInsert& insert = inserts[from + static_cast<size_t>(i)];
-            const int material = materialOf(insert.Soil);
-            statement.BindInt(3 * i, material);
-            statement.BindInt(3 * i + 1, insert.Key->Number);
-            statement.BindDouble(3 * i + 2, insert.Value);
-            pending.insert(TKSoilDataBaseline::ValueKey(material, insert.Key->Number), insert.Value);
-          }
-          session.Run(statement);
-          while (statement.Fetch())
-          {
-            const int material = statement.ColumnInt(1);
-            const int parameter = statement.ColumnInt(2);
-            remember(statement.ColumnInt(0), material, parameter,
-              pending.value(TKSoilDataBaseline::ValueKey(material, parameter)));
-          }
-          pending.clear();
-        }
-      }
-      else
-      {
-        // One statement, prepared once, run per row.
-        TKNativeStatement& statement = session.Prepare(
-          QStringLiteral("INSERT INTO ParameterValues (MA_NR, PN_NR, PV_VALUE) VALUES (?, ?, ?) RETURNING PV_NR"));
-        for (const TKValueInsert& insert : inserts)
-        {
+          const TKValueInsert& insert = inserts[from + static_cast<size_t>(i)];
           const int material = materialOf(insert.Soil);
-          statement.BindInt(0, material);
-          statement.BindInt(1, insert.Key->Number);
-          statement.BindDouble(2, insert.Value);
-          session.Run(statement);
-          if (!statement.Fetch())
-            throw EDatabaseError(QStringLiteral("The new value has no number"));
-          remember(statement.ColumnInt(0), material, insert.Key->Number, insert.Value);
+          statement.BindInt(3 * i, material);
+          statement.BindInt(3 * i + 1, insert.Key->Number);
+          statement.BindDouble(3 * i + 2, insert.Value);
+          next.AddValue(0, material, insert.Key->Number, insert.Value);
         }
+        session.Run(statement);
       }
     }
 
@@ -896,13 +911,8 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     for (const TKSoil* soil : added)
       materials.emplace_back(newMaterialOf.value(soil), soil->Name());
     next.Materials = std::move(materials);
-    if (!gone.isEmpty())
-    {
-      for (auto it = next.Values.begin(); it != next.Values.end();)
-        it = gone.contains(static_cast<int>(it.key() >> 32)) ? next.Values.erase(it) : std::next(it);
-      for (int number : deleted)
-        next.ValueCounts.remove(number);
-    }
+    for (int number : deleted)
+      next.RemoveMaterial(number);
     std::vector<TKBaselineTable> tables;
     for (const auto& [curve, t] : keptCurves)
       tables.push_back({next.Tables[t].Number, next.Tables[t].Name, curve->Points()});

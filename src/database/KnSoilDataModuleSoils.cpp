@@ -213,20 +213,30 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
     TKind Use = Skip;
     QString Key;
     int Kind = ParameterKindGeneral;
+    // The soil's own index of the key, looked up once.
+    int SoilIndex = -1;
   };
-  QHash<int, TKParameterUse> uses;
+  // By number; numbers beyond the direct range (none in practice) are passed over.
+  constexpr int directLimit = 65536;
+  std::vector<TKParameterUse> uses;
   for (const TParameterProperty& property : FParameterProperties)
   {
-    if (property.PN_NR == 0 || uses.contains(property.PN_NR))
+    if (property.PN_NR <= 0 || property.PN_NR >= directLimit)
+      continue;
+    if (property.PN_NR >= static_cast<int>(uses.size()))
+      uses.resize(static_cast<size_t>(property.PN_NR) + 1);
+    if (uses[static_cast<size_t>(property.PN_NR)].Use != TKParameterUse::Skip)
       continue;
     TKParameterUse use;
     use.Key = property.PN_NAME;
     use.Kind = property.Kind;
+    use.SoilIndex = use.Kind == ParameterKindSet ? IndexOfSoilKey(use.Key) : TKSoil::SettableKeyIndex(use.Key);
     use.Use = property.PN_NR == stressNumber ? TKParameterUse::Stress
               : property.PN_NR == undrainedNumber ? TKParameterUse::Undrained
                                                   : TKParameterUse::Value;
-    uses.insert(property.PN_NR, use);
+    uses[static_cast<size_t>(property.PN_NR)] = use;
   }
+  const TKParameterUse unused;
 
   const auto apply = [](TKSoil& soil, const QString& key, int kind, double value) {
     if (kind == ParameterKindSet)
@@ -256,27 +266,37 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
         transaction->Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
       RunStatementText(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
       rows->Run();
-      read.Values.reserve(soilList.Count() * 256);
+      read.Values.reserve(static_cast<size_t>(soilList.Count()));
+      // Rows come a material at a time: the soil last found is kept at hand.
+      int lastMaterial = 0;
+      TKSoil* soil = nullptr;
       while (rows->Fetch())
       {
         const int material = rows->ColumnInt(1);
         const int number = rows->ColumnInt(2);
-        TKSoil* soil = soilsById.value(material, nullptr);
-        const auto use = uses.constFind(number);
-        if (!rows->IsNumber(3))
+        if (!soil || material != lastMaterial)
+        {
+          soil = soilsById.value(material, nullptr);
+          lastMaterial = material;
+        }
+        const TKParameterUse* use =
+          number > 0 && number < static_cast<int>(uses.size()) ? &uses[static_cast<size_t>(number)] : &unused;
+        double value = 0.0;
+        if (!rows->TryDouble(3, value))
         {
           // A damaged row: say whose value it is.
           if (!soil)
             continue;
           throw EConvertError(QStringLiteral("The value of material \"%1\", parameter \"%2\" is not a number: '%3'")
-                                .arg(soil->Name(), use != uses.constEnd() ? use->Key : QString::number(number),
+                                .arg(soil->Name(), use->Use != TKParameterUse::Skip ? use->Key : QString::number(number),
                                   rows->ColumnText(3)));
         }
-        const bool isNull = rows->IsNull(3);
-        const double value = isNull ? 0.0 : rows->ColumnDouble(3);
-        read.AddValue(rows->ColumnInt(0), material, number, isNull ? std::nan("") : value);
-        if (!soil || number == 0 || use == uses.constEnd())
+        read.AddValue(rows->ColumnInt(0), material, number, value);
+        if (!soil)
           continue;
+        // A null value reads as 0.
+        if (std::isnan(value))
+          value = 0.0;
         switch (use->Use)
         {
         case TKParameterUse::Skip:
@@ -301,7 +321,10 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
         case TKParameterUse::Value:
           if (number == cohesionNumber)
             soilsWithCohesion.insert(soil);
-          apply(*soil, use->Key, use->Kind, value);
+          if (use->Kind == ParameterKindSet)
+            soil->SetEnumValueByCodeAt(use->SoilIndex, value);
+          else
+            soil->SetValueByIndex(use->SoilIndex, 0, value);
           break;
         }
       }
@@ -327,8 +350,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
   baseline.Keys.clear();
   for (const TKNumberedName& entry : keys)
     baseline.Keys.emplace_back(entry.Number, entry.Name);
-  baseline.Values = std::move(read.Values);
-  baseline.ValueCounts = std::move(read.ValueCounts);
+  baseline.SetValues(std::move(read.Values));
 }
 
 void TKSoilDataModule::ReadParameterNames(TKNumberedNames& names)
@@ -884,52 +906,35 @@ void TKSoilDataModule::ApplyPointRow(TKStressCurve& curve, int valueNumber, doub
 
 void TKSoilDataModule::ReadStressCurves(TKStressCurveList& curves)
 {
-  TKNumberedNames names;
-  ReadSigmaTauNames(names);
+  // The names and every point in one read of the engine, not a statement per table.
+  TKSoilDataBaseline read;
+  try
+  {
+    std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
+    LoadTablesBaseline(*transaction, read);
+    transaction->Commit();
+  }
+  catch (const EDataModuleError&)
+  {
+    throw;
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
+  }
   std::vector<std::unique_ptr<TKStressCurve>> loaded;
-  QHash<int, TKStressCurve*> curveOfNumber;
-  for (const TKNumberedName& entry : names)
+  for (const TKBaselineTable& table : read.Tables)
   {
     std::unique_ptr<TKStressCurve> curve = curves.CreateCurve();
-    curve->SetName(entry.Name);
-    curve->SetId(entry.Number);
-    curve->SetPointCount(0);
-    if (!curveOfNumber.contains(entry.Number))
-      curveOfNumber.insert(entry.Number, curve.get());
+    curve->SetName(table.Name);
+    curve->SetId(table.Number);
+    curve->SetPointCount(static_cast<int>(table.Points.size()));
+    for (size_t i = 0; i < table.Points.size(); ++i)
+      curve->SetPoint(static_cast<int>(i), table.Points[i]);
     loaded.push_back(std::move(curve));
   }
-  if (!loaded.empty())
-  {
-    // Every point in one statement, not one per table.
-    TKPooledQuery query(GetQuery());
-    try
-    {
-      query->SQL() << QStringLiteral("SELECT * FROM SigmaTauValues") << QStringLiteral("ORDER BY ST_NR, SV_VALNR");
-      OpenQuery(*query);
-      const int table = ColumnIndex(*query, QStringLiteral("ST_NR"));
-      const int position = ColumnIndex(*query, QStringLiteral("SV_VALNR"));
-      const int sigma = ColumnIndex(*query, QStringLiteral("SV_SIGMA"));
-      const int tau = ColumnIndex(*query, QStringLiteral("SV_TDES"));
-      const int tauCharacteristic = ColumnIndex(*query, QStringLiteral("SV_TCHAR"));
-      const int tauMean = ColumnIndex(*query, QStringLiteral("SV_TMVAL"));
-      for (; !query->Eof(); query->Next())
-      {
-        const TKFields& fields = query->Fields();
-        if (TKStressCurve* curve = curveOfNumber.value(fields[table].AsInteger(), nullptr))
-          ApplyPointRow(*curve, fields[position].AsInteger(), fields[sigma].AsFloat(), fields[tau].AsFloat(),
-            fields[tauCharacteristic].AsFloat(), fields[tauMean].AsFloat());
-      }
-      query->Close();
-    }
-    catch (const std::exception& e)
-    {
-      LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
-    }
-  }
   TKSoilDataBaseline& baseline = Baseline();
-  baseline.Tables.clear();
-  for (size_t i = 0; i < loaded.size(); ++i)
-    baseline.Tables.push_back({names[i].Number, names[i].Name, loaded[i]->Points()});
+  baseline.Tables = std::move(read.Tables);
   baseline.TablesKnown = true;
   curves.FreeItems();
   for (std::unique_ptr<TKStressCurve>& curve : loaded)
