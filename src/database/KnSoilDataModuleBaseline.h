@@ -11,6 +11,7 @@
 #include "KnStressCurve.h"
 
 #include <QHash>
+#include <QSet>
 #include <unordered_map>
 #include <QString>
 #include <cmath>
@@ -66,6 +67,22 @@ struct TKBaselineTable
   QString Name;
   TStressPointArray Points;
 };
+
+class TKSoil;
+class TKSoilList;
+
+// Which soil of a list keeps which material: a soil keeps its material through its Id when
+// that is one of the material numbers and no other soil carries it; the other materials are
+// kept by name (ASCII case ignored), each by at most one soil that no Id matched, the last
+// materials first; the rest are deleted.
+struct TKMaterialMatch
+{
+  QHash<int, TKSoil*> SoilOfMaterial;
+  QSet<const TKSoil*> Kept;
+  // In the order of Materials from the last.
+  std::vector<int> Deleted;
+};
+TKMaterialMatch MatchSoilsToMaterials(const TKSoilList& soils, const std::vector<std::pair<int, QString>>& materials);
 
 struct TKSoilDataBaseline
 {

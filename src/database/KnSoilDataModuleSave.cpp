@@ -207,6 +207,46 @@ struct TKValueInsert
 
 } // namespace
 
+TKMaterialMatch MatchSoilsToMaterials(const TKSoilList& soils, const std::vector<std::pair<int, QString>>& materials)
+{
+  TKMaterialMatch match;
+  QSet<int> numbers;
+  for (const auto& entry : materials)
+    numbers.insert(entry.first);
+  QHash<int, int> idCount;
+  for (int i = 0; i < soils.Count(); ++i)
+    ++idCount[soils.GetSoil(i)->Id()];
+  for (int i = 0; i < soils.Count(); ++i)
+  {
+    TKSoil* soil = soils.GetSoil(i);
+    if (numbers.contains(soil->Id()) && idCount.value(soil->Id()) == 1)
+    {
+      match.SoilOfMaterial.insert(soil->Id(), soil);
+      match.Kept.insert(soil);
+    }
+  }
+  QHash<QString, std::vector<TKSoil*>> unmatchedByName;
+  for (int i = 0; i < soils.Count(); ++i)
+    if (!match.Kept.contains(soils.GetSoil(i)))
+      unmatchedByName[UpperCaseAscii(soils.GetSoil(i)->Name())].push_back(soils.GetSoil(i));
+  for (auto entry = materials.rbegin(); entry != materials.rend(); ++entry)
+  {
+    if (match.SoilOfMaterial.contains(entry->first))
+      continue;
+    auto candidates = unmatchedByName.find(UpperCaseAscii(entry->second));
+    if (candidates != unmatchedByName.end() && !candidates->empty())
+    {
+      TKSoil* soil = candidates->front();
+      candidates->erase(candidates->begin());
+      match.SoilOfMaterial.insert(entry->first, soil);
+      match.Kept.insert(soil);
+    }
+    else
+      match.Deleted.push_back(entry->first);
+  }
+  return match;
+}
+
 TKSoilDataBaseline& TKSoilDataModule::Baseline()
 {
   if (FBaseline.FileName != FDatabaseFileName)
@@ -315,40 +355,10 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     QHash<int, QString> baselineName;
     for (const auto& [number, name] : next.Materials)
       baselineName.insert(number, name);
-    QHash<int, int> idCount;
-    for (int i = 0; i < soilList.Count(); ++i)
-      ++idCount[soilList.GetSoil(i)->Id()];
-    QHash<int, TKSoil*> soilOfMaterial;
-    QSet<const TKSoil*> kept;
-    for (int i = 0; i < soilList.Count(); ++i)
-    {
-      TKSoil* soil = soilList.GetSoil(i);
-      if (baselineName.contains(soil->Id()) && idCount.value(soil->Id()) == 1)
-      {
-        soilOfMaterial.insert(soil->Id(), soil);
-        kept.insert(soil);
-      }
-    }
-    QHash<QString, std::vector<TKSoil*>> unmatchedByName;
-    for (int i = 0; i < soilList.Count(); ++i)
-      if (!kept.contains(soilList.GetSoil(i)))
-        unmatchedByName[UpperCaseAscii(soilList.GetSoil(i)->Name())].push_back(soilList.GetSoil(i));
-    std::vector<int> deleted;
-    for (auto entry = next.Materials.rbegin(); entry != next.Materials.rend(); ++entry)
-    {
-      if (soilOfMaterial.contains(entry->first))
-        continue;
-      auto candidates = unmatchedByName.find(UpperCaseAscii(entry->second));
-      if (candidates != unmatchedByName.end() && !candidates->empty())
-      {
-        TKSoil* soil = candidates->front();
-        candidates->erase(candidates->begin());
-        soilOfMaterial.insert(entry->first, soil);
-        kept.insert(soil);
-      }
-      else
-        deleted.push_back(entry->first);
-    }
+    TKMaterialMatch match = MatchSoilsToMaterials(soilList, next.Materials);
+    QHash<int, TKSoil*>& soilOfMaterial = match.SoilOfMaterial;
+    const QSet<const TKSoil*>& kept = match.Kept;
+    std::vector<int> deleted = match.Deleted;
     std::sort(deleted.begin(), deleted.end());
     std::vector<std::pair<int, TKSoil*>> renamed;
     for (const auto& [number, name] : next.Materials)

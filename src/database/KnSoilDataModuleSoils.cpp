@@ -467,50 +467,13 @@ bool TKSoilDataModule::WriteMaterials(TKSoilList& soilList)
   TKNumberedNames names;
   ReadMaterials(names);
 
-  QSet<int> materialNumbers;
+  std::vector<std::pair<int, QString>> materials;
   for (const TKNumberedName& entry : names)
-    materialNumbers.insert(entry.Number);
-  QHash<int, int> idCount;
-  for (int i = 0; i < soilList.Count(); ++i)
-    ++idCount[soilList.GetSoil(i)->Id()];
-
-  // A soil keeps its material through its Id when that is a material number of this
-  // database that no other soil carries.
-  QHash<int, TKSoil*> soilOfMaterial;
-  QSet<const TKSoil*> matched;
-  for (int i = 0; i < soilList.Count(); ++i)
-  {
-    TKSoil* soil = soilList.GetSoil(i);
-    if (materialNumbers.contains(soil->Id()) && idCount.value(soil->Id()) == 1)
-    {
-      soilOfMaterial.insert(soil->Id(), soil);
-      matched.insert(soil);
-    }
-  }
-  // The other materials are kept by name, each by at most one soil that no Id matched.
-  QHash<QString, std::vector<TKSoil*>> unmatchedByName;
-  for (int i = 0; i < soilList.Count(); ++i)
-  {
-    TKSoil* soil = soilList.GetSoil(i);
-    if (!matched.contains(soil))
-      unmatchedByName[UpperCaseAscii(soil->Name())].push_back(soil);
-  }
-  std::vector<int> deleted;
-  for (auto entry = names.rbegin(); entry != names.rend(); ++entry)
-  {
-    if (soilOfMaterial.contains(entry->Number))
-      continue;
-    auto candidates = unmatchedByName.find(UpperCaseAscii(entry->Name));
-    if (candidates != unmatchedByName.end() && !candidates->empty())
-    {
-      TKSoil* soil = candidates->front();
-      candidates->erase(candidates->begin());
-      soilOfMaterial.insert(entry->Number, soil);
-      matched.insert(soil);
-    }
-    else
-      deleted.push_back(entry->Number);
-  }
+    materials.emplace_back(entry.Number, entry.Name);
+  TKMaterialMatch match = MatchSoilsToMaterials(soilList, materials);
+  const QHash<int, TKSoil*>& soilOfMaterial = match.SoilOfMaterial;
+  const QSet<const TKSoil*>& matched = match.Kept;
+  const std::vector<int>& deleted = match.Deleted;
   for (const TKNumberedName& entry : names)
   {
     TKSoil* soil = soilOfMaterial.value(entry.Number, nullptr);

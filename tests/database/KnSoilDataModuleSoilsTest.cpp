@@ -255,6 +255,13 @@ protected:
     return path;
   }
 
+  // Two users who opened a new project before either saved.
+  std::pair<std::unique_ptr<TKUser>, std::unique_ptr<TKUser>> TwoUsers(const QString& baseName)
+  {
+    const QString path = CreateProject(baseName);
+    return {OpenAsUser(path), OpenAsUser(path)};
+  }
+
   TKStartupSequence FStartup;
   TKSoilDefinition FDefinition;
   TKSoilList FSoils;
@@ -705,9 +712,7 @@ TEST_P(KnSoilDataModuleSoils, TwoUsersKeepEachOthersChanges)
   for (const TCase& c : cases)
   {
     SCOPED_TRACE(c.Name);
-    const QString path = CreateProject(QString("shared%1").arg(++n));
-    auto a = OpenAsUser(path);
-    auto b = OpenAsUser(path);
+    auto [a, b] = TwoUsers(QString("shared%1").arg(++n));
     c.A(*a);
     c.B(*b);
     ASSERT_NO_THROW(a->Save());
@@ -715,7 +720,7 @@ TEST_P(KnSoilDataModuleSoils, TwoUsersKeepEachOthersChanges)
     // B's save sends only B's own change, not A's state as B read it.
     EXPECT_EQ(b->Writes().size(), c.Name == std::string("a stress table changed by one") ? 1 + 3 : 1)
       << b->Writes().join('\n').toStdString();
-    c.Check(*OpenAsUser(path));
+    c.Check(*OpenAsUser(DatabasePath(QString("shared%1").arg(n))));
   }
 }
 
@@ -748,9 +753,7 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
   for (const TCase& c : cases)
   {
     SCOPED_TRACE(c.Name);
-    const QString path = CreateProject(QString("clash%1").arg(++n));
-    auto a = OpenAsUser(path);
-    auto b = OpenAsUser(path);
+    auto [a, b] = TwoUsers(QString("clash%1").arg(++n));
     c.A(*a);
     ASSERT_NO_THROW(a->Save());
     // B changes more than the clashing row: none of it may be written.
@@ -764,7 +767,7 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
       ids.push_back(b->Soils.GetSoil(i)->Id());
       names.append(b->Soils.GetSoil(i)->Name());
     }
-    ASSERT_TRUE(Module().OpenDatabase(path));
+    ASSERT_TRUE(Module().OpenDatabase(DatabasePath(QString("clash%1").arg(n))));
     const QStringList before = Dump();
     try
     {
