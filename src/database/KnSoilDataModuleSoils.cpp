@@ -676,7 +676,6 @@ bool TKSoilDataModule::WriteParameterValues(TKSoilList& soilList)
     if (materialNumbers.contains(soilList.GetSoil(i)->Id()))
       soils.push_back(soilList.GetSoil(i));
 
-  TParameterValues inserts;
   for (const QString& key : definition->Names())
   {
     TParameterProperty property;
@@ -702,67 +701,10 @@ bool TKSoilDataModule::WriteParameterValues(TKSoilList& soilList)
           WriteParameterValueByKey(row.PV_NR, value);
       }
       else
-        inserts.push_back({0, soil->Id(), property.PN_NR, value});
+        WriteParameterValue(soil->Id(), property.PN_NR, value);
     }
   }
-  WriteParameterValueRows(inserts);
   return true;
-}
-
-void TKSoilDataModule::WriteParameterValueRows(const TParameterValues& rows)
-{
-  // New values go many rows to a statement: a first save of a large project would
-  // otherwise spend its time handing the same statement to the engine again and again.
-  constexpr size_t batchSize = 20;
-  if (rows.empty())
-    return;
-  if (rows.size() == 1)
-  {
-    WriteParameterValue(rows.front().MA_NR, rows.front().PN_NR, rows.front().Value);
-    return;
-  }
-  TKPooledQuery query(GetQuery());
-  try
-  {
-    size_t preparedSize = 0;
-    for (size_t from = 0; from < rows.size(); from += batchSize)
-    {
-      const size_t count = std::min(batchSize, rows.size() - from);
-      if (count != preparedSize)
-      {
-        query->SQL().clear();
-        query->SQL() << QStringLiteral("INSERT INTO ParameterValues") << QStringLiteral("(MA_NR, PN_NR, PV_VALUE)");
-        for (size_t i = 0; i < count; ++i)
-        {
-          const QString row = QString::number(i);
-          const QString separator = i + 1 < count ? QStringLiteral(",") : QString();
-          if (FDatabaseKind == ctInterbase)
-            query->SQL() << (i == 0 ? QStringLiteral("SELECT ") : QStringLiteral("UNION ALL SELECT ")) +
-                              QStringLiteral("CAST(:M%1 AS INTEGER), CAST(:P%1 AS INTEGER), CAST(:V%1 AS DOUBLE PRECISION) "
-                                             "FROM RDB$DATABASE")
-                                .arg(row);
-          else
-            query->SQL() << (i == 0 ? QStringLiteral("VALUES ") : QString()) +
-                              QStringLiteral("(:M%1, :P%1, :V%1)").arg(row) + separator;
-        }
-        preparedSize = count;
-      }
-      for (size_t i = 0; i < count; ++i)
-      {
-        const TParameterValue& row = rows[from + i];
-        const QString suffix = QString::number(i);
-        query->SetParamValue(QStringLiteral("M") + suffix, row.MA_NR);
-        query->SetParamValue(QStringLiteral("P") + suffix, row.PN_NR);
-        query->SetParamValue(QStringLiteral("V") + suffix, row.Value);
-      }
-      ExecQuery(*query);
-    }
-    query->Close();
-  }
-  catch (const std::exception& e)
-  {
-    LogAndRaise(QStringLiteral("WriteParameterValue: ") + ExceptionMessage(e));
-  }
 }
 
 void TKSoilDataModule::ReadParameterValues(TParameterValues& rows)
