@@ -17,7 +17,7 @@
 #include <cmath>
 #include <vector>
 
-// One PARAMETERVALUES row as read or written; a null value is NaN. PV_NR is -1 for no row,
+// One PARAMETERVALUES row as read or written; a null value is NaN, as is a stored NaN. PV_NR is -1 for no row,
 // 0 for a row this module inserted without learning its number.
 struct TKBaselineValue
 {

@@ -549,17 +549,18 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         if (key.MatType && !soil->HoldsKey(key.Key))
           continue;
         const double value = soil->GetValueAsFloat(key.Key, true);
+        const TKBaselineValue* stored =
+          storedValues && material >= 0 && key.Number >= 0 ? storedValues->Find(key.Number) : nullptr;
+        if (stored && !ValueChanged(key.Kind, stored->Value, value))
+          continue;
+        // Only what is written must be a number: a value stored as it is stays as it is.
         if (!std::isfinite(value))
           throw TKSaveRefusal{QStringLiteral("The value of %1 is not a number.").arg(ValueText(soil->Name(), key.Key))};
         if (material < 0 || key.Number < 0)
-        {
           inserts.push_back({soil, &key, value});
-          continue;
-        }
-        const TKBaselineValue* stored = storedValues ? storedValues->Find(key.Number) : nullptr;
-        if (!stored)
+        else if (!stored)
           keptInserts.push_back({soil, &key, value});
-        else if (ValueChanged(key.Kind, stored->Value, value))
+        else
           updates.push_back({soil, &key, material, *stored, value});
       }
     }
@@ -831,8 +832,9 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         if (update.Old.PV_NR == 0)
           throw TKSaveRefusal{ClashMessage(ValueText(update.Soil->Name(), update.Key->Key))};
       }
+      // A null or not-a-number value equals nothing: its row is guarded by its number only.
       TKNativeStatement& statement = session.Prepare(
-        update.Old.IsNull() ? QStringLiteral("UPDATE ParameterValues SET PV_VALUE = ? WHERE PV_NR = ? AND PV_VALUE IS NULL")
+        update.Old.IsNull() ? QStringLiteral("UPDATE ParameterValues SET PV_VALUE = ? WHERE PV_NR = ?")
                             : QStringLiteral("UPDATE ParameterValues SET PV_VALUE = ? WHERE PV_NR = ? AND PV_VALUE = ?"));
       statement.BindDouble(0, update.Value);
       statement.BindInt(1, update.Old.PV_NR);

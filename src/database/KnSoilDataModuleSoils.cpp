@@ -295,7 +295,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
         if (!soil)
           continue;
         // A null value reads as 0.
-        if (std::isnan(value))
+        if (std::isnan(value) && rows->IsNull(3))
           value = 0.0;
         switch (use->Use)
         {

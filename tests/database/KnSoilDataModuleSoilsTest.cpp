@@ -888,6 +888,24 @@ TEST_P(KnSoilDataModuleSoils, WhatTheDatabaseCannotHoldIsRefusedBeforeAnythingIs
   auto reader = OpenAsUser(path);
   EXPECT_NE(reader->Soils.FindSoil(fourByte.repeated(128)), nullptr);
   EXPECT_EQ(reader->Curve(fourByte.repeated(64)).PointCount(), 4);
+
+  // A value that is not a number, stored by another program, stays as it is while nobody
+  // changes it (the Access kind keeps such a value as null, which reads as 0).
+  if (Kind() == ctInterbase)
+  {
+    TKQuery& query = Module().GetQuery();
+    query.SQL() << "UPDATE PARAMETERVALUES SET PV_VALUE = :V WHERE MA_NR = :M AND PN_NR = "
+                   "(SELECT PN_NR FROM PARAMETERNAMES WHERE PN_NAME = 'SoilGamWet')";
+    query.SetParamValue("V", std::nan(""));
+    query.SetParamValue("M", reader->Soil("Peat").Id());
+    query.ExecSQL();
+    query.Close();
+    auto keeper = OpenAsUser(path);
+    ASSERT_TRUE(std::isnan(keeper->Soil("Peat").GetValueAsFloat("SoilGamWet", true)));
+    SetValue(*keeper, "Peat", "SoilGamDry", 12.5);
+    ASSERT_NO_THROW(keeper->Save());
+    EXPECT_TRUE(std::isnan(OpenAsUser(path)->Soil("Peat").GetValueAsFloat("SoilGamWet", true)));
+  }
 }
 
 TEST_P(KnSoilDataModuleSoils, ADamagedValueNamesItsMaterialAndParameter)
