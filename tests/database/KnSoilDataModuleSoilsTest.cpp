@@ -790,6 +790,30 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
   }
 }
 
+TEST_P(KnSoilDataModuleSoils, ASaveThatLandsWhileAnotherIsUnderWayIsStillCaught)
+{
+  if (Kind() == ctAccess)
+    GTEST_SKIP() << "the Access kind lets one save write at a time";
+  auto [a, b] = TwoUsers("inflight");
+  SetValue(*a, "Clay", "SoilGamDry", 40.5);
+  SetValue(*b, "Clay", "SoilGamDry", 41.5);
+  SetValue(*b, "Peat", "SoilGamDry", 42.5);
+  // A saves after B's save began and before B writes the value.
+  bool saved = false;
+  b->Module.SetStatementHook([&](const QString& statement) {
+    if (!saved && statement.startsWith("UPDATE ParameterValues"))
+    {
+      saved = true;
+      a->Save();
+    }
+  });
+  EXPECT_THROW(b->Module.SaveSoils(b->Soils, b->Curves), EDataModuleError);
+  EXPECT_TRUE(saved);
+  auto reader = OpenAsUser(DatabasePath("inflight"));
+  EXPECT_EQ(reader->Soil("Clay").GetValueAsFloat("SoilGamDry", true), 40.5);
+  EXPECT_NE(reader->Soil("Peat").GetValueAsFloat("SoilGamDry", true), 42.5);
+}
+
 TEST_P(KnSoilDataModuleSoils, ASaveWritesOnlyWhatChangedSinceItWasRead)
 {
   const QString path = CreateProject("baseline");
