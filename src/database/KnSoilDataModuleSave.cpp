@@ -281,8 +281,13 @@ void TKSoilDataModule::LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoi
   auto values = transaction.Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
   values->Run();
   while (values->Fetch())
-    baseline.AddValue(values->ColumnInt(0), values->ColumnInt(1), values->ColumnInt(2),
-      values->IsNumber(3) ? values->IsNull(3) ? std::nan("") : values->ColumnDouble(3) : std::nan(""));
+  {
+    // A damaged value guards like a null one: by its row's number only.
+    double value = 0.0;
+    if (!values->TryDouble(3, value))
+      value = std::nan("");
+    baseline.AddValue(values->ColumnInt(0), values->ColumnInt(1), values->ColumnInt(2), value);
+  }
   baseline.SoilsKnown = true;
 }
 
@@ -603,7 +608,9 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         {
           const int material = values.ColumnInt(0);
           ++valuesNow[material];
-          const double value = values.IsNull(2) || !values.IsNumber(2) ? std::nan("") : values.ColumnDouble(2);
+          double value = 0.0;
+          if (!values.TryDouble(2, value))
+            value = std::nan("");
           const TKBaselineValue* stored = next.Find(material, values.ColumnInt(1));
           if (!stored || ValueChanged(ParameterKindGeneral, stored->Value, value))
             throw TKSaveRefusal{ClashMessage(MaterialText(baselineName.value(material)))};
@@ -870,8 +877,12 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         values.BindInt(0, number);
         session.Run(values);
         while (values.Fetch())
-          valuesNow.insert(ValueKey(values.ColumnInt(0), number),
-            values.IsNull(1) || !values.IsNumber(1) ? std::nan("") : values.ColumnDouble(1));
+        {
+          double value = 0.0;
+          if (!values.TryDouble(1, value))
+            value = std::nan("");
+          valuesNow.insert(ValueKey(values.ColumnInt(0), number), value);
+        }
       }
       for (const TKValueInsert& insert : keptInserts)
       {
