@@ -1,17 +1,21 @@
 // Speed of the soil data module on a large project, beside the engine's own floor measured
-// in the same run: 1,000 materials with every parameter of all soil models and 100 stress
-// tables of 20 points, on both database kinds.
+// in the same run: 1,000 (and 5,000, to see that the cost grows linearly) materials with
+// every parameter of all soil models and 100 stress tables of 20 points, on both database
+// kinds.
 //
 // Measured: opening (version test, selection, soils, stress tables), the first save, a save
-// with one changed value and a save with nothing changed; the floor is a bare query reading
-// the same rows and a bare transaction inserting them. The counter "value_statements" is
-// the number of PARAMETERVALUES statements a save sent.
+// with one changed value and a save with nothing changed. The floors go through the engine's
+// C API (the thin typed layer of KnNativeStatement, no Qt): a plain SELECT of the same rows
+// with typed column reads, and one prepared INSERT per table reused in one transaction
+// (the Access kind 20 rows to a statement). The counter "value_statements" is the number
+// of PARAMETERVALUES statements a save sent, "values" the number of value rows.
 //
 // Run by hand: build/bin/soil_data_module_bench [--benchmark_filter=...]
 
 #include "KnDatabaseUtils.h"
 #include "KnFirebirdClient.h"
 #include "KnJetDialect.h"
+#include "KnNativeStatement.h"
 #include "KnParameters.h"
 #include "KnSoil.h"
 #include "KnSoilDataModule.h"
@@ -40,7 +44,6 @@
 namespace
 {
 
-constexpr int MaterialCount = 1000;
 constexpr int CurveCount = 100;
 constexpr int PointCount = 20;
 
@@ -51,98 +54,15 @@ struct TKProject
   TKStressCurveList Curves;
 };
 
-// The soil globals, the project in memory and the databases of one kind.
-class TKBenchKind
-{
-public:
-  explicit TKBenchKind(TKConnectionType kind) : FKind(kind)
-  {
-    if (!FDir.isValid())
-      throw std::runtime_error("no temporary folder");
-    QFile dirFile(FDir.filePath("Database.dir"));
-    dirFile.open(QIODevice::WriteOnly);
-    dirFile.close();
-  }
-
-  TKConnectionType Kind() const { return FKind; }
-
-  QString NewPath()
-  {
-    return FDir.filePath(QStringLiteral("project%1%2").arg(++FCounter).arg(FKind == ctAccess ? ".mdb" : ".fdb"));
-  }
-
-  // A new database with its tables; the module stays connected to it.
-  QString CreateDatabase(TKSoilDataModule& module)
-  {
-    const QString path = NewPath();
-    module.SetProgramFolder(FDir.path());
-    if (!module.CreateDatabase(path))
-      throw std::runtime_error("cannot create a database");
-    return path;
-  }
-
-  // The saved project that the open and save measurements start from.
-  QString SavedProject(TKProject& project)
-  {
-    if (FSaved.isEmpty())
-    {
-      TKSoilDataModule module;
-      FSaved = CreateDatabase(module);
-      module.WriteApplicationInfoModuleSelection(AllSoilModules);
-      ResetIds(project);
-      module.SaveSoils(project.Soils, project.Curves);
-    }
-    return FSaved;
-  }
-
-  static void ResetIds(TKProject& project)
-  {
-    for (int i = 0; i < project.Soils.Count(); ++i)
-      project.Soils.GetSoil(i)->SetId(-1);
-    for (int i = 0; i < project.Curves.Count(); ++i)
-      project.Curves.GetCurve(i)->SetId(-1);
-  }
-
-  // A bare engine connection to Path.
-  QSqlDatabase OpenEngine(const QString& path, const QString& name)
-  {
-    if (FKind == ctAccess)
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-      OpenJetDatabase(db, path);
-      return db;
-    }
-    EnsureFirebirdEnvironment();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-    const TKDatabaseLogin login = ResolveDatabaseLogin(QString(), QString());
-    db.setDatabaseName(path);
-    db.setUserName(login.UserName);
-    db.setPassword(login.Password);
-    db.setConnectOptions(FirebirdConnectOptions());
-    if (!db.open())
-      throw std::runtime_error(db.lastError().text().toStdString());
-    return db;
-  }
-
-private:
-  TKConnectionType FKind;
-  QTemporaryDir FDir;
-  int FCounter = 0;
-  QString FSaved;
-};
-
-std::unique_ptr<TKProject> GProject;
-std::map<TKConnectionType, std::unique_ptr<TKBenchKind>> GKinds;
-
 // Every parameter of all soil models, with a value of each soil's own.
-void BuildProject()
+std::unique_ptr<TKProject> BuildProject(int materialCount)
 {
-  GProject = std::make_unique<TKProject>();
-  TKProject& project = *GProject;
+  auto result = std::make_unique<TKProject>();
+  TKProject& project = *result;
   project.Definition.AddModule(SoilModuleAll);
   project.Soils.SetDefinition(&project.Definition);
   const TKSoilParameters& catalogue = GlobalSoilParameters();
-  for (int m = 0; m < MaterialCount; ++m)
+  for (int m = 0; m < materialCount; ++m)
   {
     auto soil = std::make_unique<TKSoil>();
     soil->SetName(QStringLiteral("Material %1").arg(m, 4, 10, QLatin1Char('0')));
@@ -179,7 +99,102 @@ void BuildProject()
       curve->SetPoint(p, TStressPoint{10.0 * p + c, 5.0 * p + c / 3.0, 4.0 * p + c / 7.0, 6.0 * p + c / 9.0});
     project.Curves.AddCurve(std::move(curve));
   }
+  return result;
 }
+
+std::map<int, std::unique_ptr<TKProject>> GProjects;
+
+TKProject& Project(int materialCount)
+{
+  auto& entry = GProjects[materialCount];
+  if (!entry)
+    entry = BuildProject(materialCount);
+  return *entry;
+}
+
+void ResetIds(TKProject& project)
+{
+  for (int i = 0; i < project.Soils.Count(); ++i)
+    project.Soils.GetSoil(i)->SetId(-1);
+  for (int i = 0; i < project.Curves.Count(); ++i)
+    project.Curves.GetCurve(i)->SetId(-1);
+}
+
+// The databases of one kind.
+class TKBenchKind
+{
+public:
+  explicit TKBenchKind(TKConnectionType kind) : FKind(kind)
+  {
+    if (!FDir.isValid())
+      throw std::runtime_error("no temporary folder");
+    QFile dirFile(FDir.filePath("Database.dir"));
+    dirFile.open(QIODevice::WriteOnly);
+    dirFile.close();
+  }
+
+  TKConnectionType Kind() const { return FKind; }
+
+  QString NewPath()
+  {
+    return FDir.filePath(QStringLiteral("project%1%2").arg(++FCounter).arg(FKind == ctAccess ? ".mdb" : ".fdb"));
+  }
+
+  // A new database with its tables; the module stays connected to it.
+  QString CreateDatabase(TKSoilDataModule& module)
+  {
+    const QString path = NewPath();
+    module.SetProgramFolder(FDir.path());
+    if (!module.CreateDatabase(path))
+      throw std::runtime_error("cannot create a database");
+    return path;
+  }
+
+  // The saved project that the open and save measurements start from.
+  QString SavedProject(int materialCount)
+  {
+    QString& saved = FSaved[materialCount];
+    if (saved.isEmpty())
+    {
+      TKProject& project = Project(materialCount);
+      TKSoilDataModule module;
+      saved = CreateDatabase(module);
+      module.WriteApplicationInfoModuleSelection(AllSoilModules);
+      ResetIds(project);
+      module.SaveSoils(project.Soils, project.Curves);
+    }
+    return saved;
+  }
+
+  // A bare engine connection to Path.
+  QSqlDatabase OpenEngine(const QString& path, const QString& name)
+  {
+    if (FKind == ctAccess)
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+      OpenJetDatabase(db, path);
+      return db;
+    }
+    EnsureFirebirdEnvironment();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    const TKDatabaseLogin login = ResolveDatabaseLogin(QString(), QString());
+    db.setDatabaseName(path);
+    db.setUserName(login.UserName);
+    db.setPassword(login.Password);
+    db.setConnectOptions(FirebirdConnectOptions());
+    if (!db.open())
+      throw std::runtime_error(db.lastError().text().toStdString());
+    return db;
+  }
+
+private:
+  TKConnectionType FKind;
+  QTemporaryDir FDir;
+  int FCounter = 0;
+  std::map<int, QString> FSaved;
+};
+
+std::map<TKConnectionType, std::unique_ptr<TKBenchKind>> GKinds;
 
 TKBenchKind& Kind(TKConnectionType kind)
 {
@@ -199,9 +214,31 @@ int CountValueStatements(const QStringList& statements)
   return count;
 }
 
+// The number of value rows of a saved project.
+double ValueCount(TKBenchKind& bench, const QString& path)
+{
+  double count = 0;
+  {
+    QSqlDatabase db = bench.OpenEngine(path, QStringLiteral("value-count"));
+    auto transaction = TKNativeTransaction::Start(db, bench.Kind(), false);
+    {
+      auto query = transaction->Prepare(QStringLiteral("SELECT COUNT(*) FROM PARAMETERVALUES"));
+      query->Run();
+      query->Fetch();
+      count = query->ColumnInt(0);
+    }
+    transaction->Commit();
+    transaction.reset();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("value-count"));
+  return count;
+}
+
 void BM_FirstSave(benchmark::State& state, TKConnectionType kind)
 {
   TKBenchKind& bench = Kind(kind);
+  TKProject& project = Project(static_cast<int>(state.range(0)));
   int valueStatements = 0;
   for (auto _ : state)
   {
@@ -209,23 +246,25 @@ void BM_FirstSave(benchmark::State& state, TKConnectionType kind)
     auto module = std::make_unique<TKSoilDataModule>();
     bench.CreateDatabase(*module);
     module->WriteApplicationInfoModuleSelection(AllSoilModules);
-    TKBenchKind::ResetIds(*GProject);
+    ResetIds(project);
     QStringList statements;
     module->SetStatementHook([&](const QString& statement) { statements.append(statement); });
     state.ResumeTiming();
-    module->SaveSoils(GProject->Soils, GProject->Curves);
+    module->SaveSoils(project.Soils, project.Curves);
     state.PauseTiming();
     valueStatements = CountValueStatements(statements);
     module.reset();
     state.ResumeTiming();
   }
   state.counters["value_statements"] = valueStatements;
+  state.counters["values"] = ValueCount(bench, bench.SavedProject(static_cast<int>(state.range(0))));
 }
 
 void BM_Open(benchmark::State& state, TKConnectionType kind)
 {
   TKBenchKind& bench = Kind(kind);
-  const QString path = bench.SavedProject(*GProject);
+  const QString path = bench.SavedProject(static_cast<int>(state.range(0)));
+  TKProject& project = Project(static_cast<int>(state.range(0)));
   int soils = 0;
   for (auto _ : state)
   {
@@ -235,7 +274,7 @@ void BM_Open(benchmark::State& state, TKConnectionType kind)
     TSoilModuleSet selection = AllSoilModules;
     module.ReadApplicationInfoModuleSelection(selection);
     TKSoilList list;
-    list.SetDefinition(&GProject->Definition);
+    list.SetDefinition(&project.Definition);
     TKStressCurveList curves;
     module.ReadSoils(list);
     module.ReadStressCurves(curves);
@@ -246,17 +285,20 @@ void BM_Open(benchmark::State& state, TKConnectionType kind)
     state.ResumeTiming();
   }
   state.counters["materials"] = soils;
+  state.counters["values"] = ValueCount(bench, path);
 }
 
 void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
 {
   TKBenchKind& bench = Kind(kind);
-  const QString path = bench.SavedProject(*GProject);
+  const QString path = bench.SavedProject(static_cast<int>(state.range(0)));
   TKSoilDataModule module;
   module.OpenDatabase(path);
   TKSoilList list;
-  list.SetDefinition(&GProject->Definition);
+  list.SetDefinition(&Project(static_cast<int>(state.range(0))).Definition);
   TKStressCurveList curves;
+  TSoilModuleSet selection = AllSoilModules;
+  module.ReadApplicationInfoModuleSelection(selection);
   module.ReadSoils(list);
   module.ReadStressCurves(curves);
   QStringList statements;
@@ -270,12 +312,15 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
     if (change)
       list.GetSoil(500)->SetValueByName(QStringLiteral("SoilGamDry"), SoilTextCurrentVersion, value += 0.25);
     state.ResumeTiming();
+    // As the product saves: the selection, then the soils and stress tables.
+    module.WriteApplicationInfoModuleSelection(selection);
     module.SaveSoils(list, curves);
     state.PauseTiming();
     valueStatements = CountValueStatements(statements);
     state.ResumeTiming();
   }
   state.counters["value_statements"] = valueStatements;
+  state.counters["values"] = ValueCount(bench, path);
   list.FreeItems();
   curves.FreeItems();
 }
@@ -290,58 +335,62 @@ void BM_SaveNothingChanged(benchmark::State& state, TKConnectionType kind)
   RunSave(state, kind, false);
 }
 
-// The engine's floor for opening: a bare query reading the same rows.
+// The engine's floor for opening: plain SELECTs of the same rows, typed column reads.
 void BM_FloorRead(benchmark::State& state, TKConnectionType kind)
 {
   TKBenchKind& bench = Kind(kind);
-  const QString path = bench.SavedProject(*GProject);
-  qint64 rows = 0;
+  const QString path = bench.SavedProject(static_cast<int>(state.range(0)));
+  double rows = 0;
+  for (auto _ : state)
   {
+    // Opening the connection is part of opening a project.
     QSqlDatabase db = bench.OpenEngine(path, QStringLiteral("floor-read"));
-    for (auto _ : state)
     {
       rows = 0;
-      for (const char* sql : {"SELECT MA_NR, MA_NAME FROM MATERIALS ORDER BY MA_INDEX",
-             "SELECT pv.MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES pv INNER JOIN MATERIALS ma ON ma.MA_NR = pv.MA_NR",
-             "SELECT * FROM SIGMATAUVALUES ORDER BY ST_NR, SV_VALNR"})
+      auto transaction = TKNativeTransaction::Start(db, kind, false);
       {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(QString::fromLatin1(sql)))
-          throw std::runtime_error(query.lastError().text().toStdString());
-        const int columns = query.record().count();
-        while (query.next())
+        auto materials = transaction->Prepare(QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS ORDER BY MA_INDEX"));
+        materials->Run();
+        while (materials->Fetch())
         {
-          for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(query.value(c));
+          benchmark::DoNotOptimize(materials->ColumnInt(0));
+          benchmark::DoNotOptimize(materials->ColumnText(1));
+        }
+        auto values = transaction->Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
+        values->Run();
+        while (values->Fetch())
+        {
+          benchmark::DoNotOptimize(values->ColumnInt(0));
+          benchmark::DoNotOptimize(values->ColumnInt(1));
+          benchmark::DoNotOptimize(values->ColumnInt(2));
+          benchmark::DoNotOptimize(values->ColumnDouble(3));
           ++rows;
         }
+        auto points = transaction->Prepare(
+          QStringLiteral("SELECT ST_NR, SV_VALNR, SV_SIGMA, SV_TDES, SV_TCHAR, SV_TMVAL FROM SIGMATAUVALUES"));
+        points->Run();
+        while (points->Fetch())
+          for (int c = 0; c < 6; ++c)
+            benchmark::DoNotOptimize(points->ColumnDouble(c));
       }
+      transaction->Commit();
     }
     db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("floor-read"));
   }
-  QSqlDatabase::removeDatabase(QStringLiteral("floor-read"));
-  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["values"] = rows;
 }
 
-// The engine's floor for the first save: a bare transaction inserting the same rows.
+// The engine's floor for the first save: one prepared INSERT per table reused in one
+// transaction (the Access kind 20 value rows to a statement), the same rows.
 void BM_FloorInsert(benchmark::State& state, TKConnectionType kind)
 {
   TKBenchKind& bench = Kind(kind);
-  const QString saved = bench.SavedProject(*GProject);
-  // As many values as the first save stores.
-  qint64 valueCount = 0;
-  {
-    QSqlDatabase db = bench.OpenEngine(saved, QStringLiteral("floor-count"));
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("SELECT COUNT(*) FROM PARAMETERVALUES"));
-    query.next();
-    valueCount = query.value(0).toLongLong();
-    query.finish();
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("floor-count"));
-  const qint64 valuesPerMaterial = valueCount / MaterialCount;
+  const int materialCount = static_cast<int>(state.range(0));
+  const double valueCount = ValueCount(bench, bench.SavedProject(materialCount));
+  const qint64 valuesPerMaterial = static_cast<qint64>(valueCount) / materialCount;
+  const int rowsPerStatement = kind == ctAccess ? 20 : 1;
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -358,82 +407,85 @@ void BM_FloorInsert(benchmark::State& state, TKConnectionType kind)
     {
       QSqlDatabase db = bench.OpenEngine(path, QStringLiteral("floor-insert"));
       state.ResumeTiming();
-      db.transaction();
-      QSqlQuery material(db);
-      material.prepare(QStringLiteral("INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES (?, ?, ?)"));
-      for (int m = 0; m < MaterialCount; ++m)
+      auto transaction = TKNativeTransaction::Start(db, kind, true);
       {
-        material.addBindValue(QStringLiteral("Material %1").arg(m));
-        material.addBindValue(QString());
-        material.addBindValue(m + 1);
-        material.exec();
-      }
-      QSqlQuery numbers(db);
-      numbers.exec(QStringLiteral("SELECT MA_NR FROM MATERIALS ORDER BY MA_NR"));
-      std::vector<int> materialNumbers;
-      while (numbers.next())
-        materialNumbers.push_back(numbers.value(0).toInt());
-      numbers.finish();
-      QSqlQuery value(db);
-      value.prepare(QStringLiteral("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) VALUES (?, ?, ?)"));
-      for (int materialNumber : materialNumbers)
-        for (qint64 p = 0; p < valuesPerMaterial; ++p)
+        auto material = transaction->Prepare(
+          QStringLiteral("INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES (?, ?, ?) RETURNING MA_NR"));
+        std::vector<int> materialNumbers;
+        for (int m = 0; m < materialCount; ++m)
         {
-          value.addBindValue(materialNumber);
-          value.addBindValue(static_cast<int>(p + 1));
-          value.addBindValue(0.1 * static_cast<double>(p) + 1.0 / 3.0);
-          if (!value.exec())
-            throw std::runtime_error(value.lastError().text().toStdString());
+          material->BindText(0, QStringLiteral("Material %1").arg(m));
+          material->BindText(1, QString());
+          material->BindInt(2, m + 1);
+          material->Run();
+          material->Fetch();
+          materialNumbers.push_back(material->ColumnInt(0));
         }
-      QSqlQuery table(db);
-      table.prepare(QStringLiteral("INSERT INTO SIGMATAUNAMES (ST_NAME) VALUES (?)"));
-      for (int c = 0; c < CurveCount; ++c)
-      {
-        table.addBindValue(QStringLiteral("Table %1").arg(c));
-        table.exec();
-      }
-      QSqlQuery point(db);
-      point.prepare(QStringLiteral(
-        "INSERT INTO SIGMATAUVALUES (ST_NR, SV_VALNR, SV_SIGMA, SV_TDES, SV_TCHAR, SV_TMVAL) VALUES (?, ?, ?, ?, ?, ?)"));
-      for (int c = 0; c < CurveCount; ++c)
-        for (int p = 0; p < PointCount; ++p)
+        QString text = QStringLiteral("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) VALUES (?, ?, ?)");
+        for (int i = 1; i < rowsPerStatement; ++i)
+          text += QStringLiteral(", (?, ?, ?)");
+        auto value = transaction->Prepare(text);
+        int slot = 0;
+        for (int materialNumber : materialNumbers)
+          for (qint64 p = 0; p < valuesPerMaterial; ++p)
+          {
+            value->BindInt(3 * slot, materialNumber);
+            value->BindInt(3 * slot + 1, static_cast<int>(p + 1));
+            value->BindDouble(3 * slot + 2, 0.1 * static_cast<double>(p) + 1.0 / 3.0);
+            if (++slot == rowsPerStatement)
+            {
+              value->Run();
+              slot = 0;
+            }
+          }
+        auto table = transaction->Prepare(QStringLiteral("INSERT INTO SIGMATAUNAMES (ST_NAME) VALUES (?) RETURNING ST_NR"));
+        auto point = transaction->Prepare(
+          QStringLiteral("INSERT INTO SIGMATAUVALUES (ST_NR, SV_VALNR, SV_SIGMA, SV_TDES, SV_TCHAR, SV_TMVAL) "
+                         "VALUES (?, ?, ?, ?, ?, ?)"));
+        for (int c = 0; c < CurveCount; ++c)
         {
-          point.addBindValue(c + 1);
-          point.addBindValue(p + 1);
-          point.addBindValue(1.0 * p);
-          point.addBindValue(2.0 * p);
-          point.addBindValue(3.0 * p);
-          point.addBindValue(4.0 * p);
-          point.exec();
+          table->BindText(0, QStringLiteral("Table %1").arg(c));
+          table->Run();
+          table->Fetch();
+          const int number = table->ColumnInt(0);
+          for (int p = 0; p < PointCount; ++p)
+          {
+            point->BindInt(0, number);
+            point->BindInt(1, p + 1);
+            for (int v = 0; v < 4; ++v)
+              point->BindDouble(2 + v, (v + 1.0) * p);
+            point->Run();
+          }
         }
-      material.finish();
-      value.finish();
-      table.finish();
-      point.finish();
-      db.commit();
+      }
+      transaction->Commit();
       state.PauseTiming();
+      transaction.reset();
       db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("floor-insert"));
     state.ResumeTiming();
   }
-  state.counters["values"] = static_cast<double>(valuesPerMaterial * MaterialCount);
+  state.counters["values"] = static_cast<double>(valuesPerMaterial * materialCount);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_FloorInsert, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_FirstSave, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_FloorRead, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Open, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_SaveOneChange, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_SaveNothingChanged, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_FloorInsert, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_FirstSave, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_FloorRead, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Open, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_SaveOneChange, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_SaveNothingChanged, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(3);
+#define LITHOVA_BENCH(Name, Label, Type, Count)                                                                    \
+  BENCHMARK_CAPTURE(Name, Label, Type)->Unit(benchmark::kMillisecond)->Iterations(Count)->Arg(1000)->Arg(5000)
+
+LITHOVA_BENCH(BM_FloorInsert, Access, ctAccess, 2);
+LITHOVA_BENCH(BM_FirstSave, Access, ctAccess, 2);
+LITHOVA_BENCH(BM_FloorRead, Access, ctAccess, 3);
+LITHOVA_BENCH(BM_Open, Access, ctAccess, 3);
+LITHOVA_BENCH(BM_SaveOneChange, Access, ctAccess, 5);
+LITHOVA_BENCH(BM_SaveNothingChanged, Access, ctAccess, 5);
+LITHOVA_BENCH(BM_FloorInsert, Firebird, ctInterbase, 2);
+LITHOVA_BENCH(BM_FirstSave, Firebird, ctInterbase, 2);
+LITHOVA_BENCH(BM_FloorRead, Firebird, ctInterbase, 3);
+LITHOVA_BENCH(BM_Open, Firebird, ctInterbase, 3);
+LITHOVA_BENCH(BM_SaveOneChange, Firebird, ctInterbase, 5);
+LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 5);
 
 int main(int argc, char** argv)
 {
@@ -445,10 +497,9 @@ int main(int argc, char** argv)
   AddFoundationStartup(startup);
   AddSoilStartup(startup);
   startup.Initialize();
-  BuildProject();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  GProject.reset();
   GKinds.clear();
+  GProjects.clear();
   return 0;
 }

@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-ibase
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
+  libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -522,6 +522,9 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
     if (!result)
       QFile::remove(building);
     SetDatabaseFile(fileName);
+    // A new database holds nothing: the next save writes everything.
+    if (result)
+      FBaseline.Reset(fileName);
   }
   catch (const std::exception& e)
   {

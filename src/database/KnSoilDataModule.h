@@ -7,6 +7,7 @@
 
 #include "KnConnection.h"
 #include "KnErrors.h"
+#include "KnSoilDataModuleBaseline.h"
 #include "KnSoilDefinition.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@
 
 class QBuffer;
 class QTemporaryDir;
+class TKNativeTransaction;
 class TKQuery;
 class TKSoilList;
 class TKStressCurve;
@@ -152,9 +154,12 @@ public:
   void GetParameterProperty(int number, TParameterProperty& property) const;
   void GetParameterPropertyByName(const QString& key, TParameterProperty& property) const;
   const TParameterPropertyArray& ParameterProperties() const { return FParameterProperties; }
-  // Writes the soils, the program's stress tables, the parameter names and the changed
-  // values in one transaction: the save completes, or the database stays as it was (and
-  // the Ids of the soils and stress tables keep their values).
+  // Writes what changed since this module read or last saved the database (materials
+  // renamed, added or deleted, changed values, stress tables whose points changed, new
+  // parameter names) in one transaction: the save completes, or the database stays as it
+  // was (and the Ids of the soils and stress tables keep their values). A row that another
+  // user changed since, a name longer than its column and a value that is not a number
+  // raise EDataModuleError naming it, before anything is written.
   bool SaveSoils(TKSoilList& soilList);
   // As SaveSoils, with the stress tables of Curves instead of the program's.
   bool SaveSoils(TKSoilList& soilList, TKStressCurveList& curves);
@@ -168,8 +173,6 @@ public:
     const TParameterValues& rows);
   bool WriteParameterValueByKey(int valueNumber, double value);
   void WriteParameterValue(int materialNumber, int parameterNumber, double value);
-  // Inserts the values of Rows (PV_NR unused), many to a statement.
-  void WriteParameterValueRows(const TParameterValues& rows);
 
   // --- Stress tables --------------------------------------------------------------------------
   // Replaces the curves of the list by the stress tables of the database, in number order;
@@ -192,6 +195,8 @@ public:
   static void ModuleSelectionToStream(QBuffer& stream, TSoilModuleSet selection);
   // True when at least one line names a model (ASCII case ignored).
   static bool ModuleSelectionFromStream(QBuffer& stream, TSoilModuleSet& selection);
+  // Writes nothing when the selection is the one read or last written; another user's
+  // different selection since is a clash.
   bool WriteApplicationInfoModuleSelection(TSoilModuleSet selection);
   // False, leaving Selection alone, when nothing is stored.
   bool ReadApplicationInfoModuleSelection(TSoilModuleSet& selection);
@@ -236,6 +241,23 @@ private:
     double tauMean);
   void RunStatementHook(const TKQuery& query);
   bool HasUserTables();
+
+  // What this module last read from or wrote to its database; a save writes the
+  // difference between the lists and it, guarded by it.
+  TKSoilDataBaseline FBaseline;
+  // The baseline of the database now set (emptied when the file changed).
+  TKSoilDataBaseline& Baseline();
+  void RunStatementText(const QString& text)
+  {
+    if (FStatementHook)
+      FStatementHook(text);
+  }
+  // A transaction on the engine's own API over the open connection.
+  std::unique_ptr<TKNativeTransaction> StartNativeTransaction(bool write);
+  void SetParameterProperties(const std::vector<std::pair<int, QString>>& keys);
+  void SaveChanges(TKSoilList& soilList, TKStressCurveList& curves);
+  void LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
+  void LoadTablesBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
 };
 
 // The program-wide module; created and freed by the product main window.

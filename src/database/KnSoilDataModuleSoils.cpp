@@ -2,6 +2,7 @@
 
 #include "KnSoilDataModule.h"
 
+#include "KnNativeStatement.h"
 #include "KnParameters.h"
 #include "KnQuery.h"
 #include "KnSoil.h"
@@ -134,6 +135,12 @@ void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
     loaded.Append(std::move(soil));
   }
   ReadSoilParameterValues(loaded);
+  // What was read is what the next save compares with.
+  TKSoilDataBaseline& baseline = Baseline();
+  baseline.Materials.clear();
+  for (const TKNumberedName& entry : names)
+    baseline.Materials.emplace_back(entry.Number, entry.Name);
+  baseline.SoilsKnown = true;
   soilList.FreeItems();
   while (loaded.Count() > 0)
   {
@@ -193,6 +200,44 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
     if (!stressNameByNumber.contains(entry.Number))
       stressNameByNumber.insert(entry.Number, entry.Name);
 
+  // What each parameter number means, worked out once and not per row.
+  struct TKParameterUse
+  {
+    enum TKind
+    {
+      Skip,
+      Stress,
+      Undrained,
+      Value
+    };
+    TKind Use = Skip;
+    QString Key;
+    int Kind = ParameterKindGeneral;
+    // The soil's own index of the key, looked up once.
+    int SoilIndex = -1;
+  };
+  // By number; numbers beyond the direct range (none in practice) are passed over.
+  constexpr int directLimit = 65536;
+  std::vector<TKParameterUse> uses;
+  for (const TParameterProperty& property : FParameterProperties)
+  {
+    if (property.PN_NR <= 0 || property.PN_NR >= directLimit)
+      continue;
+    if (property.PN_NR >= static_cast<int>(uses.size()))
+      uses.resize(static_cast<size_t>(property.PN_NR) + 1);
+    if (uses[static_cast<size_t>(property.PN_NR)].Use != TKParameterUse::Skip)
+      continue;
+    TKParameterUse use;
+    use.Key = property.PN_NAME;
+    use.Kind = property.Kind;
+    use.SoilIndex = use.Kind == ParameterKindSet ? IndexOfSoilKey(use.Key) : TKSoil::SettableKeyIndex(use.Key);
+    use.Use = property.PN_NR == stressNumber ? TKParameterUse::Stress
+              : property.PN_NR == undrainedNumber ? TKParameterUse::Undrained
+                                                  : TKParameterUse::Value;
+    uses[static_cast<size_t>(property.PN_NR)] = use;
+  }
+  const TKParameterUse unused;
+
   const auto apply = [](TKSoil& soil, const QString& key, int kind, double value) {
     if (kind == ParameterKindSet)
       soil.SetEnumValueByCode(key, value);
@@ -209,54 +254,103 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
   };
   std::vector<TUndrainedRow> undrainedRows;
   QSet<TKSoil*> soilsWithCohesion;
+  TKSoilDataBaseline read;
 
-  TKPooledQuery query(GetQuery());
-  query->SQL() << QStringLiteral("select pv.ma_nr, pn_nr, pv_value") << QStringLiteral(" from parametervalues pv")
-               << QStringLiteral("inner join materials ma on ma.ma_nr=pv.ma_nr");
-  OpenQuery(*query);
-  for (; !query->Eof(); query->Next())
+  try
   {
-    TKSoil* soil = soilsById.value(query->Fields()[0].AsInteger(), nullptr);
-    if (!soil)
-      continue;
-    const int number = query->Fields()[1].AsInteger();
-    if (number == 0)
-      continue;
-    const double value = query->Fields()[2].AsFloat();
-    if (number == stressNumber)
+    // Every value row straight from the engine, typed, without a join: rows of unknown
+    // materials are passed over anyway.
+    std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
     {
-      const double truncated = std::trunc(value);
-      if (!std::isfinite(truncated) || truncated < std::numeric_limits<int>::min() ||
-          truncated > std::numeric_limits<int>::max())
-        throw EConvertError(QStringLiteral("Stress table number %1 of material \"%2\" is out of range")
-                              .arg(value)
-                              .arg(soil->Name()));
-      soil->SetStressTableNr(static_cast<int>(truncated));
-      const auto name = stressNameByNumber.constFind(soil->StressTableNr());
-      if (name != stressNameByNumber.constEnd())
-        soil->SetStressTableName(*name);
-      continue;
+      std::unique_ptr<TKNativeStatement> rows =
+        transaction->Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
+      RunStatementText(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
+      rows->Run();
+      read.Values.reserve(static_cast<size_t>(soilList.Count()));
+      // Rows come a material at a time: the soil last found is kept at hand.
+      int lastMaterial = 0;
+      TKSoil* soil = nullptr;
+      while (rows->Fetch())
+      {
+        const int material = rows->ColumnInt(1);
+        const int number = rows->ColumnInt(2);
+        if (!soil || material != lastMaterial)
+        {
+          soil = soilsById.value(material, nullptr);
+          lastMaterial = material;
+        }
+        const TKParameterUse* use =
+          number > 0 && number < static_cast<int>(uses.size()) ? &uses[static_cast<size_t>(number)] : &unused;
+        double value = 0.0;
+        if (!rows->TryDouble(3, value))
+        {
+          // A damaged row: say whose value it is.
+          if (!soil)
+            continue;
+          throw EConvertError(QStringLiteral("The value of material \"%1\", parameter \"%2\" is not a number: '%3'")
+                                .arg(soil->Name(), use->Use != TKParameterUse::Skip ? use->Key : QString::number(number),
+                                  rows->ColumnText(3)));
+        }
+        read.AddValue(rows->ColumnInt(0), material, number, value);
+        if (!soil)
+          continue;
+        // A null value reads as 0.
+        if (std::isnan(value) && rows->IsNull(3))
+          value = 0.0;
+        switch (use->Use)
+        {
+        case TKParameterUse::Skip:
+          break;
+        case TKParameterUse::Stress:
+        {
+          const double truncated = std::trunc(value);
+          if (!std::isfinite(truncated) || truncated < std::numeric_limits<int>::min() ||
+              truncated > std::numeric_limits<int>::max())
+            throw EConvertError(QStringLiteral("Stress table number %1 of material \"%2\" is out of range")
+                                  .arg(value)
+                                  .arg(soil->Name()));
+          soil->SetStressTableNr(static_cast<int>(truncated));
+          const auto name = stressNameByNumber.constFind(soil->StressTableNr());
+          if (name != stressNameByNumber.constEnd())
+            soil->SetStressTableName(*name);
+          break;
+        }
+        case TKParameterUse::Undrained:
+          undrainedRows.push_back({soil, value});
+          break;
+        case TKParameterUse::Value:
+          if (number == cohesionNumber)
+            soilsWithCohesion.insert(soil);
+          if (use->Kind == ParameterKindSet)
+            soil->SetEnumValueByCodeAt(use->SoilIndex, value);
+          else
+            soil->SetValueByIndex(use->SoilIndex, 0, value);
+          break;
+        }
+      }
     }
-    if (number == undrainedNumber)
-    {
-      undrainedRows.push_back({soil, value});
-      continue;
-    }
-    TParameterProperty property;
-    GetParameterProperty(number, property);
-    if (property.PN_NR < 0)
-      continue;
-    if (number == cohesionNumber)
-      soilsWithCohesion.insert(soil);
-    apply(*soil, property.PN_NAME, property.Kind, value);
+    transaction->Commit();
   }
-  query->Close();
+  catch (const EDataModuleError&)
+  {
+    throw;
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("ReadSoilParameterValues: ") + ExceptionMessage(e));
+  }
 
   TParameterProperty undrained;
   GetParameterProperty(undrainedNumber, undrained);
   for (const TUndrainedRow& row : undrainedRows)
     if (!soilsWithCohesion.contains(row.Soil))
       apply(*row.Soil, CohesionUndrainedKey, undrained.Kind, row.Value);
+
+  TKSoilDataBaseline& baseline = Baseline();
+  baseline.Keys.clear();
+  for (const TKNumberedName& entry : keys)
+    baseline.Keys.emplace_back(entry.Number, entry.Name);
+  baseline.SetValues(std::move(read.Values));
 }
 
 void TKSoilDataModule::ReadParameterNames(TKNumberedNames& names)
@@ -281,45 +375,54 @@ void TKSoilDataModule::ReadParameterNames(TKNumberedNames& names)
 
 void TKSoilDataModule::ReadParameterProperties()
 {
-  FParameterProperties.clear();
-  FPropertyIndexByNumber.clear();
-  FPropertyIndexByName.clear();
+  SetParameterProperties({});
   InitSQLConnection();
   TKPooledQuery query(GetQuery());
   try
   {
     query->SQL() << QStringLiteral("Select PN_NR, PN_NAME from ParameterNames");
     OpenQuery(*query);
-    const TKSoilParameters& catalogue = GlobalSoilParameters();
+    std::vector<std::pair<int, QString>> keys;
     for (; !query->Eof(); query->Next())
-    {
-      TParameterProperty property;
-      property.PN_NR = query->Fields()[0].AsInteger();
-      property.PN_NAME = TrimText(query->Fields()[1].AsString());
-      try
-      {
-        property.Kind = catalogue.GetKind(property.PN_NAME);
-        property.Flag = catalogue.GetFlag(property.PN_NAME);
-      }
-      catch (const EParameterError&)
-      {
-        // A key the catalogue does not know.
-        property.Kind = ParameterKindGeneral;
-        property.Flag = 0;
-      }
-      const int index = static_cast<int>(FParameterProperties.size());
-      FParameterProperties.push_back(property);
-      if (!FPropertyIndexByNumber.contains(property.PN_NR))
-        FPropertyIndexByNumber.insert(property.PN_NR, index);
-      const QString folded = UpperCaseAscii(property.PN_NAME);
-      if (!FPropertyIndexByName.contains(folded))
-        FPropertyIndexByName.insert(folded, index);
-    }
+      keys.emplace_back(query->Fields()[0].AsInteger(), TrimText(query->Fields()[1].AsString()));
     query->Close();
+    SetParameterProperties(keys);
   }
   catch (const std::exception& e)
   {
     LogAndRaise(QStringLiteral("ReadParameterProperties: ") + ExceptionMessage(e));
+  }
+}
+
+void TKSoilDataModule::SetParameterProperties(const std::vector<std::pair<int, QString>>& keys)
+{
+  FParameterProperties.clear();
+  FPropertyIndexByNumber.clear();
+  FPropertyIndexByName.clear();
+  const TKSoilParameters& catalogue = GlobalSoilParameters();
+  for (const auto& [number, name] : keys)
+  {
+    TParameterProperty property;
+    property.PN_NR = number;
+    property.PN_NAME = name;
+    try
+    {
+      property.Kind = catalogue.GetKind(property.PN_NAME);
+      property.Flag = catalogue.GetFlag(property.PN_NAME);
+    }
+    catch (const EParameterError&)
+    {
+      // A key the catalogue does not know.
+      property.Kind = ParameterKindGeneral;
+      property.Flag = 0;
+    }
+    const int index = static_cast<int>(FParameterProperties.size());
+    FParameterProperties.push_back(property);
+    if (!FPropertyIndexByNumber.contains(property.PN_NR))
+      FPropertyIndexByNumber.insert(property.PN_NR, index);
+    const QString folded = UpperCaseAscii(property.PN_NAME);
+    if (!FPropertyIndexByName.contains(folded))
+      FPropertyIndexByName.insert(folded, index);
   }
 }
 
@@ -351,38 +454,10 @@ bool TKSoilDataModule::SaveSoils(TKSoilList& soilList)
 bool TKSoilDataModule::SaveSoils(TKSoilList& soilList, TKStressCurveList& curves)
 {
   InitSQLConnection();
-  {
-    // A database without these tables fails here, before anything is written.
-    TKNumberedNames scratch;
-    ReadParameterNames(scratch);
-    ReadMaterials(scratch);
-  }
-  // The Ids a save hands out belong to rows that a failed save takes back.
-  std::vector<std::pair<TKObject*, int>> ids;
-  for (int i = 0; i < soilList.Count(); ++i)
-    ids.emplace_back(soilList.GetSoil(i), soilList.GetSoil(i)->Id());
-  for (int i = 0; i < curves.Count(); ++i)
-    ids.emplace_back(curves.GetCurve(i), curves.GetCurve(i)->Id());
-
-  bool result = false;
-  try
-  {
-    RunInTransaction(QStringLiteral("SaveSoils"), [&] {
-      result = WriteMaterials(soilList);
-      if (!result)
-        return;
-      WriteStressCurves(curves);
-      WriteParameterNames(soilList);
-      WriteParameterValues(soilList);
-    });
-  }
-  catch (...)
-  {
-    for (const auto& [item, id] : ids)
-      item->SetId(id);
-    throw;
-  }
-  return result;
+  // Only what changed since the baseline, guarded by it, in one transaction; the Ids of the
+  // soils and stress tables change only when the save succeeds.
+  SaveChanges(soilList, curves);
+  return true;
 }
 
 bool TKSoilDataModule::WriteMaterials(TKSoilList& soilList)
@@ -392,50 +467,13 @@ bool TKSoilDataModule::WriteMaterials(TKSoilList& soilList)
   TKNumberedNames names;
   ReadMaterials(names);
 
-  QSet<int> materialNumbers;
+  std::vector<std::pair<int, QString>> materials;
   for (const TKNumberedName& entry : names)
-    materialNumbers.insert(entry.Number);
-  QHash<int, int> idCount;
-  for (int i = 0; i < soilList.Count(); ++i)
-    ++idCount[soilList.GetSoil(i)->Id()];
-
-  // A soil keeps its material through its Id when that is a material number of this
-  // database that no other soil carries.
-  QHash<int, TKSoil*> soilOfMaterial;
-  QSet<const TKSoil*> matched;
-  for (int i = 0; i < soilList.Count(); ++i)
-  {
-    TKSoil* soil = soilList.GetSoil(i);
-    if (materialNumbers.contains(soil->Id()) && idCount.value(soil->Id()) == 1)
-    {
-      soilOfMaterial.insert(soil->Id(), soil);
-      matched.insert(soil);
-    }
-  }
-  // The other materials are kept by name, each by at most one soil that no Id matched.
-  QHash<QString, std::vector<TKSoil*>> unmatchedByName;
-  for (int i = 0; i < soilList.Count(); ++i)
-  {
-    TKSoil* soil = soilList.GetSoil(i);
-    if (!matched.contains(soil))
-      unmatchedByName[UpperCaseAscii(soil->Name())].push_back(soil);
-  }
-  std::vector<int> deleted;
-  for (auto entry = names.rbegin(); entry != names.rend(); ++entry)
-  {
-    if (soilOfMaterial.contains(entry->Number))
-      continue;
-    auto candidates = unmatchedByName.find(UpperCaseAscii(entry->Name));
-    if (candidates != unmatchedByName.end() && !candidates->empty())
-    {
-      TKSoil* soil = candidates->front();
-      candidates->erase(candidates->begin());
-      soilOfMaterial.insert(entry->Number, soil);
-      matched.insert(soil);
-    }
-    else
-      deleted.push_back(entry->Number);
-  }
+    materials.emplace_back(entry.Number, entry.Name);
+  TKMaterialMatch match = MatchSoilsToMaterials(soilList, materials);
+  const QHash<int, TKSoil*>& soilOfMaterial = match.SoilOfMaterial;
+  const QSet<const TKSoil*>& matched = match.Kept;
+  const std::vector<int>& deleted = match.Deleted;
   for (const TKNumberedName& entry : names)
   {
     TKSoil* soil = soilOfMaterial.value(entry.Number, nullptr);
@@ -638,7 +676,6 @@ bool TKSoilDataModule::WriteParameterValues(TKSoilList& soilList)
     if (materialNumbers.contains(soilList.GetSoil(i)->Id()))
       soils.push_back(soilList.GetSoil(i));
 
-  TParameterValues inserts;
   for (const QString& key : definition->Names())
   {
     TParameterProperty property;
@@ -664,67 +701,10 @@ bool TKSoilDataModule::WriteParameterValues(TKSoilList& soilList)
           WriteParameterValueByKey(row.PV_NR, value);
       }
       else
-        inserts.push_back({0, soil->Id(), property.PN_NR, value});
+        WriteParameterValue(soil->Id(), property.PN_NR, value);
     }
   }
-  WriteParameterValueRows(inserts);
   return true;
-}
-
-void TKSoilDataModule::WriteParameterValueRows(const TParameterValues& rows)
-{
-  // New values go many rows to a statement: a first save of a large project would
-  // otherwise spend its time handing the same statement to the engine again and again.
-  constexpr size_t batchSize = 20;
-  if (rows.empty())
-    return;
-  if (rows.size() == 1)
-  {
-    WriteParameterValue(rows.front().MA_NR, rows.front().PN_NR, rows.front().Value);
-    return;
-  }
-  TKPooledQuery query(GetQuery());
-  try
-  {
-    size_t preparedSize = 0;
-    for (size_t from = 0; from < rows.size(); from += batchSize)
-    {
-      const size_t count = std::min(batchSize, rows.size() - from);
-      if (count != preparedSize)
-      {
-        query->SQL().clear();
-        query->SQL() << QStringLiteral("INSERT INTO ParameterValues") << QStringLiteral("(MA_NR, PN_NR, PV_VALUE)");
-        for (size_t i = 0; i < count; ++i)
-        {
-          const QString row = QString::number(i);
-          const QString separator = i + 1 < count ? QStringLiteral(",") : QString();
-          if (FDatabaseKind == ctInterbase)
-            query->SQL() << (i == 0 ? QStringLiteral("SELECT ") : QStringLiteral("UNION ALL SELECT ")) +
-                              QStringLiteral("CAST(:M%1 AS INTEGER), CAST(:P%1 AS INTEGER), CAST(:V%1 AS DOUBLE PRECISION) "
-                                             "FROM RDB$DATABASE")
-                                .arg(row);
-          else
-            query->SQL() << (i == 0 ? QStringLiteral("VALUES ") : QString()) +
-                              QStringLiteral("(:M%1, :P%1, :V%1)").arg(row) + separator;
-        }
-        preparedSize = count;
-      }
-      for (size_t i = 0; i < count; ++i)
-      {
-        const TParameterValue& row = rows[from + i];
-        const QString suffix = QString::number(i);
-        query->SetParamValue(QStringLiteral("M") + suffix, row.MA_NR);
-        query->SetParamValue(QStringLiteral("P") + suffix, row.PN_NR);
-        query->SetParamValue(QStringLiteral("V") + suffix, row.Value);
-      }
-      ExecQuery(*query);
-    }
-    query->Close();
-  }
-  catch (const std::exception& e)
-  {
-    LogAndRaise(QStringLiteral("WriteParameterValue: ") + ExceptionMessage(e));
-  }
 }
 
 void TKSoilDataModule::ReadParameterValues(TParameterValues& rows)
@@ -831,48 +811,36 @@ void TKSoilDataModule::ApplyPointRow(TKStressCurve& curve, int valueNumber, doub
 
 void TKSoilDataModule::ReadStressCurves(TKStressCurveList& curves)
 {
-  TKNumberedNames names;
-  ReadSigmaTauNames(names);
+  // The names and every point in one read of the engine, not a statement per table.
+  TKSoilDataBaseline read;
+  try
+  {
+    std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
+    LoadTablesBaseline(*transaction, read);
+    transaction->Commit();
+  }
+  catch (const EDataModuleError&)
+  {
+    throw;
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
+  }
   std::vector<std::unique_ptr<TKStressCurve>> loaded;
-  QHash<int, TKStressCurve*> curveOfNumber;
-  for (const TKNumberedName& entry : names)
+  for (const TKBaselineTable& table : read.Tables)
   {
     std::unique_ptr<TKStressCurve> curve = curves.CreateCurve();
-    curve->SetName(entry.Name);
-    curve->SetId(entry.Number);
-    curve->SetPointCount(0);
-    if (!curveOfNumber.contains(entry.Number))
-      curveOfNumber.insert(entry.Number, curve.get());
+    curve->SetName(table.Name);
+    curve->SetId(table.Number);
+    curve->SetPointCount(static_cast<int>(table.Points.size()));
+    for (size_t i = 0; i < table.Points.size(); ++i)
+      curve->SetPoint(static_cast<int>(i), table.Points[i]);
     loaded.push_back(std::move(curve));
   }
-  if (!loaded.empty())
-  {
-    // Every point in one statement, not one per table.
-    TKPooledQuery query(GetQuery());
-    try
-    {
-      query->SQL() << QStringLiteral("SELECT * FROM SigmaTauValues") << QStringLiteral("ORDER BY ST_NR, SV_VALNR");
-      OpenQuery(*query);
-      const int table = ColumnIndex(*query, QStringLiteral("ST_NR"));
-      const int position = ColumnIndex(*query, QStringLiteral("SV_VALNR"));
-      const int sigma = ColumnIndex(*query, QStringLiteral("SV_SIGMA"));
-      const int tau = ColumnIndex(*query, QStringLiteral("SV_TDES"));
-      const int tauCharacteristic = ColumnIndex(*query, QStringLiteral("SV_TCHAR"));
-      const int tauMean = ColumnIndex(*query, QStringLiteral("SV_TMVAL"));
-      for (; !query->Eof(); query->Next())
-      {
-        const TKFields& fields = query->Fields();
-        if (TKStressCurve* curve = curveOfNumber.value(fields[table].AsInteger(), nullptr))
-          ApplyPointRow(*curve, fields[position].AsInteger(), fields[sigma].AsFloat(), fields[tau].AsFloat(),
-            fields[tauCharacteristic].AsFloat(), fields[tauMean].AsFloat());
-      }
-      query->Close();
-    }
-    catch (const std::exception& e)
-    {
-      LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
-    }
-  }
+  TKSoilDataBaseline& baseline = Baseline();
+  baseline.Tables = std::move(read.Tables);
+  baseline.TablesKnown = true;
   curves.FreeItems();
   for (std::unique_ptr<TKStressCurve>& curve : loaded)
     curves.AddCurve(std::move(curve));
@@ -1167,7 +1135,40 @@ bool TKSoilDataModule::EnsureApplicationInfo()
 bool TKSoilDataModule::WriteApplicationInfoModuleSelection(TSoilModuleSet selection)
 {
   InitSQLConnection();
+  TKSoilDataBaseline& baseline = Baseline();
+  if (baseline.SelectionKnown && baseline.HasSelection && baseline.Selection == selection)
+    return true;
   RunInTransaction(QStringLiteral("WriteApplicationInfoModuleSelection"), [&] {
+    if (baseline.SelectionKnown)
+    {
+      // Another user's selection since is not overwritten, unless it is this one.
+      bool stored = false;
+      TSoilModuleSet now = 0;
+      {
+        TKPooledQuery query(GetQuery());
+        try
+        {
+          query->SQL() << QStringLiteral("SELECT AI_MODULESELECTION FROM ApplicationInfo");
+          OpenQuery(*query);
+          if (!query->Eof())
+          {
+            stored = true;
+            QBuffer stream;
+            stream.setData(query->Fields()[0].AsBytes());
+            stream.open(QIODevice::ReadOnly);
+            ModuleSelectionFromStream(stream, now);
+          }
+          query->Close();
+        }
+        catch (const std::exception& e)
+        {
+          LogAndRaise(QStringLiteral("WriteApplicationInfoModuleSelection: ") + ExceptionMessage(e));
+        }
+      }
+      if ((stored != baseline.HasSelection || now != baseline.Selection) && !(stored && now == selection))
+        LogAndRaise(QStringLiteral("Another user changed the soil-model selection since the project was read. "
+                                   "Nothing was saved."));
+    }
     if (!EnsureApplicationInfo())
       return;
     QBuffer stream;
@@ -1185,6 +1186,9 @@ bool TKSoilDataModule::WriteApplicationInfoModuleSelection(TSoilModuleSet select
       LogAndRaise(QStringLiteral("WriteApplicationInfoModuleSelection: ") + ExceptionMessage(e));
     }
   });
+  baseline.SelectionKnown = true;
+  baseline.HasSelection = true;
+  baseline.Selection = selection;
   return true;
 }
 
@@ -1197,13 +1201,20 @@ bool TKSoilDataModule::ReadApplicationInfoModuleSelection(TSoilModuleSet& select
   {
     query->SQL() << QStringLiteral("SELECT AI_MODULESELECTION FROM ApplicationInfo");
     OpenQuery(*query);
+    TKSoilDataBaseline& baseline = Baseline();
+    baseline.HasSelection = !query->Eof();
+    baseline.Selection = 0;
     if (!query->Eof())
     {
       QBuffer stream;
       stream.setData(query->Fields()[0].AsBytes());
       stream.open(QIODevice::ReadOnly);
-      result = ModuleSelectionFromStream(stream, selection);
+      TSoilModuleSet stored = 0;
+      result = ModuleSelectionFromStream(stream, stored);
+      baseline.Selection = stored;
+      selection = stored;
     }
+    baseline.SelectionKnown = true;
     query->Close();
   }
   catch (const std::exception& e)

@@ -646,9 +646,7 @@ void TKSoil::WriteKey(TKTextWriter& F, const QString& Name, const QVariant& Valu
 
 void TKSoil::SetValueByName(const QString& Name, int Version, double Value)
 {
-  const int index = KeyLookups().Settable.value(Name, -1);
-  if (index >= 0)
-    SetField(index, Version, Value);
+  SetValueByIndex(SettableKeyIndex(Name), Version, Value);
 }
 
 void TKSoil::SetField(int KeyIndex, int Version, double Value)
@@ -689,17 +687,32 @@ void TKSoil::SetField(int KeyIndex, int Version, double Value)
   }
 }
 
+int TKSoil::SettableKeyIndex(const QString& Name)
+{
+  return KeyLookups().Settable.value(Name, -1);
+}
+
+void TKSoil::SetValueByIndex(int KeyIndex, int Version, double Value)
+{
+  if (KeyIndex >= 0 && KeyIndex < SoilKeyTableCount)
+    SetField(KeyIndex, Version, Value);
+}
+
 void TKSoil::SetEnumValueByCode(const QString& Name, double Code)
 {
-  const int index = IndexOfSoilKey(Name);
-  if (index < 0 || SoilKeyTable[index].Type != T::Enumeration)
+  SetEnumValueByCodeAt(IndexOfSoilKey(Name), Code);
+}
+
+void TKSoil::SetEnumValueByCodeAt(int KeyIndex, double Code)
+{
+  if (KeyIndex < 0 || KeyIndex >= SoilKeyTableCount || SoilKeyTable[KeyIndex].Type != T::Enumeration)
     return;
   int code = 0;
   if (!TryRoundToInt(Code, code))
     return;
-  const int ordinal = CodeToOrdinal(SoilKeyTable[index], code);
+  const int ordinal = CodeToOrdinal(SoilKeyTable[KeyIndex], code);
   if (ordinal >= 0)
-    FValues[size_t(index)] = ordinal;
+    FValues[size_t(KeyIndex)] = ordinal;
 }
 
 double TKSoil::GetValueAsFloat(const QString& Name, bool AsCode) const

@@ -97,6 +97,11 @@ public:
   // Sets an enumeration from its stored code; a code without a choice and any other key
   // change nothing.
   void SetEnumValueByCode(const QString& Name, double Code);
+  // For readers that set many soils: the index of a key that SetValueByName takes (a held
+  // key or a legacy name), -1 for one it does not, and the two setters by that index.
+  static int SettableKeyIndex(const QString& Name);
+  void SetValueByIndex(int KeyIndex, int Version, double Value);
+  void SetEnumValueByCodeAt(int KeyIndex, double Code);
   // Any held property as a number; enumerations as ordinal, or as code when AsCode. Keys the
   // soil does not hold, and the stress-table names, give 0.
   double GetValueAsFloat(const QString& Name, bool AsCode) const;

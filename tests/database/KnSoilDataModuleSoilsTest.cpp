@@ -176,6 +176,92 @@ protected:
     return count;
   }
 
+public:
+  // Another program on the same project: a module and lists of its own, read when opened.
+  struct TKUser
+  {
+    TKSoilDataModule Module;
+    TKSoilList Soils;
+    TKStressCurveList Curves;
+    TSoilModuleSet Selection = AllSoilModules;
+    QStringList Statements;
+
+    ~TKUser()
+    {
+      Soils.FreeItems();
+      Curves.FreeItems();
+    }
+    TKSoil& Soil(const QString& name) const
+    {
+      TKSoil* soil = Soils.FindSoil(name);
+      EXPECT_NE(soil, nullptr) << name.toStdString();
+      return *soil;
+    }
+    TKStressCurve& Curve(const QString& name) const
+    {
+      for (int i = 0; i < Curves.Count(); ++i)
+        if (Curves.GetCurve(i)->Name() == name)
+          return *Curves.GetCurve(i);
+      ADD_FAILURE() << name.toStdString();
+      return *Curves.GetCurve(0);
+    }
+    // Saves as the product does, the statements sent kept in Statements.
+    void Save()
+    {
+      Statements.clear();
+      Module.SetStatementHook([this](const QString& statement) { Statements.append(statement); });
+      Module.WriteApplicationInfoModuleSelection(Selection);
+      Module.SaveSoils(Soils, Curves);
+    }
+    QStringList Writes() const
+    {
+      QStringList writes;
+      for (const QString& statement : Statements)
+        for (const char* verb : {"INSERT", "UPDATE", "DELETE"})
+          if (statement.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            writes.append(statement);
+      return writes;
+    }
+  };
+
+protected:
+  std::unique_ptr<TKUser> OpenAsUser(const QString& path)
+  {
+    auto user = std::make_unique<TKUser>();
+    PrepareModule(user->Module);
+    EXPECT_TRUE(user->Module.OpenDatabase(path));
+    user->Soils.SetDefinition(&FDefinition);
+    user->Module.ReadApplicationInfoModuleSelection(user->Selection);
+    user->Module.ReadSoils(user->Soils);
+    user->Module.ReadStressCurves(user->Curves);
+    return user;
+  }
+
+  // A new project of three soils and two stress tables.
+  QString CreateProject(const QString& baseName)
+  {
+    if (FSoils.Count() == 0)
+    {
+      AddSoil("Clay", 1);
+      AddSoil("Peat", 2);
+      AddSoil("Sand", 3);
+      AddCurve("Curve 1", 4, 1.0);
+      AddCurve("Curve 2", 3, 2.0);
+    }
+    const QString path = DatabasePath(baseName);
+    EXPECT_TRUE(Module().CreateDatabase(path));
+    Module().WriteApplicationInfoModuleSelection(AllSoilModules);
+    EXPECT_TRUE(Module().SaveSoils(FSoils, FCurves));
+    return path;
+  }
+
+  // Two users who opened a new project before either saved.
+  std::pair<std::unique_ptr<TKUser>, std::unique_ptr<TKUser>> TwoUsers(const QString& baseName)
+  {
+    const QString path = CreateProject(baseName);
+    return {OpenAsUser(path), OpenAsUser(path)};
+  }
+
   TKStartupSequence FStartup;
   TKSoilDefinition FDefinition;
   TKSoilList FSoils;
@@ -336,10 +422,11 @@ TEST_P(KnSoilDataModuleSoils, ASecondSaveSendsOnlyWhatChanged)
     AddSoil(QString("Soil %1").arg(i), i);
   AddCurve("Curve", 4, 1.0);
   const QStringList first = RecordSave();
-  // The first save inserts its values many rows to a statement.
+  // The first save inserts its values many rows to a statement (Access kind), or runs one
+  // statement prepared once per row (Firebird).
   const int stored = Count("SELECT COUNT(*) FROM PARAMETERVALUES");
   EXPECT_GT(stored, 5 * 150);
-  EXPECT_EQ(CountStatements(first, "INSERT INTO ParameterValues"), (stored + 19) / 20);
+  EXPECT_EQ(CountStatements(first, "INSERT INTO ParameterValues"), Kind() == ctAccess ? (stored + 19) / 20 : stored);
 
   struct TCase
   {
@@ -425,6 +512,7 @@ TEST_P(KnSoilDataModuleSoils, AFailedSaveLeavesTheDatabaseAsItWas)
   FSoils.GetSoil(2)->SetValueByName("SoilGamWet", SoilTextCurrentVersion, 98.5);
   AddSoil("New soil", 9);
   FCurves.GetCurve(1)->SetName("Renamed again");
+  FCurves.GetCurve(0)->SetPoint(2, TStressPoint{1.0, 2.0, 3.0, 4.0});
   FDefinition.Add("SoilTestOnlyKey");
   const QStringList before = Dump();
   const std::vector<int> idsBefore = Ids();
@@ -558,6 +646,314 @@ TEST_P(KnSoilDataModuleSoils, ReadingFailuresLeaveTheListsAlone)
   // Without a definition the parameter names cannot be written; nothing is kept.
   TKSoilList bare;
   EXPECT_THROW(Module().WriteParameterNames(bare), EDatabaseError);
+}
+
+using TKUserChange = std::function<void(KnSoilDataModuleSoils::TKUser&)>;
+
+void SetValue(KnSoilDataModuleSoils::TKUser& user, const QString& soil, const QString& key, double value)
+{
+  user.Soil(soil).SetValueByName(key, SoilTextCurrentVersion, value);
+}
+
+void AddNamedSoil(KnSoilDataModuleSoils::TKUser& user, const QString& name)
+{
+  auto soil = std::make_unique<TKSoil>();
+  soil->SetName(name);
+  soil->SetSoilDefinition(user.Soils.SoilDefinition());
+  user.Soils.Append(std::move(soil));
+}
+
+void AddNamedCurve(KnSoilDataModuleSoils::TKUser& user, const QString& name)
+{
+  auto curve = std::make_unique<TKStressCurve>();
+  curve->SetName(name);
+  user.Curves.AddCurve(std::move(curve));
+}
+
+TEST_P(KnSoilDataModuleSoils, TwoUsersKeepEachOthersChanges)
+{
+  struct TCase
+  {
+    const char* Name;
+    TKUserChange A;
+    TKUserChange B;
+    std::function<void(KnSoilDataModuleSoils::TKUser& reader)> Check;
+  };
+  const TCase cases[] = {
+    {"different values", [](auto& a) { SetValue(a, "Clay", "SoilGamDry", 30.5); },
+      [](auto& b) { SetValue(b, "Peat", "SoilGamDry", 31.5); },
+      [](auto& r) {
+        EXPECT_EQ(r.Soil("Clay").GetValueAsFloat("SoilGamDry", true), 30.5);
+        EXPECT_EQ(r.Soil("Peat").GetValueAsFloat("SoilGamDry", true), 31.5);
+      }},
+    {"one value set to the same number by both", [](auto& a) { SetValue(a, "Clay", "SoilGamDry", 32.5); },
+      [](auto& b) { SetValue(b, "Clay", "SoilGamDry", 32.5); },
+      [](auto& r) { EXPECT_EQ(r.Soil("Clay").GetValueAsFloat("SoilGamDry", true), 32.5); }},
+    {"a material added by one", [](auto& a) { AddNamedSoil(a, "Loam"); },
+      [](auto& b) { SetValue(b, "Peat", "SoilGamWet", 19.25); },
+      [](auto& r) {
+        EXPECT_NE(r.Soils.FindSoil("Loam"), nullptr);
+        EXPECT_EQ(r.Soil("Peat").GetValueAsFloat("SoilGamWet", true), 19.25);
+      }},
+    {"a material deleted by one", [](auto& a) { a.Soils.RemoveAndFree(&a.Soil("Sand")); },
+      [](auto& b) { SetValue(b, "Clay", "SoilGamWet", 18.75); },
+      [](auto& r) {
+        EXPECT_EQ(r.Soils.FindSoil("Sand"), nullptr);
+        EXPECT_EQ(r.Soil("Clay").GetValueAsFloat("SoilGamWet", true), 18.75);
+      }},
+    {"a stress table changed by one", [](auto& a) { a.Curve("Curve 1").SetPoint(0, TStressPoint{9, 8, 7, 6}); },
+      [](auto& b) { b.Curve("Curve 2").SetPoint(1, TStressPoint{5, 4, 3, 2}); },
+      [](auto& r) {
+        EXPECT_EQ(r.Curve("Curve 1").GetPoint(0), (TStressPoint{9, 8, 7, 6}));
+        EXPECT_EQ(r.Curve("Curve 2").GetPoint(1), (TStressPoint{5, 4, 3, 2}));
+      }},
+  };
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    auto [a, b] = TwoUsers(QString("shared%1").arg(++n));
+    c.A(*a);
+    c.B(*b);
+    ASSERT_NO_THROW(a->Save());
+    ASSERT_NO_THROW(b->Save());
+    // B's save sends only B's own change, not A's state as B read it.
+    EXPECT_EQ(b->Writes().size(), c.Name == std::string("a stress table changed by one") ? 1 + 3 : 1)
+      << b->Writes().join('\n').toStdString();
+    c.Check(*OpenAsUser(DatabasePath(QString("shared%1").arg(n))));
+  }
+}
+
+TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
+{
+  struct TCase
+  {
+    const char* Name;
+    TKUserChange A;
+    TKUserChange B;
+    QStringList Named;
+  };
+  const TCase cases[] = {
+    {"one value set to two numbers", [](auto& a) { SetValue(a, "Clay", "SoilGamDry", 20.5); },
+      [](auto& b) { SetValue(b, "Clay", "SoilGamDry", 21.5); }, {"\"Clay\"", "SoilGamDry"}},
+    {"deleted by one, edited by the other", [](auto& a) { a.Soils.RemoveAndFree(&a.Soil("Peat")); },
+      [](auto& b) { SetValue(b, "Peat", "SoilGamDry", 22.5); }, {"\"Peat\""}},
+    {"edited by one, deleted by the other", [](auto& a) { SetValue(a, "Peat", "SoilGamWet", 23.5); },
+      [](auto& b) { b.Soils.RemoveAndFree(&b.Soil("Peat")); }, {"\"Peat\""}},
+    {"renamed by both", [](auto& a) { a.Soil("Sand").SetName("Sand A"); },
+      [](auto& b) { b.Soil("Sand").SetName("Sand B"); }, {"\"Sand\""}},
+    {"one stress table changed by both", [](auto& a) { a.Curve("Curve 1").SetPoint(0, TStressPoint{1, 1, 1, 1}); },
+      [](auto& b) { b.Curve("Curve 1").SetPoint(1, TStressPoint{2, 2, 2, 2}); }, {"stress table \"Curve 1\""}},
+    {"one material name added by both", [](auto& a) { AddNamedSoil(a, "Loam"); },
+      [](auto& b) { AddNamedSoil(b, "Loam"); }, {"\"Loam\""}},
+    {"one stress table name added by both", [](auto& a) { AddNamedCurve(a, "Curve 3"); },
+      [](auto& b) { AddNamedCurve(b, "Curve 3"); }, {"stress table \"Curve 3\""}},
+  };
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    auto [a, b] = TwoUsers(QString("clash%1").arg(++n));
+    c.A(*a);
+    ASSERT_NO_THROW(a->Save());
+    // B changes more than the clashing row: none of it may be written.
+    c.B(*b);
+    AddNamedSoil(*b, "Only B");
+    SetValue(*b, "Clay", "SoilPhi", 33.25);
+    std::vector<int> ids;
+    QStringList names;
+    for (int i = 0; i < b->Soils.Count(); ++i)
+    {
+      ids.push_back(b->Soils.GetSoil(i)->Id());
+      names.append(b->Soils.GetSoil(i)->Name());
+    }
+    ASSERT_TRUE(Module().OpenDatabase(DatabasePath(QString("clash%1").arg(n))));
+    const QStringList before = Dump();
+    try
+    {
+      b->Save();
+      ADD_FAILURE() << "no clash";
+    }
+    catch (const EDataModuleError& e)
+    {
+      EXPECT_TRUE(e.Message().contains("Another user changed")) << e.Message().toStdString();
+      for (const QString& named : c.Named)
+        EXPECT_TRUE(e.Message().contains(named)) << e.Message().toStdString();
+      EXPECT_TRUE(ReadTextFileLines(b->Module.LogFileName()).join('\n').contains("Another user changed"));
+    }
+    EXPECT_EQ(Dump(), before);
+    for (int i = 0; i < b->Soils.Count(); ++i)
+    {
+      EXPECT_EQ(b->Soils.GetSoil(i)->Id(), ids[static_cast<size_t>(i)]);
+      EXPECT_EQ(b->Soils.GetSoil(i)->Name(), names[i]);
+    }
+  }
+}
+
+TEST_P(KnSoilDataModuleSoils, ASaveThatLandsWhileAnotherIsUnderWayIsStillCaught)
+{
+  if (Kind() == ctAccess)
+    GTEST_SKIP() << "the Access kind lets one save write at a time";
+  auto [a, b] = TwoUsers("inflight");
+  SetValue(*a, "Clay", "SoilGamDry", 40.5);
+  SetValue(*b, "Clay", "SoilGamDry", 41.5);
+  SetValue(*b, "Peat", "SoilGamDry", 42.5);
+  // A saves after B's save began and before B writes the value.
+  bool saved = false;
+  b->Module.SetStatementHook([&](const QString& statement) {
+    if (!saved && statement.startsWith("UPDATE ParameterValues"))
+    {
+      saved = true;
+      a->Save();
+    }
+  });
+  EXPECT_THROW(b->Module.SaveSoils(b->Soils, b->Curves), EDataModuleError);
+  EXPECT_TRUE(saved);
+  auto reader = OpenAsUser(DatabasePath("inflight"));
+  EXPECT_EQ(reader->Soil("Clay").GetValueAsFloat("SoilGamDry", true), 40.5);
+  EXPECT_NE(reader->Soil("Peat").GetValueAsFloat("SoilGamDry", true), 42.5);
+}
+
+TEST_P(KnSoilDataModuleSoils, ASaveWritesOnlyWhatChangedSinceItWasRead)
+{
+  const QString path = CreateProject("baseline");
+  auto user = OpenAsUser(path);
+  user->Save();
+  EXPECT_EQ(user->Writes(), QStringList());
+  // A changed stress table rewrites its own points and no others.
+  user->Curve("Curve 2").SetPoint(2, TStressPoint{3, 2, 1, 0});
+  user->Save();
+  EXPECT_EQ(CountStatements(user->Writes(), "DELETE FROM SigmaTauValues"), 1);
+  EXPECT_EQ(CountStatements(user->Writes(), "INSERT INTO SigmaTauValues"), 3);
+  EXPECT_EQ(user->Writes().size(), 4);
+  user->Save();
+  EXPECT_EQ(user->Writes(), QStringList());
+
+  // Saved as a new database, everything is written.
+  const QString copy = DatabasePath("copy");
+  ASSERT_TRUE(user->Module.CreateDatabase(copy));
+  user->Save();
+  auto reader = OpenAsUser(copy);
+  ASSERT_EQ(reader->Soils.Count(), 3);
+  ASSERT_EQ(reader->Curves.Count(), 2);
+  for (const char* name : {"Clay", "Peat", "Sand"})
+    ExpectSameStoredValues(user->Soil(name), reader->Soil(name), FDefinition);
+  EXPECT_EQ(reader->Curve("Curve 2").Points(), user->Curve("Curve 2").Points());
+}
+
+TEST_P(KnSoilDataModuleSoils, WhatTheDatabaseCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+  const QString fourByte = QString::fromUcs4(U"\U0001F600");
+  struct TCase
+  {
+    const char* Name;
+    std::function<void(TKSoilList&, TKStressCurveList&)> Change;
+    QStringList Named;
+  };
+  const TCase cases[] = {
+    {"a new material name of 129 characters",
+      [&](TKSoilList& soils, TKStressCurveList&) {
+        auto soil = std::make_unique<TKSoil>();
+        soil->SetName(fourByte.repeated(129));
+        soils.Append(std::move(soil));
+      },
+      {"material", "128 characters"}},
+    {"a material renamed to 10,000 characters",
+      [](TKSoilList& soils, TKStressCurveList&) { soils.GetSoil(0)->SetName(QString(10000, 'x')); },
+      {"material \"xxxx", "128 characters"}},
+    {"a stress table name of 65 characters",
+      [](TKSoilList&, TKStressCurveList& curves) { curves.GetCurve(0)->SetName(QString(65, 'c')); },
+      {"stress table \"cccc", "64 characters"}},
+    {"a soil naming a stress table of more than 25 characters",
+      [](TKSoilList& soils, TKStressCurveList& curves) {
+        curves.GetCurve(0)->SetName("A stress table with a long name");
+        soils.GetSoil(1)->SetStressTableName("A stress table with a long name");
+      },
+      {"Material \"Peat\"", "A stress table with a long name", "25 characters"}},
+    {"a value that is not a number",
+      [](TKSoilList& soils, TKStressCurveList&) {
+        soils.GetSoil(2)->SetValueByName("SoilGamDry", SoilTextCurrentVersion, std::nan(""));
+      },
+      {"material \"Sand\", parameter \"SoilGamDry\"", "not a number"}},
+    {"a stress point that is not a number",
+      [](TKSoilList&, TKStressCurveList& curves) {
+        curves.GetCurve(1)->SetPoint(0, TStressPoint{std::nan(""), 0, 0, 0});
+      },
+      {"stress table \"Curve 2\"", "not a number"}},
+  };
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString path = CreateProject(QString("refused%1").arg(++n));
+    auto user = OpenAsUser(path);
+    c.Change(user->Soils, user->Curves);
+    AddNamedSoil(*user, "Not written");
+    const QStringList before = Dump();
+    try
+    {
+      user->Module.SaveSoils(user->Soils, user->Curves);
+      ADD_FAILURE() << "saved";
+    }
+    catch (const EDataModuleError& e)
+    {
+      for (const QString& named : c.Named)
+        EXPECT_TRUE(e.Message().contains(named)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Dump(), before);
+  }
+
+  // The longest names fit and come back whole.
+  const QString path = CreateProject("longest");
+  auto user = OpenAsUser(path);
+  user->Soil("Clay").SetName(fourByte.repeated(128));
+  user->Curve("Curve 1").SetName(fourByte.repeated(64));
+  user->Save();
+  auto reader = OpenAsUser(path);
+  EXPECT_NE(reader->Soils.FindSoil(fourByte.repeated(128)), nullptr);
+  EXPECT_EQ(reader->Curve(fourByte.repeated(64)).PointCount(), 4);
+
+  // A value that is not a number, stored by another program, stays as it is while nobody
+  // changes it (the Access kind keeps such a value as null, which reads as 0).
+  if (Kind() == ctInterbase)
+  {
+    TKQuery& query = Module().GetQuery();
+    query.SQL() << "UPDATE PARAMETERVALUES SET PV_VALUE = :V WHERE MA_NR = :M AND PN_NR = "
+                   "(SELECT PN_NR FROM PARAMETERNAMES WHERE PN_NAME = 'SoilGamWet')";
+    query.SetParamValue("V", std::nan(""));
+    query.SetParamValue("M", reader->Soil("Peat").Id());
+    query.ExecSQL();
+    query.Close();
+    auto keeper = OpenAsUser(path);
+    ASSERT_TRUE(std::isnan(keeper->Soil("Peat").GetValueAsFloat("SoilGamWet", true)));
+    SetValue(*keeper, "Peat", "SoilGamDry", 12.5);
+    ASSERT_NO_THROW(keeper->Save());
+    EXPECT_TRUE(std::isnan(OpenAsUser(path)->Soil("Peat").GetValueAsFloat("SoilGamWet", true)));
+  }
+}
+
+TEST_P(KnSoilDataModuleSoils, ADamagedValueNamesItsMaterialAndParameter)
+{
+  if (Kind() == ctInterbase)
+    GTEST_SKIP() << "a Firebird value column holds numbers only";
+  CreateProject("damaged");
+  ASSERT_TRUE(Module().RunScript({QString("UPDATE PARAMETERVALUES SET PV_VALUE = 'abc' WHERE MA_NR = %1 AND PN_NR = "
+                                          "(SELECT PN_NR FROM PARAMETERNAMES WHERE PN_NAME = 'SoilGamDry')")
+                                    .arg(FSoils.FindSoil("Peat")->Id())}));
+  TKSoilList soils;
+  soils.SetDefinition(&FDefinition);
+  try
+  {
+    Module().ReadSoils(soils);
+    ADD_FAILURE() << "read";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().contains("material \"Peat\", parameter \"SoilGamDry\"")) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("'abc'")) << e.Message().toStdString();
+  }
+  EXPECT_TRUE(ReadTextFileLines(Module().LogFileName()).join('\n').contains("ReadSoilParameterValues: The value of material"));
+  EXPECT_EQ(soils.Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleSoils, ::testing::Values(ctAccess, ctInterbase),

@@ -1,0 +1,206 @@
+#pragma once
+// What the soil data module last read from or wrote to its open database: the state a save
+// compares the user's lists with, so that it writes only this user's changes, and the values
+// that guard its writes (a row another user changed since is a clash, never overwritten).
+//
+// Three parts are known or not, each on its own: the soils (materials, parameter names and
+// values), the stress tables, and the soil-model selection. A part that was never read or
+// written since the database was set is taken from the database when a save needs it.
+
+#include "KnSoilDefinition.h"
+#include "KnStressCurve.h"
+
+#include <QHash>
+#include <QSet>
+#include <unordered_map>
+#include <QString>
+#include <cmath>
+#include <vector>
+
+// One PARAMETERVALUES row as read or written; a null value is NaN, as is a stored NaN. PV_NR is -1 for no row,
+// 0 for a row this module inserted without learning its number.
+struct TKBaselineValue
+{
+  int PV_NR = -1;
+  double Value = 0.0;
+  bool Exists() const { return PV_NR >= 0; }
+  bool IsNull() const { return std::isnan(Value); }
+};
+
+// The values of one material, by parameter number: a save looks a material up once and
+// then each of its values directly.
+struct TKMaterialValues
+{
+  static constexpr int DirectLimit = 65536;
+  std::vector<TKBaselineValue> ByParameter;
+  // Numbers beyond the direct range (none in practice: names are never deleted).
+  QHash<int, TKBaselineValue> Others;
+  // Rows, duplicates included.
+  int Count = 0;
+
+  const TKBaselineValue* Find(int parameterNumber) const
+  {
+    if (parameterNumber >= 0 && parameterNumber < DirectLimit)
+    {
+      if (parameterNumber < static_cast<int>(ByParameter.size()) && ByParameter[size_t(parameterNumber)].Exists())
+        return &ByParameter[size_t(parameterNumber)];
+      return nullptr;
+    }
+    const auto found = Others.constFind(parameterNumber);
+    return found == Others.constEnd() ? nullptr : &*found;
+  }
+  TKBaselineValue& Slot(int parameterNumber)
+  {
+    if (parameterNumber >= 0 && parameterNumber < DirectLimit)
+    {
+      if (parameterNumber >= static_cast<int>(ByParameter.size()))
+        ByParameter.resize(size_t(parameterNumber) + 1);
+      return ByParameter[size_t(parameterNumber)];
+    }
+    return Others[parameterNumber];
+  }
+};
+
+struct TKBaselineTable
+{
+  int Number = 0;
+  QString Name;
+  TStressPointArray Points;
+};
+
+class TKSoil;
+class TKSoilList;
+
+// Which soil of a list keeps which material: a soil keeps its material through its Id when
+// that is one of the material numbers and no other soil carries it; the other materials are
+// kept by name (ASCII case ignored), each by at most one soil that no Id matched, the last
+// materials first; the rest are deleted.
+struct TKMaterialMatch
+{
+  QHash<int, TKSoil*> SoilOfMaterial;
+  QSet<const TKSoil*> Kept;
+  // In the order of Materials from the last.
+  std::vector<int> Deleted;
+};
+TKMaterialMatch MatchSoilsToMaterials(const TKSoilList& soils, const std::vector<std::pair<int, QString>>& materials);
+
+struct TKSoilDataBaseline
+{
+  // The database file the baseline belongs to.
+  QString FileName;
+
+  bool SoilsKnown = false;
+  // Material numbers with their names (trimmed), in the order read.
+  std::vector<std::pair<int, QString>> Materials;
+  // Parameter names (trimmed) with their numbers.
+  std::vector<std::pair<int, QString>> Keys;
+  // By material, then parameter: the first row of each pair.
+  std::unordered_map<int, TKMaterialValues> Values;
+
+  bool TablesKnown = false;
+  std::vector<TKBaselineTable> Tables;
+
+  bool SelectionKnown = false;
+  // False when APPLICATIONINFO has no row.
+  bool HasSelection = false;
+  TSoilModuleSet Selection = 0;
+
+  // Every part unknown, for the database File.
+  void Reset(const QString& fileName)
+  {
+    *this = TKSoilDataBaseline();
+    FileName = fileName;
+  }
+
+  TKSoilDataBaseline() = default;
+  // Copies and moves never share the material kept at hand.
+  TKSoilDataBaseline(const TKSoilDataBaseline& other) { *this = other; }
+  TKSoilDataBaseline(TKSoilDataBaseline&& other) noexcept { *this = std::move(other); }
+  TKSoilDataBaseline& operator=(const TKSoilDataBaseline& other)
+  {
+    TKSoilDataBaseline copy = other.Parts();
+    return *this = std::move(copy);
+  }
+  TKSoilDataBaseline& operator=(TKSoilDataBaseline&& other) noexcept
+  {
+    FileName = std::move(other.FileName);
+    SoilsKnown = other.SoilsKnown;
+    Materials = std::move(other.Materials);
+    Keys = std::move(other.Keys);
+    Values = std::move(other.Values);
+    TablesKnown = other.TablesKnown;
+    Tables = std::move(other.Tables);
+    SelectionKnown = other.SelectionKnown;
+    HasSelection = other.HasSelection;
+    Selection = other.Selection;
+    FLast = nullptr;
+    other.FLast = nullptr;
+    return *this;
+  }
+
+  const TKMaterialValues* MaterialValues(int materialNumber) const
+  {
+    const auto found = Values.find(materialNumber);
+    return found == Values.end() ? nullptr : &found->second;
+  }
+  const TKBaselineValue* Find(int materialNumber, int parameterNumber) const
+  {
+    const TKMaterialValues* values = MaterialValues(materialNumber);
+    return values ? values->Find(parameterNumber) : nullptr;
+  }
+
+  // Rows usually come a material at a time: the material last added is kept at hand.
+  void AddValue(int valueNumber, int materialNumber, int parameterNumber, double value)
+  {
+    if (!FLast || FLastNumber != materialNumber)
+    {
+      FLast = &Values[materialNumber];
+      FLastNumber = materialNumber;
+    }
+    TKBaselineValue& slot = FLast->Slot(parameterNumber);
+    if (!slot.Exists())
+      slot = {valueNumber, value};
+    ++FLast->Count;
+  }
+  void ClearValues()
+  {
+    Values.clear();
+    FLast = nullptr;
+  }
+  void SetValues(std::unordered_map<int, TKMaterialValues>&& values)
+  {
+    Values = std::move(values);
+    FLast = nullptr;
+  }
+  void RemoveMaterial(int materialNumber)
+  {
+    Values.erase(materialNumber);
+    FLast = nullptr;
+  }
+  // The slot of a value this module writes.
+  TKBaselineValue& Slot(int materialNumber, int parameterNumber)
+  {
+    return Values[materialNumber].Slot(parameterNumber);
+  }
+
+private:
+  // A member-wise copy of every part.
+  TKSoilDataBaseline Parts() const
+  {
+    TKSoilDataBaseline copy;
+    copy.FileName = FileName;
+    copy.SoilsKnown = SoilsKnown;
+    copy.Materials = Materials;
+    copy.Keys = Keys;
+    copy.Values = Values;
+    copy.TablesKnown = TablesKnown;
+    copy.Tables = Tables;
+    copy.SelectionKnown = SelectionKnown;
+    copy.HasSelection = HasSelection;
+    copy.Selection = Selection;
+    return copy;
+  }
+
+  TKMaterialValues* FLast = nullptr;
+  int FLastNumber = 0;
+};
