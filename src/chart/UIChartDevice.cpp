@@ -16,13 +16,6 @@
 
 namespace
 {
-int Round(double value)
-{
-  if (!(std::fabs(value) < 1e9))
-    return 0;
-  return int(std::nearbyint(value));
-}
-
 // A unit factor that cannot be used counts as 1.
 double UsableFactor(double factor)
 {
@@ -74,8 +67,8 @@ void TCustomUIChart::BeginDeviceDraw(const TChartDevice& device, TChartCanvas& c
       FUnitFactorX = UsableFactor(device.PixelsPerMmX) * unit;
       FUnitFactorY = UsableFactor(device.PixelsPerMmY) * unit;
       FDeviceUnits = true;
-      auto scaleX = [this](int& value) { value = Round(value * FUnitFactorX); };
-      auto scaleY = [this](int& value) { value = Round(value * FUnitFactorY); };
+      auto scaleX = [this](int& value) { value = ChartRoundPixels(value * FUnitFactorX); };
+      auto scaleY = [this](int& value) { value = ChartRoundPixels(value * FUnitFactorY); };
       scaleX(FAxisIdGapY);
       scaleX(FLabelRoomY);
       scaleX(FLabelGapY);
@@ -87,8 +80,8 @@ void TCustomUIChart::BeginDeviceDraw(const TChartDevice& device, TChartCanvas& c
     }
   }
 
-  auto scaleX = [this](int& value) { value = Round(value * FUnitFactorX); };
-  auto scaleY = [this](int& value) { value = Round(value * FUnitFactorY); };
+  auto scaleX = [this](int& value) { value = ChartRoundPixels(value * FUnitFactorX); };
+  auto scaleY = [this](int& value) { value = ChartRoundPixels(value * FUnitFactorY); };
   if (FAutoFit)
   {
     CalcAutoFitRims(canvas, FLRim, FBRim, FTRim, FRRim);
@@ -148,8 +141,8 @@ void TCustomUIChart::EndDeviceDraw()
 void TCustomUIChart::CalcAutoFitRims(TChartCanvas& canvas, int& left, int& bottom, int& top, int& right)
 {
   const double fx = FUnitFactorX, fy = FUnitFactorY;
-  const int a = Round(7 * fx), b = Round(6 * fy);
-  const int minSide = Round(15 * fx), minTopBottom = Round(15 * fy);
+  const int a = ChartRoundPixels(7 * fx), b = ChartRoundPixels(6 * fy);
+  const int minSide = ChartRoundPixels(15 * fx), minTopBottom = ChartRoundPixels(15 * fy);
 
   auto linesHeight = [&canvas](const QString& text) {
     return text.isEmpty() ? 0 : int(TextLines(text).size()) * canvas.TextExtent(text).height();
@@ -220,7 +213,7 @@ void TCustomUIChart::CalcAutoFitRims(TChartCanvas& canvas, int& left, int& botto
   else
   {
     p = std::max(b + yw + FAxisIdGapY, b + (verticalLabels ? yl * labelLines : f) + FLabelRoomY + FLabelGapY);
-    th = std::max(th, Round(1.5 * yh));
+    th = std::max(th, ChartRoundPixels(1.5 * yh));
   }
   int m = a + xt + (xt > 0 ? FAxisIdGapX : 0);
   if (FAxisX.LabelType != ftNoFigs)
@@ -363,8 +356,8 @@ void TCustomUIChart::DrawDevicePage(TChartCanvas& canvas, QRect& rect, bool cont
   }
 
   const QSize needed = LegendNeededSize(canvas, 1, FLegendCount);
-  int boxWidth = Round(FLegendWidth * fx), boxHeight = Round(FLegendHeight * fy);
-  int boxTop = page.y() + Round(FLegendTop * fy), boxLeft = page.x() + Round(FLegendLeft * fx);
+  int boxWidth = ChartRoundPixels(FLegendWidth * fx), boxHeight = ChartRoundPixels(FLegendHeight * fy);
+  int boxTop = page.y() + ChartRoundPixels(FLegendTop * fy), boxLeft = page.x() + ChartRoundPixels(FLegendLeft * fx);
   if (FLegendAutoFit)
   {
     boxWidth = needed.width();
@@ -375,8 +368,8 @@ void TCustomUIChart::DrawDevicePage(TChartCanvas& canvas, QRect& rect, bool cont
     boxWidth = std::max(boxWidth, needed.width());
     boxHeight = std::max(boxHeight, needed.height());
   }
-  boxWidth = std::min(boxWidth, Round(0.4 * page.width()));
-  boxHeight = std::min(boxHeight, Round(0.3 * page.height()));
+  boxWidth = std::min(boxWidth, ChartRoundPixels(0.4 * page.width()));
+  boxHeight = std::min(boxHeight, ChartRoundPixels(0.3 * page.height()));
   switch (FLegend)
   {
   case lpTop:
@@ -420,13 +413,13 @@ void TCustomUIChart::DrawDevicePage(TChartCanvas& canvas, QRect& rect, bool cont
   bool overflow = false;
   if (FLegend != lpNone && FLegendCount > 0)
   {
-    int room = boxHeight - 2 * Round(5 * fy);
+    int room = boxHeight - 2 * ChartRoundPixels(5 * fy);
     if (!FLegendTitle.isEmpty())
     {
       canvas.SetFont(FFontLegendTitle);
       for (const QString& line : TextLines(FLegendTitle))
         room -= canvas.TextExtent(line).height();
-      room -= Round(10 * fy);
+      room -= ChartRoundPixels(10 * fy);
     }
     canvas.SetFont(FFontLegendData);
     const int rowHeight = std::max(canvas.TextExtent(QStringLiteral("W9q")).height(), 1);

@@ -16,14 +16,8 @@
 
 namespace
 {
+// Narrower zooms leave the ranges as they are.
 constexpr double ChartMinimumZoom = 1e-10;
-
-int Round(double value)
-{
-  if (!(std::fabs(value) < 1e9))
-    return 0;
-  return int(std::nearbyint(value));
-}
 } // namespace
 
 bool TCustomUIChart::InPlot(int x, int y) const
@@ -119,8 +113,8 @@ void TCustomUIChart::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shi
     int xLo = 0, yLo = 0, xHi = 0, yHi = 0;
     WorldToScreen(FAxisX.RangeLo, FAxisY.RangeLo, xLo, yLo);
     WorldToScreen(FAxisX.RangeHi, FAxisY.RangeHi, xHi, yHi);
-    const int hw = Round(double(xHi - xLo) * factor) / 2;
-    const int hh = Round(double(yHi - yLo) * factor) / 2;
+    const int hw = ChartRoundPixels(double(xHi - xLo) * factor) / 2;
+    const int hh = ChartRoundPixels(double(yHi - yLo) * factor) / 2;
     const int mx = x - FPlotRect.x(), my = y - FPlotRect.y();
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     ScreenToWorld(mx - hw, my - hh, x1, y1);

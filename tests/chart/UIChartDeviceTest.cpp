@@ -140,10 +140,14 @@ TEST(UIChartDevice, BlackAndWhiteOnWhiteLeavesTheScreenColours)
   for (const auto& call : canvas.Calls)
   {
     if (call.Kind == TCanvas::ckPen)
+    {
       EXPECT_TRUE(call.Color != data && call.Color != entry);
+    }
     if (call.Kind == TCanvas::ckBrush && call.Flag)
+    {
       EXPECT_TRUE(call.Color != chart.ColorWind() && call.Color != chartColour &&
                   call.Color != chart.ColorLegendWind());
+    }
   }
   EXPECT_EQ(chart.ColorChart(), chartColour);
   EXPECT_EQ(chart.ColorWind(), 0xC0C0C0u);
