@@ -467,6 +467,8 @@ private:
   QString PositionPart(const char* prefix, double value, const TChartAxisSettings& axis,
                        const TDTLabel& format) const;
   void DrawRubberBand(QPainter& painter) const;
+  // Repaints the cached chart with the band over it.
+  void RepaintBandOnly();
   // The values the grid draws at along one axis.
   std::vector<TChartGridValue> GridValues(bool isX) const;
   // The device drawing after its preparation: the page, or the legend's continuation.
@@ -542,6 +544,7 @@ private:
   // and the legend entries the first page held.
   bool FDeviceDrawing = false;
   bool FDeviceUnits = false;
+  bool FDeviceForeign = false;
   bool FDeviceDrawBegun = false;
   QPainter* FDevicePainter = nullptr;
   struct TSavedLayout
@@ -565,6 +568,7 @@ private:
   bool FPanning = false;
   QPoint FBandStart, FBandEnd;
   bool FBandActive = false;
+  bool FBandOnlyRepaint = false;
   QString FSavedHint;
   QString FSavedStatusTip;
   // Pan, zoom in, zoom out and zoom rectangle.

@@ -41,6 +41,7 @@ void TCustomUIChart::BeginDeviceDraw(const TChartDevice& device, TChartCanvas& c
                   FAxisRimY,    FTitleGapTop,   FTitleGapBottom, FAxisIdGapX, FAxisIdGapY, FLabelRoomY,
                   FLabelRoomX,  FLabelGapX,     FLabelGapY};
   FDeviceUnits = false;
+  FDeviceForeign = device.Foreign;
   FDeviceDrawBegun = true;
   BeginAxisExtension();
   FMarkerWidth = FMarkerHeight = 1;
@@ -110,7 +111,8 @@ void TCustomUIChart::EndDeviceDraw()
     return;
   FDeviceDrawBegun = false;
   EndAxisExtension();
-  if (FDeviceUnits)
+  // After any foreign device: automatic rims measured there are no rims for the screen.
+  if (FDeviceForeign)
   {
     const TSavedLayout& s = FSavedLayout;
     FLRim = s.LRim;
@@ -130,6 +132,7 @@ void TCustomUIChart::EndDeviceDraw()
     FLabelGapY = s.LabelGapY;
   }
   FDeviceUnits = false;
+  FDeviceForeign = false;
   FUnitFactorX = FUnitFactorY = 1.0;
   FRatioX = FRatioY = 1;
   FMarkerWidth = FMarkerHeight = 1;

@@ -11,6 +11,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -222,7 +223,7 @@ void TCustomUIChart::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers s
     {
       FBandEnd = QPoint(std::clamp(x, FPlotRect.x(), FPlotRect.x() + FPlotRect.width()),
                         std::clamp(y, FPlotRect.y(), FPlotRect.y() + FPlotRect.height()));
-      update();
+      RepaintBandOnly();
     }
     break;
   default:
@@ -287,11 +288,19 @@ void TCustomUIChart::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift
   if (band && button == Qt::LeftButton && FBandActive)
   {
     FBandActive = false;
-    update();
+    RepaintBandOnly();
   }
   if (!FMouseCursorFixed)
     UpdateMouseCursor();
   emit OnMouseUp(this, button, shift, x, y);
+}
+
+void TCustomUIChart::RepaintBandOnly()
+{
+  // Only while this repaint runs: any other painting draws the whole chart again.
+  FBandOnlyRepaint = true;
+  const auto reset = qScopeGuard([this] { FBandOnlyRepaint = false; });
+  repaint();
 }
 
 void TCustomUIChart::DrawRubberBand(QPainter& painter) const

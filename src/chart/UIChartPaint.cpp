@@ -145,7 +145,11 @@ void TCustomUIChart::Paint(TChartCanvas& canvas)
 {
   if (!isHidden())
   {
-    DrawChart(canvas, 2);
+    const QRect window = ScreenWindowRect();
+    if (FBandOnlyRepaint && FControlBitmap.size() == window.size())
+      canvas.DrawImage(window, FControlBitmap);
+    else
+      DrawChart(canvas, 2);
     if (auto* painterCanvas = dynamic_cast<TChartPainterCanvas*>(&canvas))
       DrawRubberBand(painterCanvas->Painter());
     if (FLegend == lpFloat)

@@ -98,6 +98,19 @@ TEST(UIChartDevice, RimsAreDrawnInQuarterMillimetresAndRestoredAfterwards)
   EXPECT_FALSE(chart.DrawingOnDevice());
 }
 
+TEST(UIChartDevice, AutomaticRimsOfADeviceStayOffTheScreen)
+{
+  TTestChart chart;
+  chart.SetRimPrintUnits(rpuPixels);
+  chart.SetAutoFit(true);
+  chart.SetIdOrdinate("Tau [kPa]");
+  TCanvas canvas;
+  QRect rect(0, 0, 2360, 1652);
+  chart.DrawOnDeviceCanvas(canvas, Device(600, 23.6), rect);
+  EXPECT_EQ(chart.LRim(), 50);
+  EXPECT_EQ(chart.TRim(), 16);
+}
+
 TEST(UIChartDevice, OverflowingLegendContinuesOnTheNextPage)
 {
   TTestChart chart;

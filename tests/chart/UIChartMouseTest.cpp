@@ -181,3 +181,22 @@ TEST(UIChartMouse, CursorFollowsTheMouseAction)
   QTest::mouseMove(&chart, QPoint(5, 5));
   EXPECT_EQ(chart.cursor().shape(), Qt::ArrowCursor);
 }
+
+TEST(UIChartMouse, RubberBandIsDrawnInvertedOverTheChartWhileDragged)
+{
+  TTestChart chart;
+  chart.SetMouseAction(maZoomWind);
+  const QPoint from = At(2, 8), to = At(6, 4);
+  auto invertedOnTopEdge = [&] {
+    const QImage image = chart.grab().toImage();
+    int count = 0;
+    for (int x = from.x() + 1; x < to.x(); ++x)
+      count += image.pixelColor(x, from.y()) == QColor(Qt::black) ? 1 : 0;
+    return count;
+  };
+  QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(&chart, to);
+  EXPECT_GT(invertedOnTopEdge(), 5); // white dots turn the white plot black
+  chart.SetMouseAction(maNone);
+  EXPECT_EQ(invertedOnTopEdge(), 0);
+}
