@@ -280,3 +280,24 @@ TEST(UIChartPaint, HiddenChartPaintsNothingButReportsThePainting)
   chart.grab();
   EXPECT_GE(paints, 1);
 }
+
+TEST(UIChartPaint, ReversedAxesAreLabelledLikeForwardOnes)
+{
+  auto labels = [](bool reversed) {
+    TTestChart chart;
+    chart.SetBounds(0, 0, 260, 248); // room for every label
+    if (reversed)
+    {
+      chart.SetRangeLoX(10);
+      chart.SetRangeHiX(0);
+      chart.SetRangeLoY(10);
+      chart.SetRangeHiY(0);
+    }
+    QStringList texts = DrawnTexts(Record(chart));
+    texts.sort();
+    return texts;
+  };
+  const QStringList forward = labels(false);
+  EXPECT_EQ(forward.size(), 12);
+  EXPECT_EQ(labels(true), forward);
+}
