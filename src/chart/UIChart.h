@@ -467,6 +467,8 @@ private:
   QString PositionPart(const char* prefix, double value, const TChartAxisSettings& axis,
                        const TDTLabel& format) const;
   void DrawRubberBand(QPainter& painter) const;
+  // Sizes a bitmap of the screen painting (logical size, device pixel ratio).
+  void PrepareBitmap(QImage& image, const QSize& size, qreal ratio) const;
   // Repaints the cached chart with the band over it.
   void RepaintBandOnly();
   // The values the grid draws at along one axis.

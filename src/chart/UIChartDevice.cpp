@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 namespace
@@ -319,6 +320,12 @@ void TCustomUIChart::DrawOnDeviceCanvas(TChartCanvas& canvas, const TChartDevice
   TChartDeviceSession session(FDeviceDrawing, {&FColorWind, &FPlotFrameColor, &FColorChart, &FColorLegendWind});
   FColorWind = FColorChart = FColorLegendWind = 0xFFFFFF;
   FPlotFrameColor = 0;
+  // The mouse keeps working with the scales and layout of the screen painting.
+  const auto screenLayout = std::make_tuple(FScaleX, FScaleY, FPlotRect, FWindowRect, FResolvedAxisPosX,
+                                            FResolvedAxisPosY);
+  const auto restoreLayout = qScopeGuard([this, &screenLayout] {
+    std::tie(FScaleX, FScaleY, FPlotRect, FWindowRect, FResolvedAxisPosX, FResolvedAxisPosY) = screenLayout;
+  });
   TChartDevice foreign = device;
   foreign.Foreign = true;
   const bool continuation = rect.left() < 0;
@@ -328,8 +335,6 @@ void TCustomUIChart::DrawOnDeviceCanvas(TChartCanvas& canvas, const TChartDevice
     DrawDevicePage(canvas, rect, continuation);
   }
   session.RestoreColours();
-  // The screen's scales come back for the mouse.
-  UpdatePlotLayout();
   emit OnPaint(this);
 }
 

@@ -146,7 +146,7 @@ void TCustomUIChart::Paint(TChartCanvas& canvas)
   if (!isHidden())
   {
     const QRect window = ScreenWindowRect();
-    if (FBandOnlyRepaint && FControlBitmap.size() == window.size())
+    if (FBandOnlyRepaint && FControlBitmap.deviceIndependentSize().toSize() == window.size())
       canvas.DrawImage(window, FControlBitmap);
     else
       DrawChart(canvas, 2);
@@ -156,6 +156,16 @@ void TCustomUIChart::Paint(TChartCanvas& canvas)
       FLegendBox->update();
   }
   emit OnPaint(this);
+}
+
+void TCustomUIChart::PrepareBitmap(QImage& image, const QSize& size, qreal ratio) const
+{
+  if (image.deviceIndependentSize().toSize() == size && image.devicePixelRatio() == ratio)
+    return;
+  image = QImage(size * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.setDotsPerMeterX(ChartRoundPixels(FScreenDpiX / 0.0254));
+  image.setDotsPerMeterY(ChartRoundPixels(FScreenDpiY / 0.0254));
 }
 
 void TCustomUIChart::DrawChart(TChartCanvas& canvas, int mode)
@@ -181,12 +191,9 @@ void TCustomUIChart::DrawChart(TChartCanvas& canvas, int mode)
   }
   if (window.width() <= 0 || window.height() <= 0)
     return;
-  if (FControlBitmap.size() != window.size())
-  {
-    FControlBitmap = QImage(window.size(), QImage::Format_RGB32);
-    FControlBitmap.setDotsPerMeterX(ChartRoundPixels(FScreenDpiX / 0.0254));
-    FControlBitmap.setDotsPerMeterY(ChartRoundPixels(FScreenDpiY / 0.0254));
-  }
+  // Bitmaps in the screen's device pixels, so that a scaled screen gets sharp lines and texts.
+  const qreal ratio = devicePixelRatioF();
+  PrepareBitmap(FControlBitmap, window.size(), ratio);
   {
     QPainter controlPainter(&FControlBitmap);
     TChartPainterCanvas target(controlPainter);
@@ -196,12 +203,7 @@ void TCustomUIChart::DrawChart(TChartCanvas& canvas, int mode)
     FPlotRect = plot.translated(window.topLeft());
     DrawFrame(target, local, plot);
     const QSize plotSize(plot.width() + 1, plot.height() + 1);
-    if (FPlotBitmap.size() != plotSize)
-    {
-      FPlotBitmap = QImage(plotSize, QImage::Format_RGB32);
-      FPlotBitmap.setDotsPerMeterX(FControlBitmap.dotsPerMeterX());
-      FPlotBitmap.setDotsPerMeterY(FControlBitmap.dotsPerMeterY());
-    }
+    PrepareBitmap(FPlotBitmap, plotSize, ratio);
     {
       QPainter plotPainter(&FPlotBitmap);
       TChartPainterCanvas plotCanvas(plotPainter);
