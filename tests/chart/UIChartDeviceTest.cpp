@@ -70,6 +70,31 @@ TEST(UIChartDevice, HighResolutionDeviceGetsBlockMarkersAndWideAxes)
   EXPECT_DOUBLE_EQ(device.PixelsPerMmX, 23.62);
 }
 
+TEST(UIChartDevice, AxisOnA600DpiImageIsAsWideAsTheRatioPlusOne)
+{
+  TTestChart chart;
+  const int ratio = 600 / chart.ScreenDpiX();
+  QImage image(2362, 1654, QImage::Format_RGB32); // 100 mm wide at 23.62 pixels per millimetre
+  image.setDotsPerMeterX(23622);
+  image.setDotsPerMeterY(23622);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    QRect rect(0, 0, image.width(), image.height());
+    chart.drawOnDevice(painter, rect);
+  }
+  const int axis = 295; // round(50 x 23.62 x 0.25)
+  const int row = image.height() / 2;
+  ASSERT_EQ(image.pixelColor(axis, row), QColor(Qt::black));
+  int left = axis, right = axis;
+  while (image.pixelColor(left - 1, row) == QColor(Qt::black))
+    --left;
+  while (image.pixelColor(right + 1, row) == QColor(Qt::black))
+    ++right;
+  EXPECT_EQ(right - left + 1, ratio + 1);
+  EXPECT_EQ(image.pixelColor(axis + 50, row), QColor(Qt::white)); // the plot is white on a device
+}
+
 TEST(UIChartDevice, LowResolutionDeviceStillDrawsMarkers)
 {
   TTestChart chart;

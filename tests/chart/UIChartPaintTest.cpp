@@ -267,6 +267,20 @@ TEST(UIChartPaint, MarkerRowsRunFromTheBottomAndBitsFromTheRight)
   EXPECT_TRUE(none.Calls.empty());
 }
 
+TEST(UIChartPaint, SelectionBoxMarksItsFourCornersInward)
+{
+  TTestChart chart;
+  TCanvas canvas;
+  chart.DrawSelectionBox(canvas, 20, 20, 0xFF, 1, 1);
+  std::set<std::pair<int, int>> pixels;
+  for (const auto& call : canvas.Of(TCanvas::ckPixel))
+    pixels.insert({call.Points[0].x() - 20, call.Points[0].y() - 20});
+  const std::set<std::pair<int, int>> expected = {
+    {-5, -5}, {-4, -5}, {-3, -5}, {-5, -4}, {-5, -3}, {5, -5}, {4, -5}, {3, -5}, {5, -4}, {5, -3},
+    {-5, 5},  {-4, 5},  {-3, 5},  {-5, 4},  {-5, 3},  {5, 5},  {4, 5},  {3, 5},  {5, 4},  {5, 3}};
+  EXPECT_EQ(pixels, expected);
+}
+
 TEST(UIChartPaint, HiddenChartPaintsNothingButReportsThePainting)
 {
   TTestChart chart;

@@ -18,6 +18,7 @@ public:
   using TCustomUIChart::DrawChart;
   using TCustomUIChart::DrawLegend;
   using TCustomUIChart::DrawMarker;
+  using TCustomUIChart::DrawSelectionBox;
 };
 
 // Texts drawn, in order.
