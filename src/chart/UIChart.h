@@ -437,7 +437,7 @@ protected:
   // Replays the display list onto the canvas over the current plot rectangle.
   void ReplayOnto(TChartCanvas& canvas, const QRect& plot, bool blackAndWhite);
 
-  // TChartReplayHost; the grid, marker and selection box drawing come with the painting.
+  // TChartReplayHost: the grid, markers and selection boxes the replay asks for.
   QPoint WorldToPlot(double x, double y) const override;
   void DrawGrid(TChartCanvas& canvas) override;
   void DrawMarker(TChartCanvas& canvas, int shape, TColor color, int width, int height, int x, int y) override;
@@ -456,7 +456,7 @@ private:
   // Title and entries from (left, top); Bottom-aligned texts on devices.
   void PaintLegendContents(TChartCanvas& canvas, int left, int top, bool blackAndWhite, int first, int last,
                            bool textsBottomAligned);
-  // Lines of a multi-line text and the height of one line.
+  // Lines of a multi-line text: "@N" starts a new line.
   static QStringList TextLines(const QString& text);
   // Pixel of a world value along an axis, on the target of the plot.
   int PlotPixelX(const QRect& plot, double x) const;

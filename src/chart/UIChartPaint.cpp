@@ -1,5 +1,6 @@
 // Painting of the chart: the order of the steps, the window frame and title, the plot
-// background, the two axes, the grid, the markers and the legend. The same steps draw onto
+// background, the two axes, the grid and the markers (the legend: UIChartLegend.cpp). The same
+// steps draw onto
 // the screen and onto foreign devices (UIChartDevice.cpp); lengths that grow with a device's
 // resolution are multiplied by the unit factors, which are 1 on screen.
 
@@ -11,8 +12,6 @@
 
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 
 #include <algorithm>
 #include <array>
