@@ -1,8 +1,7 @@
 // Painting of the chart: the order of the steps, the window frame and title, the plot
 // background, the two axes, the grid and the markers (the legend: UIChartLegend.cpp). The same
-// steps draw onto
-// the screen and onto foreign devices (UIChartDevice.cpp); lengths that grow with a device's
-// resolution are multiplied by the unit factors, which are 1 on screen.
+// steps draw onto the screen and onto foreign devices (UIChartDevice.cpp); lengths that grow
+// with a device's resolution are multiplied by the unit factors, which are 1 on screen.
 
 #include "UIChart.h"
 
