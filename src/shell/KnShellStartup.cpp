@@ -2,6 +2,7 @@
 
 #include "KnDrawingControls.h"
 #include "KnManual.h"
+#include "KnSplashScreen.h"
 #include "KnStartup.h"
 #include "KnVerificationReport.h"
 
@@ -11,4 +12,5 @@ void AddShellStartup(TKStartupSequence& sequence)
   sequence.Add(QStringLiteral("KnManual"), [] { CreateGlobalManual(); }, &FreeGlobalManual);
   sequence.Add(QStringLiteral("KnVerificationReport"), [] { CreateGlobalVerificationReport(); },
                &FreeGlobalVerificationReport);
+  sequence.Add(QStringLiteral("KnSplashScreen"), &CreateGlobalSplashScreen, &FreeGlobalSplashScreen);
 }
