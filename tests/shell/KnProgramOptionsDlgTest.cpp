@@ -249,20 +249,26 @@ TEST_F(KnProgramOptionsTest, AMissingSiblingDatabaseKeepsTheDialogOpenOnOk)
   EXPECT_TRUE(Settings().ShowToolbar());
 }
 
-TEST_F(KnProgramOptionsTest, OkMakesATypedWorkingFolderCurrent)
+TEST_F(KnProgramOptionsTest, OkMakesATypedWorkingFolderCurrentWhenItExists)
 {
-  Settings().SetSaveCurrentDirAsWorkingDir(false);
-  TKScriptedModalRunner runner;
-  const TKModalRunnerGuard guard(&runner);
-  runner.AddStep([&](QDialog& dialog) {
-    OptionsDialog(dialog).WorkingDirectoryEdit()->setText(FTemp.path());
-    OptionsDialog(dialog).OkButton()->click();
-  });
-  std::unique_ptr<TKProgramOptionsDlg> dlg(TKForm::CreateForm<TKProgramOptionsDlg>());
-  dlg->SetSettings(&Settings());
-  EXPECT_EQ(dlg->ShowModal(), QDialog::Accepted);
-  EXPECT_EQ(Settings().WorkingDirectory(), FTemp.path());
-  EXPECT_EQ(QDir::currentPath(), QDir(FTemp.path()).canonicalPath());
+  // The existing folder first: the missing one then leaves it current.
+  for (const bool exists : {true, false})
+  {
+    SCOPED_TRACE(exists);
+    Settings().SetSaveCurrentDirAsWorkingDir(false);
+    const QString folder = exists ? FTemp.path() : MissingFolder();
+    TKScriptedModalRunner runner;
+    const TKModalRunnerGuard guard(&runner);
+    runner.AddStep([&](QDialog& dialog) {
+      OptionsDialog(dialog).WorkingDirectoryEdit()->setText(folder);
+      OptionsDialog(dialog).OkButton()->click();
+    });
+    std::unique_ptr<TKProgramOptionsDlg> dlg(TKForm::CreateForm<TKProgramOptionsDlg>());
+    dlg->SetSettings(&Settings());
+    EXPECT_EQ(dlg->ShowModal(), QDialog::Accepted);
+    EXPECT_EQ(Settings().WorkingDirectory(), folder);
+    EXPECT_EQ(QDir::currentPath(), QDir(FTemp.path()).canonicalPath());
+  }
 }
 
 TEST_F(KnProgramOptionsTest, BrowsingFillsTheFieldsFromThePrompts)
