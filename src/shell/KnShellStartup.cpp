@@ -4,6 +4,7 @@
 #include "KnManual.h"
 #include "KnPrintReport.h"
 #include "KnProjectSettings.h"
+#include "KnSplashScreen.h"
 #include "KnStartup.h"
 #include "KnVerificationReport.h"
 
@@ -15,4 +16,5 @@ void AddShellStartup(TKStartupSequence& sequence)
                &FreeGlobalVerificationReport);
   sequence.Add(QStringLiteral("KnProjectSettings"), &CreateGlobalProjectSettings, &FreeGlobalProjectSettings);
   sequence.Add(QStringLiteral("KnPrintReport"), &CreateGlobalPrintReport, &FreeGlobalPrintReport);
+  sequence.Add(QStringLiteral("KnSplashScreen"), &CreateGlobalSplashScreen, &FreeGlobalSplashScreen);
 }

@@ -19,3 +19,9 @@ inline constexpr TSL SNoPdfReader = {
   {"Acrobat Reader was not installed on this system.", "Acrobat Reader was not installed on this system.",
    "Acrobat Reader was not installed on this system.", "Acrobat Reader was not installed on this system.",
    "Acrobat Reader was not installed on this system."}};
+
+// Release kinds after the version number (splash screen and about box).
+inline constexpr TSL SReleasePreAlpha = {{"Pre-Alpha", "Pre-Alpha", "Pre-Alpha", "Pré-Alpha", "Pre-Alpha"}};
+inline constexpr TSL SReleaseAlpha = {{"Alpha", "Alpha", "Alpha", "Alpha", "Alpha"}};
+inline constexpr TSL SReleaseDevelopment = {
+  {"Ontwikkel", "Development", "Development", "Développement", "Development"}};

@@ -10,6 +10,7 @@
 #include "KnUtils.h"
 #include "KnVersionInfo.h"
 #include "KnWinUtils.h"
+#include "LithovaVersion.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -18,8 +19,8 @@
 namespace
 {
 const char* const SupportKey = "Support";
-const char* const DefaultDownloadPage = "https://www.varnholt.example/downloads";
-const char* const DefaultSupportEmail = "support@varnholt.example";
+const char* const DefaultDownloadPage = LITHOVA_DOWNLOAD_PAGE;
+const char* const DefaultSupportEmail = LITHOVA_SUPPORT_EMAIL;
 
 QString ProductName()
 {
