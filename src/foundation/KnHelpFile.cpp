@@ -89,6 +89,12 @@ void CreateGlobalHelpFile()
   GHelpFile = std::make_unique<TKHelpFile>();
 }
 
+void CreateGlobalHelpFileFor(const QString& programFileName)
+{
+  GHelpFile = std::make_unique<TKHelpFile>(programFileName);
+  GHelpFile->Init();
+}
+
 void FreeGlobalHelpFile()
 {
   GHelpFile.reset();

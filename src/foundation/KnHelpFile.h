@@ -45,4 +45,6 @@ private:
 TKHelpFile& GlobalHelpFile();
 bool HasGlobalHelpFile();
 void CreateGlobalHelpFile();
+// The help file of another program file, chosen at once (tests).
+void CreateGlobalHelpFileFor(const QString& programFileName);
 void FreeGlobalHelpFile();

@@ -1,0 +1,9 @@
+#pragma once
+// Five-language texts of the shell's base windows (slots: Dutch, English, German, French,
+// fifth language).
+
+#include "KnStrings.h"
+
+inline constexpr TSL SDialogOkButton = {{"OK", "OK", "OK", "OK", "OK"}};
+inline constexpr TSL SDialogCancelButton = {{"Annuleren", "Cancel", "Cancel", "Annuler", "Cancel"}};
+inline constexpr TSL SDialogHelpButton = {{"Help", "Help", "Help", "Aide", "Help"}};
