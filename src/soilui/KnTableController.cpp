@@ -73,6 +73,14 @@ int ClampPrecision(int precision)
   return std::clamp(precision, 1, 18);
 }
 
+void SetCheckFlags(TKGridColumn& column, bool mayBeEmpty, bool decreasing, bool monotone, bool strict)
+{
+  column.MayBeEmpty = mayBeEmpty;
+  column.Decreasing = decreasing;
+  column.Monotone = monotone;
+  column.Strict = strict;
+}
+
 // Clears the paste mark and renumbers the rows on every path out of a paste.
 class TKPasteScope
 {
@@ -189,10 +197,7 @@ void TKTableController::SetNumericColumn(int col, const QString& mask, int preci
   column.MaskName = mask;
   column.MaxLength = TableMaskMaxLength;
   column.Precision = precision;
-  column.MayBeEmpty = mayBeEmpty;
-  column.Decreasing = decreasing;
-  column.Monotone = monotone;
-  column.Strict = strict;
+  SetCheckFlags(column, mayBeEmpty, decreasing, monotone, strict);
   column.Max = max;
   column.Min = min;
   column.Digits = digits;
@@ -224,10 +229,7 @@ void TKTableController::SetTextColumn(int col, int maxLength, bool mayBeEmpty, b
   column.MaskName.clear();
   column.ButtonType = TKButtonType::Default;
   column.MaxLength = maxLength;
-  column.MayBeEmpty = mayBeEmpty;
-  column.Decreasing = decreasing;
-  column.Monotone = monotone;
-  column.Strict = strict;
+  SetCheckFlags(column, mayBeEmpty, decreasing, monotone, strict);
   Host().ColumnsChanged();
 }
 
@@ -256,11 +258,7 @@ void TKTableController::SetupColumnFromParameter(int col, const TKParameters& pa
   default:
     break; // check boxes and lists are made by the descendant
   }
-  TKGridColumn& column = FGrid.Column(col);
-  column.MayBeEmpty = mayBeEmpty;
-  column.Decreasing = decreasing;
-  column.Monotone = monotone;
-  column.Strict = strict;
+  SetCheckFlags(FGrid.Column(col), mayBeEmpty, decreasing, monotone, strict);
 }
 
 void TKTableController::SetColumnMonotone(int col, bool value)

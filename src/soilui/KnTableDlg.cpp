@@ -431,6 +431,8 @@ void TKTableDlg::UpdateCaptions()
     {FPaste, &SPasteHint}};
   for (const auto& [action, hint] : hints)
   {
+    // The text names the icon-only button for screen readers; the tip shows it.
+    action->setText(LangText(*hint));
     action->setToolTip(LangText(*hint));
     action->setStatusTip(LangText(*hint));
   }

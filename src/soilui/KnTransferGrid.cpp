@@ -2,6 +2,7 @@
 
 #include "KnApplication.h"
 #include "KnStrings.h"
+#include "KnTextFile.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -36,30 +37,6 @@ TKClipboardText& SystemClipboard()
 {
   static TKSystemClipboardText clipboard;
   return clipboard;
-}
-
-// Lines end at CR LF, a lone LF or a lone CR; a last line without an end is a line too.
-QStringList SplitPastedLines(const QString& text)
-{
-  QStringList lines;
-  qsizetype start = 0;
-  qsizetype i = 0;
-  const qsizetype size = text.size();
-  while (i < size)
-  {
-    const QChar ch = text.at(i);
-    if (ch == u'\r' || ch == u'\n')
-    {
-      lines.append(text.mid(start, i - start));
-      if (ch == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
-        ++i;
-      start = i + 1;
-    }
-    ++i;
-  }
-  if (start < size)
-    lines.append(text.mid(start));
-  return lines;
 }
 
 } // namespace
@@ -189,7 +166,8 @@ void TKTransferGrid::PasteText(const QString& text, bool skipFirstField)
   int maxCol = startCol;
   EndRow = maxRow;
   EndCol = maxCol;
-  for (const QString& line : SplitPastedLines(text))
+  // Lines end at CR LF, a lone LF or a lone CR (text from programs of any platform).
+  for (const QString& line : SplitTextLines(text))
   {
     if (!line.isEmpty())
     {

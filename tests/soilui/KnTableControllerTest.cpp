@@ -1,5 +1,6 @@
 #include "KnFormatSettings.h"
 #include "KnList.h"
+#include "KnParameters.h"
 #include "KnTableController.h"
 #include "KnTestUtils.h"
 
@@ -384,4 +385,36 @@ TEST(KnTableMasks, MasksFollowTheDecimalSeparator)
   EXPECT_TRUE(expo.match(QStringLiteral("1.5E-3")).hasMatch());
   EXPECT_FALSE(expo.match(QStringLiteral("1.5x")).hasMatch());
   EXPECT_TRUE(TableMaskPattern(QStringLiteral("Other"), u'.').isEmpty());
+}
+
+TEST(KnTableColumns, AParameterGivesTheColumnItsKindRangeAndFlags)
+{
+  TKParameters catalogue;
+  catalogue.AddRange(QStringLiteral("Phi"), QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("30"),
+                     QStringLiteral("8.2f"));
+  catalogue.AddRange(QStringLiteral("Layers"), QStringLiteral("1"), QStringLiteral("50"), QStringLiteral("1"),
+                     QStringLiteral("4d"));
+  catalogue.AddRange(QStringLiteral("E"), QStringLiteral("0"), QStringLiteral("1e9"), QStringLiteral("1e6"),
+                     QStringLiteral("12.3e"));
+  catalogue.AddValue(QStringLiteral("Label"), QStringLiteral(""), QStringLiteral("25s"));
+  TKTestTable table;
+  table.SetupColumnFromParameter(3, catalogue, false, true, true, false, QStringLiteral("Phi"));
+  table.SetupColumnFromParameter(4, catalogue, true, false, false, true, QStringLiteral("Layers"));
+  table.SetupColumnFromParameter(5, catalogue, false, false, false, false, QStringLiteral("E"));
+  table.SetupColumnFromParameter(6, catalogue, false, false, false, false, QStringLiteral("Label"));
+  const TKGridColumn& phi = table.Grid().Column(3);
+  EXPECT_TRUE(phi.IsFloat());
+  EXPECT_EQ(phi.Precision, 8);
+  EXPECT_EQ(phi.Digits, 2);
+  EXPECT_DOUBLE_EQ(phi.Max, 90.0);
+  EXPECT_TRUE(phi.Decreasing && phi.Monotone && !phi.Strict);
+  const TKGridColumn& layers = table.Grid().Column(4);
+  EXPECT_TRUE(layers.IsInteger());
+  EXPECT_EQ(layers.Digits, 0);
+  EXPECT_DOUBLE_EQ(layers.Min, 1.0);
+  EXPECT_TRUE(layers.MayBeEmpty && layers.Strict);
+  EXPECT_TRUE(table.Grid().Column(5).IsExponent());
+  EXPECT_EQ(table.Grid().Column(6).MaxLength, 25);
+  EXPECT_EQ(table.Grid().Column(6).ButtonType, TKButtonType::Default);
+  EXPECT_EQ(table.Grid().Column(6).MaskName, QString());
 }
