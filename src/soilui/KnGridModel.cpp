@@ -242,6 +242,7 @@ bool TKGridModel::setData(const QModelIndex& index, const QVariant& value, int r
     emit RowCountChanged();
     emit RowAppended(row);
   }
+  FPreviousEditText = CellText(col, row);
   if (role == Qt::CheckStateRole && Column(col).IsCheckBox())
     SetCellChecked(col, row, value.toInt() == Qt::Checked);
   else if (role == Qt::EditRole)

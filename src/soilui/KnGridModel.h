@@ -121,6 +121,8 @@ public:
   bool AppendRow() const { return FAppendRow; }
   void SetAppendRow(bool value);
   bool IsAppendRow(int row) const { return FAppendRow && row == Rows() + 1; }
+  // The text a cell held before the user's last edit (for undoing a refused edit).
+  QString PreviousEditText() const { return FPreviousEditText; }
 
   // --- QAbstractTableModel --------------------------------------------------------------------
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -146,4 +148,5 @@ private:
   std::vector<std::vector<TKGridCell>> FCells;
   std::vector<TKGridColumn> FColumns;
   bool FAppendRow = false;
+  QString FPreviousEditText;
 };

@@ -692,8 +692,11 @@ void TKTableController::FitColumnWidthToRange(int col)
   heading.replace(u'\n', u'\r');
   for (const QString& line : heading.split(u'\r'))
     width = std::max(width, Host().TextWidth(line));
-  const QString maxText = column.IsInteger() ? FormatIntegerValue(column.Max) : FormatColumnValue(col, column.Max);
-  width = std::max(width, Host().TextWidth(maxText));
+  // Only numeric cells have a range to show.
+  if (column.IsInteger())
+    width = std::max(width, Host().TextWidth(FormatIntegerValue(column.Max)));
+  else if (column.IsFloat() || column.IsExponent())
+    width = std::max(width, Host().TextWidth(FormatColumnValue(col, column.Max)));
   column.Width = width + 2 * Host().CellPadding() + 2;
   Host().ColumnsChanged();
 }
@@ -917,6 +920,10 @@ void TKTableController::EndCellEdit(int col, int row)
   if (column.IsClamped() && ClampCell(col, row) && !FPasting)
     Host().Beep();
   ReformatCell(col, row);
+}
+
+void TKTableController::CurrentCellChanged()
+{
 }
 
 void TKTableController::RowInserted(int row, bool byUser)

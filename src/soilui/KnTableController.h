@@ -182,8 +182,8 @@ public:
   void MakeNameUnique(int col, int row);
   void ReformatCell(int col, int row);
   TKGridRect GetSelectedArea() const;
-  void CopySelection(bool withHeaders);
-  void CutSelection();
+  virtual void CopySelection(bool withHeaders);
+  virtual void CutSelection();
   void ClearArea(const TKGridRect& area);
   int VisibleColToDataCol(int n) const;
   int DataColToVisibleCol(int n) const;
@@ -196,7 +196,9 @@ public:
   void LeaveGrid();
   // A user edit of (Col, Row) ended: clamping (with a beep when a value changed) and
   // reformatting. Raises EKTableError for a text that is no number.
-  void EndCellEdit(int col, int row);
+  virtual void EndCellEdit(int col, int row);
+  // The user moved to another cell (the view reported it through SetCurrentCell).
+  virtual void CurrentCellChanged();
   // A row appended through the placeholder row becomes current.
   void RowInserted(int row, bool byUser);
 

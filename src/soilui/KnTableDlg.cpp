@@ -328,7 +328,7 @@ TKTableDlg::TKTableDlg(std::unique_ptr<TKTableController> controller, QWidget* p
   });
   connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
     ReportViewState();
-    RunTableAction([] {});
+    RunTableAction([this] { FTable->CurrentCellChanged(); });
   });
   connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     ReportViewState();
