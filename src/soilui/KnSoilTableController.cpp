@@ -595,8 +595,9 @@ void TKSoilTableController::InitNewRow()
 
 void TKSoilTableController::UpdateButtons()
 {
-  TKTableController::UpdateButtons();
+  // Decided first: the host shows it with the other buttons.
   FStressTablesButtonVisible = ShowStressTablesButton && EditStressTableAllowed();
+  TKTableController::UpdateButtons();
   DoEditStressTableAllowed(EditStressTableAllowed());
 }
 

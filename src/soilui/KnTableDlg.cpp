@@ -166,6 +166,12 @@ void TKTableGridView::keyPressEvent(QKeyEvent* event)
   QTableView::keyPressEvent(event);
 }
 
+void TKTableGridView::focusInEvent(QFocusEvent* event)
+{
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
 // --- Delegate ---------------------------------------------------------------------------------
 
 TKTableDelegate::TKTableDelegate(const TKGridModel& grid, QObject* parent) : QStyledItemDelegate(parent), FGrid(grid)

@@ -33,6 +33,8 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Taking the focus makes no cell current: only the user's move does.
+  void focusInEvent(QFocusEvent* event) override;
 };
 
 // Editors and painting of the cells by their column's kind: masked edits, drop-down lists
@@ -89,13 +91,13 @@ public:
   void UpdateCaptions() override;
 
   // Tool-button handlers: the operation, then the button state.
-  void InsertRowToolButtonClick();
-  void AddRowToolButtonClick();
-  void DeleteRowToolButtonClick();
-  void CutToolButtonClick();
-  void CopyToolButtonClick();
-  void CopyWithHeadersToolButtonClick();
-  void PasteToolButtonClick();
+  virtual void InsertRowToolButtonClick();
+  virtual void AddRowToolButtonClick();
+  virtual void DeleteRowToolButtonClick();
+  virtual void CutToolButtonClick();
+  virtual void CopyToolButtonClick();
+  virtual void CopyWithHeadersToolButtonClick();
+  virtual void PasteToolButtonClick();
 
 protected:
   void FormCreate() override;
