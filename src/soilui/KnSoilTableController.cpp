@@ -750,3 +750,24 @@ void TKSoilTableController::DoEditStressTableAllowed(bool allowed)
   if (OnEditStressTableAllowed)
     OnEditStressTableAllowed(allowed);
 }
+
+void TKSoilTableController::MatchMaterial(
+  const std::function<std::unique_ptr<TKSoil>(std::unique_ptr<TKSoil>)>& match)
+{
+  StoreGrid();
+  const int row = CurrentRow();
+  if (row < 1 || row > Grid().Rows())
+  {
+    ShowCenteredMessageDlg(QStringLiteral("Please select row first."), TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+    return;
+  }
+  // The whole row, so that a copy changes only the matched values and every other cell keeps
+  // its own.
+  auto soil = std::make_unique<TKSoil>();
+  RowToSoil(*soil, row);
+  if (const std::unique_ptr<TKSoil> matched = match(std::move(soil)))
+  {
+    SoilToRow(*matched, row);
+    DoDataChanged(true);
+  }
+}

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TKSoil;
@@ -122,6 +123,10 @@ public:
   void EndCellEdit(int col, int row) override;
   void DoDataChanged(bool changed);
   void DoEditStressTableAllowed(bool allowed);
+  // Stores the grid, then hands the soil of the whole current row to Match; the soil Match
+  // gives back (none: the row stays) is written into that row. Without a current row, a
+  // warning and nothing else.
+  void MatchMaterial(const std::function<std::unique_ptr<TKSoil>(std::unique_ptr<TKSoil>)>& match);
 
   int ParameterColumn(const QString& name) const;
 

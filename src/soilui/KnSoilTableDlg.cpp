@@ -1,5 +1,6 @@
 #include "KnSoilTableDlg.h"
 
+#include "KnMatchMaterialDlg.h"
 #include "KnModalRunner.h"
 #include "KnStrings.h"
 
@@ -186,7 +187,8 @@ void TKSoilTableDlg::DataToControls()
 
 void TKSoilTableDlg::MatchMaterial()
 {
-  // The matching window builds on this table; until it exists the table stays as it is.
+  SoilTable().MatchMaterial(
+    [this](std::unique_ptr<TKSoil> soil) { return RunMatchMaterialDlg(std::move(soil), this); });
 }
 
 void TKSoilTableDlg::EditStressTables()
