@@ -298,6 +298,7 @@ TEST_F(KnMatchMaterialInTable, WithoutARowOrWithADamagedTableNothingOpensAndNoth
   ASSERT_EQ(responder.Requests().size(), 2u);
   EXPECT_TRUE(responder.Requests()[1].Msg.startsWith(QStringLiteral("Error reading "))) << responder.Requests()[1].Msg.toStdString();
   EXPECT_TRUE(runner.DialogsRun().isEmpty());
+  EXPECT_TRUE(Dlg->findChildren<TKMatchMaterialDlg*>().isEmpty());
   EXPECT_EQ(RowCells(ClayRow), before);
   EXPECT_FALSE(Changed);
 }
@@ -325,6 +326,7 @@ TEST_F(KnMatchMaterialInTable, KeepLeavesTheRowAndCopyChangesOnlyTheMatchedValue
   });
   Dlg->MatchMaterialToolButton()->trigger();
   EXPECT_TRUE(Changed);
+  EXPECT_TRUE(Dlg->findChildren<TKMatchMaterialDlg*>().isEmpty()); // released after use
   const QStringList after = RowCells(ClayRow);
   EXPECT_EQ(after[Col("SoilGamWet") - 1], QStringLiteral("20.00"));
   EXPECT_EQ(after[Col("SoilEModSoil") - 1], QStringLiteral("2500.00"));
