@@ -187,6 +187,8 @@ void TKSoilTableDlg::DataToControls()
 
 void TKSoilTableDlg::MatchMaterial()
 {
+  // A value still being typed counts for the match.
+  TableTopGrid()->CommitOpenEditor();
   SoilTable().MatchMaterial(
     [this](std::unique_ptr<TKSoil> soil) { return RunMatchMaterialDlg(std::move(soil), this); });
 }

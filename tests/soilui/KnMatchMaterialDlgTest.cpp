@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -344,4 +345,22 @@ TEST_F(KnMatchMaterialInTable, KeepLeavesTheRowAndCopyChangesOnlyTheMatchedValue
       EXPECT_EQ(after[col - 1], before[col - 1]) << "column " << col << " " << name.toStdString();
     }
   }
+}
+
+TEST_F(KnMatchMaterialInTable, AValueStillBeingTypedCountsForTheMatch)
+{
+  TKScriptedModalRunner runner;
+  const TKModalRunnerGuard guard(&runner);
+  const QModelIndex index = Table().Grid().index(ClayRow - 1, Col("SoilCohesion") - 1);
+  Dlg->TableTopGrid()->setFocus();
+  Dlg->TableTopGrid()->setCurrentIndex(index);
+  Dlg->TableTopGrid()->edit(index);
+  QApplication::processEvents();
+  auto* editor = Dlg->TableTopGrid()->findChild<QLineEdit*>(QStringLiteral("TableCellEditor"));
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QStringLiteral("7.5"));
+  QString label;
+  runner.AddStep([&](QDialog& dialog) { label = static_cast<TKMatchMaterialDlg&>(dialog).CPhiLabel()->text(); });
+  Dlg->MatchMaterialToolButton()->trigger();
+  EXPECT_TRUE(label.contains(QStringLiteral("cohesion of 7.5 kN/m2"))) << label.toStdString();
 }
