@@ -37,6 +37,7 @@ void TKGridModel::SetRows(int rows)
     InsertRows(Rows() + 1, rows - Rows());
   else
   {
+    ++FChangeCount;
     beginRemoveRows(QModelIndex(), rows, Rows() - 1);
     FCells.resize(size_t(rows));
     endRemoveRows();
@@ -50,6 +51,7 @@ void TKGridModel::SetCols(int cols)
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(cols));
   if (cols == FCols)
     return;
+  ++FChangeCount;
   beginResetModel();
   FCols = cols;
   for (auto& row : FCells)
@@ -63,6 +65,7 @@ void TKGridModel::InsertRows(int row, int count)
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(row));
   if (count <= 0)
     return;
+  ++FChangeCount;
   beginInsertRows(QModelIndex(), row - 1, row - 1 + count - 1);
   FCells.insert(FCells.begin() + (row - 1), size_t(count), std::vector<TKGridCell>(size_t(FCols)));
   endInsertRows();
@@ -73,6 +76,7 @@ void TKGridModel::DeleteRow(int row)
 {
   if (row < 1 || row > Rows())
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(row));
+  ++FChangeCount;
   beginRemoveRows(QModelIndex(), row - 1, row - 1);
   FCells.erase(FCells.begin() + (row - 1));
   endRemoveRows();
@@ -179,8 +183,17 @@ void TKGridModel::SetAppendRow(bool value)
   }
 }
 
+void TKGridModel::EndUpdate()
+{
+  if (FUpdating > 0 && --FUpdating == 0 && FCols > 0 && Rows() > 0)
+    emit dataChanged(index(0, 0), index(Rows() - 1, FCols - 1));
+}
+
 void TKGridModel::EmitCellChanged(int col, int row)
 {
+  ++FChangeCount;
+  if (FUpdating > 0)
+    return;
   const QModelIndex at = index(row - 1, col - 1);
   emit dataChanged(at, at);
 }
@@ -236,6 +249,7 @@ bool TKGridModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (!FAppendRow)
       return false;
     // The placeholder becomes a real row; a new placeholder follows it.
+    ++FChangeCount;
     beginInsertRows(QModelIndex(), row, row);
     FCells.emplace_back(size_t(FCols));
     endInsertRows();

@@ -117,6 +117,13 @@ public:
   const TKComboList& ComboListOf(int col, int row) const;
   void SetCellCombo(int col, int row, std::shared_ptr<TKComboList> combo);
 
+  // Grows with every change of a cell or of the rows and columns: equal counts mean equal grids.
+  quint64 ChangeCount() const { return FChangeCount; }
+
+  // Many cell changes in a row: the view hears of them once, when the last EndUpdate ends.
+  void BeginUpdate() { ++FUpdating; }
+  void EndUpdate();
+
   // The placeholder row below the last row.
   bool AppendRow() const { return FAppendRow; }
   void SetAppendRow(bool value);
@@ -149,4 +156,19 @@ private:
   std::vector<TKGridColumn> FColumns;
   bool FAppendRow = false;
   QString FPreviousEditText;
+  int FUpdating = 0;
+  quint64 FChangeCount = 0;
+};
+
+// BeginUpdate for a scope, EndUpdate on every path out.
+class TKGridUpdateGuard
+{
+public:
+  explicit TKGridUpdateGuard(TKGridModel& grid) : FGrid(grid) { FGrid.BeginUpdate(); }
+  ~TKGridUpdateGuard() { FGrid.EndUpdate(); }
+  TKGridUpdateGuard(const TKGridUpdateGuard&) = delete;
+  TKGridUpdateGuard& operator=(const TKGridUpdateGuard&) = delete;
+
+private:
+  TKGridModel& FGrid;
 };

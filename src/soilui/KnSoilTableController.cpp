@@ -8,6 +8,7 @@
 #include "KnSoilParameters.h"
 #include "KnStressCurveList.h"
 #include "KnTextFile.h"
+#include "KnFormatSettings.h"
 #include "KnUtils.h"
 
 #include <QSet>
@@ -159,14 +160,32 @@ void TKSoilTableController::SelectFilter(int index)
 
 void TKSoilTableController::ApplySoilModelFilter()
 {
-  StoreGrid();
+  // A grid that still shows the list as filled or stored has nothing to store, and a
+  // refill would bring back the same rows: only the columns change.
+  const bool matches = GridMatchesList();
+  if (!matches)
+    StoreGrid();
   const TSoilModule model = FFilterIndex >= 0 ? FFilterItems[size_t(FFilterIndex)].Model : -1;
   SetVisibleParameters(model);
   UpdateColumnVisibility();
   FShownModel = model;
-  FillGrid();
+  if (!matches)
+    FillGrid();
   UpdateButtons();
   FitNameColumns();
+}
+
+bool TKSoilTableController::GridMatchesList() const
+{
+  return SoilList && FMatchedList == SoilList && FMatchedListCount == SoilList->Count() &&
+         FMatchedChangeCount == Grid().ChangeCount();
+}
+
+void TKSoilTableController::MarkGridMatchesList()
+{
+  FMatchedList = SoilList;
+  FMatchedListCount = SoilList ? SoilList->Count() : -1;
+  FMatchedChangeCount = Grid().ChangeCount();
 }
 
 void TKSoilTableController::ResetSoilDefinition()
@@ -201,6 +220,9 @@ void TKSoilTableController::SetupColumns()
 {
   FColumnParameters = ShownNames(FSoilDefinition, HideHiddenParameters);
   const TKSoilParameters& parameters = GlobalSoilParameters();
+  FParameterColumns.clear();
+  for (const QString& name : FColumnParameters)
+    FParameterColumns.push_back(MakeParameterColumn(name));
 
   Grid().SetCols(int(FColumnParameters.size()) + 2);
   SetIntColumn(SoilIdentifierColumn, 10, false, false, false, false, 2147483647.0, -2147483647.0);
@@ -343,21 +365,82 @@ bool TKSoilTableController::EditStressTableAllowed() const
 
 // --- Cell encoding ------------------------------------------------------------------------------
 
+TKSoilTableController::TParameterColumn TKSoilTableController::MakeParameterColumn(const QString& name) const
+{
+  const TKSoilParameters& parameters = GlobalSoilParameters();
+  TParameterColumn column;
+  column.Name = name;
+  if (name == SoilNameKey)
+    column.Role = TColumnRole::Name;
+  else if (name == SoilColorKey)
+    column.Role = TColumnRole::Color;
+  else if (name == StressTableKey)
+    column.Role = TColumnRole::StressTable;
+  else if (name == BondStressTableKey)
+    column.Role = TColumnRole::BondStressTable;
+  TKParameters::ParseFormatString(parameters.GetFormatString(name), column.Kind, column.Width, column.Decimals);
+  const bool numeric = column.Kind == ParameterKindInteger || column.Kind == ParameterKindFixed ||
+                       column.Kind == ParameterKindExponent || column.Kind == ParameterKindGeneral;
+  column.Default = numeric ? parameters.GetDefaultFloat(name) : 0.0;
+  return column;
+}
+
+const TKSoilTableController::TParameterColumn* TKSoilTableController::ParameterColumnInfo(int col,
+                                                                                       const QString& name) const
+{
+  const int index = col - SoilFirstParameterColumn;
+  if (index < 0 || index >= int(FParameterColumns.size()) || FParameterColumns[size_t(index)].Name != name)
+    return nullptr;
+  return &FParameterColumns[size_t(index)];
+}
+
+double TKSoilTableController::SoilValueOf(const TKSoil& soil, const TParameterColumn& column)
+{
+  const QString key = column.Name == QLatin1String("SoilFUndrained") ? QStringLiteral("SoilCu") : column.Name;
+  return soil.GetValueAsFloat(key, column.Kind == ParameterKindSet);
+}
+
+void TKSoilTableController::SetSoilValueOf(TKSoil& soil, const TParameterColumn& column, double value)
+{
+  if (column.Kind == ParameterKindSet)
+    soil.SetEnumValueByCode(column.Name, value);
+  else
+    soil.SetValueByName(column.Name, CurrentDataVersion, value);
+}
+
 double TKSoilTableController::GetSoilParameterValue(const TKSoil& soil, const QString& name)
 {
+  TParameterColumn column;
+  column.Name = name;
   const QString key = name == QLatin1String("SoilFUndrained") ? QStringLiteral("SoilCu") : name;
-  return soil.GetValueAsFloat(key, GlobalSoilParameters().GetKind(key) == ParameterKindSet);
+  column.Kind = GlobalSoilParameters().GetKind(key);
+  return SoilValueOf(soil, column);
 }
 
 void TKSoilTableController::SetSoilParameterValue(TKSoil& soil, const QString& name, double value)
 {
-  if (GlobalSoilParameters().GetKind(name) == ParameterKindSet)
-    soil.SetEnumValueByCode(name, value);
-  else
-    soil.SetValueByName(name, CurrentDataVersion, value);
+  TParameterColumn column;
+  column.Name = name;
+  column.Kind = GlobalSoilParameters().GetKind(name);
+  SetSoilValueOf(soil, column, value);
 }
 
 void TKSoilTableController::SetParameterCell(int col, int row, const QString& name, double value)
+{
+  if (const TParameterColumn* column = ParameterColumnInfo(col, name))
+    SetCellOf(*column, col, row, value);
+  else
+    SetCellOf(MakeParameterColumn(name), col, row, value);
+}
+
+double TKSoilTableController::GetParameterCellValue(int row, int col, const QString& name) const
+{
+  if (const TParameterColumn* column = ParameterColumnInfo(col, name))
+    return CellValueOf(*column, row, col);
+  return CellValueOf(MakeParameterColumn(name), row, col);
+}
+
+void TKSoilTableController::SetCellOf(const TParameterColumn& column, int col, int row, double value)
 {
   TKGridModel& grid = Grid();
   if (col == FColorColumn)
@@ -365,12 +448,13 @@ void TKSoilTableController::SetParameterCell(int col, int row, const QString& na
     grid.SetCellColor(col, row, TColor(uint32_t(TruncToInt(value))));
     return;
   }
-  switch (GlobalSoilParameters().GetKind(name))
+  switch (column.Kind)
   {
   case ParameterKindFixed:
   case ParameterKindExponent:
   case ParameterKindGeneral:
-    grid.SetCellText(col, row, GlobalSoilParameters().FormatValue(name, value));
+    grid.SetCellText(col, row,
+                     TKParameters::FormatValueOfKind(column.Kind, column.Width, column.Decimals, value, DecimalSeparator()));
     break;
   case ParameterKindBoolean:
     grid.SetCellChecked(col, row, value > 0);
@@ -390,13 +474,12 @@ void TKSoilTableController::SetParameterCell(int col, int row, const QString& na
   }
 }
 
-double TKSoilTableController::GetParameterCellValue(int row, int col, const QString& name) const
+double TKSoilTableController::CellValueOf(const TParameterColumn& column, int row, int col) const
 {
   const TKGridModel& grid = Grid();
   if (col == FColorColumn)
     return double(int32_t(grid.CellColor(col, row)));
-  const TKSoilParameters& parameters = GlobalSoilParameters();
-  switch (parameters.GetKind(name))
+  switch (column.Kind)
   {
   case ParameterKindBoolean:
     return grid.CellChecked(col, row) ? 1.0 : 0.0;
@@ -413,7 +496,7 @@ double TKSoilTableController::GetParameterCellValue(int row, int col, const QStr
   {
     const QString text = TrimText(grid.CellText(col, row));
     if (text.isEmpty())
-      return parameters.GetDefaultFloat(name);
+      return column.Default;
     try
     {
       return StrToFloatAnySeparator(text);
@@ -431,31 +514,38 @@ double TKSoilTableController::GetParameterCellValue(int row, int col, const QStr
 
 void TKSoilTableController::SoilToRow(const TKSoil& soil, int row)
 {
-  for (int i = 0; i < FColumnParameters.size(); ++i)
+  for (size_t i = 0; i < FParameterColumns.size(); ++i)
   {
-    const QString& name = FColumnParameters[i];
-    const int col = SoilFirstParameterColumn + i;
-    if (name == SoilNameKey)
+    const TParameterColumn& column = FParameterColumns[i];
+    const int col = SoilFirstParameterColumn + int(i);
+    switch (column.Role)
     {
+    case TColumnRole::Name:
       Grid().SetCellText(col, row, soil.Name());
       Grid().SetCellText(SoilIdentifierColumn, row, QString::number(soil.Id()));
-    }
-    else if (name == StressTableKey)
+      break;
+    case TColumnRole::StressTable:
       Grid().SetCellText(col, row, soil.StressTableName());
-    else if (name == BondStressTableKey)
+      break;
+    case TColumnRole::BondStressTable:
       Grid().SetCellText(col, row, soil.BondStressTableName());
-    else
-      SetParameterCell(col, row, name, GetSoilParameterValue(soil, name));
+      break;
+    default:
+      SetCellOf(column, col, row, SoilValueOf(soil, column));
+      break;
+    }
   }
 }
 
 void TKSoilTableController::RowToSoil(TKSoil& soil, int row) const
 {
-  for (int i = 0; i < FColumnParameters.size(); ++i)
+  for (size_t i = 0; i < FParameterColumns.size(); ++i)
   {
-    const QString& name = FColumnParameters[i];
-    const int col = SoilFirstParameterColumn + i;
-    if (name == SoilNameKey)
+    const TParameterColumn& column = FParameterColumns[i];
+    const int col = SoilFirstParameterColumn + int(i);
+    switch (column.Role)
+    {
+    case TColumnRole::Name:
     {
       soil.SetName(Grid().CellText(col, row));
       // A row without a number is a new soil.
@@ -463,13 +553,18 @@ void TKSoilTableController::RowToSoil(TKSoil& soil, int row) const
       if (!TryStrToInt(TrimText(Grid().CellText(SoilIdentifierColumn, row)), number))
         number = -1;
       soil.SetId(number);
+      break;
     }
-    else if (name == StressTableKey)
+    case TColumnRole::StressTable:
       soil.SetStressTableName(Grid().CellText(col, row).left(SoilStressTableNameLength));
-    else if (name == BondStressTableKey)
+      break;
+    case TColumnRole::BondStressTable:
       soil.SetBondStressTableName(Grid().CellText(col, row).left(SoilStressTableNameLength));
-    else
-      SetSoilParameterValue(soil, name, GetParameterCellValue(row, col, name));
+      break;
+    default:
+      SetSoilValueOf(soil, column, CellValueOf(column, row, col));
+      break;
+    }
   }
 }
 
@@ -483,6 +578,7 @@ void TKSoilTableController::FillGrid()
     FHasDefaultSoil = false;
     return;
   }
+  const TKGridUpdateGuard update(Grid());
   SoilList->SortByName();
   const int defaultIndex = SoilList->IndexOfName(TKSoilList::DefaultSoilName());
   FHasDefaultSoil = defaultIndex >= 0;
@@ -492,6 +588,7 @@ void TKSoilTableController::FillGrid()
     if (i != defaultIndex)
       SoilToRow(*SoilList->GetSoil(i), ++row);
   NumberRows();
+  MarkGridMatchesList();
 }
 
 void TKSoilTableController::StoreGrid()
@@ -526,6 +623,8 @@ void TKSoilTableController::StoreGrid()
   }
   if (FHasDefaultSoil)
     SoilList->EnsureDefaultSoil();
+  // The list now holds the grid's rows in the grid's order; a refill would sort them by name.
+  FMatchedList = nullptr;
 }
 
 void TKSoilTableController::ControlsToData()

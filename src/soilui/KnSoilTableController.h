@@ -131,6 +131,40 @@ public:
   int ParameterColumn(const QString& name) const;
 
 private:
+  enum class TColumnRole
+  {
+    Name,
+    Color,
+    StressTable,
+    BondStressTable,
+    Value
+  };
+  // What a parameter column needs to read and write its cells, looked up once.
+  struct TParameterColumn
+  {
+    QString Name;
+    TColumnRole Role = TColumnRole::Value;
+    int Kind = 0;
+    int Width = 0;
+    int Decimals = 0;
+    double Default = 0.0;
+  };
+  // The column of data column Col when it holds parameter Name; nullptr otherwise.
+  const TParameterColumn* ParameterColumnInfo(int col, const QString& name) const;
+  TParameterColumn MakeParameterColumn(const QString& name) const;
+  void SetCellOf(const TParameterColumn& column, int col, int row, double value);
+  double CellValueOf(const TParameterColumn& column, int row, int col) const;
+  static double SoilValueOf(const TKSoil& soil, const TParameterColumn& column);
+  static void SetSoilValueOf(TKSoil& soil, const TParameterColumn& column, double value);
+
+  // The grid and the list agree: nothing changed in the grid since it was filled or stored.
+  bool GridMatchesList() const;
+  void MarkGridMatchesList();
+
+  std::vector<TParameterColumn> FParameterColumns;
+  quint64 FMatchedChangeCount = 0;
+  const TKSoilList* FMatchedList = nullptr;
+  int FMatchedListCount = -1;
   std::vector<int> SelectedDataRows() const;
   QString SoilsText(const std::vector<int>& rows) const;
 

@@ -721,11 +721,16 @@ void TKTableDlg::ColumnsChanged()
   const TKGridModel& grid = FTable->Grid();
   for (int col = 1; col <= grid.Cols(); ++col)
   {
+    // Only what changed: every call makes the header lay itself out again.
     const TKGridColumn& column = grid.Column(col);
-    FGrid->setColumnHidden(col - 1, column.Hidden);
-    FGrid->setColumnWidth(col - 1, column.Width);
+    if (FGrid->isColumnHidden(col - 1) != column.Hidden)
+      FGrid->setColumnHidden(col - 1, column.Hidden);
+    if (!column.Hidden && FGrid->columnWidth(col - 1) != column.Width)
+      FGrid->setColumnWidth(col - 1, column.Width);
   }
-  FGrid->horizontalHeader()->setFixedHeight(FTable->HeadingHeightForLines(HeadingLines()));
+  const int headingHeight = FTable->HeadingHeightForLines(HeadingLines());
+  if (FGrid->horizontalHeader()->height() != headingHeight)
+    FGrid->horizontalHeader()->setFixedHeight(headingHeight);
   FApplyingColumns = false;
 }
 
