@@ -1,0 +1,107 @@
+#include "KnFormatSettings.h"
+#include "KnMessageDlg.h"
+#include "KnSoilDefinition.h"
+#include "KnSoilList.h"
+#include "KnSoilStartup.h"
+#include "KnStartup.h"
+#include "KnWidgetTestUtils.h"
+#include "LvSoilTableDlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class KnSoilTableDlg : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    AddFoundationStartup(Startup);
+    AddSoilStartup(Startup);
+    Startup.Initialize();
+    for (TSoilModule model = 0; model < SoilModuleCount; ++model)
+      Definition.AddModule(model);
+    List.SetDefinition(&Definition);
+    double gamDry = 12.0;
+    for (const char* name : {"Sand", "Clay", "Peat"})
+    {
+      auto soil = std::make_unique<TKSoil>();
+      soil->SetName(QLatin1String(name));
+      soil->SetGamDry(gamDry++);
+      List.AddSoil(soil);
+    }
+    Window.resize(900, 400);
+    auto* layout = new QVBoxLayout(&Window);
+    Panel = new QWidget(&Window);
+    layout->addWidget(Panel);
+    Dlg = TKForm::CreateForm<TLVSoilTableDlg>();
+    Dlg->SoilTable().SoilList = &List;
+  }
+  void TearDown() override
+  {
+    delete Dlg;
+    Startup.Finalize();
+  }
+  QStringList Names() const
+  {
+    QStringList names;
+    for (int i = 0; i < List.Count(); ++i)
+      names << List.GetSoil(i)->Name();
+    return names;
+  }
+
+  TKTestLanguageScope English;
+  TKDecimalSeparatorGuard Separator{u'.'};
+  TKMemoryClipboardText Clipboard;
+  TKClipboardTextGuard ClipboardGuard{&Clipboard};
+  TKStartupSequence Startup;
+  TKSoilDefinition Definition;
+  TKSoilList List;
+  QWidget Window;
+  QWidget* Panel = nullptr;
+  TLVSoilTableDlg* Dlg = nullptr;
+};
+
+} // namespace
+
+TEST_F(KnSoilTableDlg, ADockedTableShowsTheSoilsAndPastesSoilTextAsNewRows)
+{
+  bool changed = true;
+  Dlg->SoilTable().OnDataChanged = [&](bool value) { changed = value; };
+  EmbedTableDlgInPanel(Dlg, Panel);
+  ActivateForTest(&Window);
+  QApplication::processEvents();
+  EXPECT_FALSE(changed); // showing the table clears the modified mark
+  EXPECT_FALSE(Dlg->GetButtonPanelVisible());
+  EXPECT_EQ(Dlg->Table().Grid().Rows(), 3);
+  EXPECT_EQ(Dlg->SoilModuleComboBox()->currentIndex(), 0);
+
+  Clipboard.SetText(Dlg->SoilTable().DragRow(1));
+  Dlg->TableTopGrid()->setFocus();
+  SendKeyForTest(Dlg->TableTopGrid(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Dlg->Table().Grid().Rows(), 4);
+  EXPECT_TRUE(changed);
+  Dlg->ControlsToData();
+  EXPECT_EQ(Names(), QStringList({"Clay", "Peat", "Sand", "Clay (1)"}));
+  Dlg->setParent(nullptr);
+}
+
+TEST_F(KnSoilTableDlg, ARefusedFilterSwitchKeepsTheComboOnTheShownModel)
+{
+  TKScriptedResponder responder({TKMsgButton::OK});
+  const TKMessageResponderGuard guard(&responder);
+  EmbedTableDlgInPanel(Dlg, Panel);
+  ActivateForTest(&Window);
+  QApplication::processEvents();
+  TKSoilTableController& table = Dlg->SoilTable();
+  table.Grid().SetCellText(table.ParameterColumn(QStringLiteral("SoilGamDry")), 1, QStringLiteral("x"));
+  Dlg->SoilModuleComboBox()->setCurrentIndex(2);
+  EXPECT_EQ(Dlg->SoilModuleComboBox()->currentIndex(), 0);
+  EXPECT_EQ(responder.Requests().size(), 1u);
+  EXPECT_EQ(Names(), QStringList({"Clay", "Peat", "Sand"}));
+  Dlg->setParent(nullptr);
+}
