@@ -3,12 +3,16 @@
 #include "KnSoilDefinition.h"
 #include "KnSoilList.h"
 #include "KnSoilStartup.h"
+#include "KnModalRunner.h"
 #include "KnStartup.h"
+#include "KnStressCurveList.h"
 #include "KnWidgetTestUtils.h"
 #include "LvSoilTableDlg.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -103,5 +107,40 @@ TEST_F(KnSoilTableDlg, ARefusedFilterSwitchKeepsTheComboOnTheShownModel)
   EXPECT_EQ(Dlg->SoilModuleComboBox()->currentIndex(), 0);
   EXPECT_EQ(responder.Requests().size(), 1u);
   EXPECT_EQ(Names(), QStringList({"Clay", "Peat", "Sand"}));
+  Dlg->setParent(nullptr);
+}
+
+TEST_F(KnSoilTableDlg, AClickOnAColourCellPicksTheColourAndTheStressColumnListsTheTables)
+{
+  TKStressCurveList curves;
+  curves.AddCurve(nullptr);
+  curves.GetCurve(0)->SetName(QStringLiteral("Dike core"));
+  Dlg->SoilTable().StressCurveList = &curves;
+  TKScriptedModalRunner runner;
+  const TKModalRunnerGuard guard(&runner);
+  runner.AddStep([](QDialog& dialog) {
+    static_cast<QColorDialog&>(dialog).setCurrentColor(QColor(0x11, 0x22, 0x33));
+    dialog.accept();
+  });
+  EmbedTableDlgInPanel(Dlg, Panel);
+  ActivateForTest(&Window);
+  QApplication::processEvents();
+  TKSoilTableController& table = Dlg->SoilTable();
+  EXPECT_EQ(table.Grid().Column(table.ParameterColumn(QStringLiteral("SoilStressTableName"))).Combo.Captions,
+            QStringList({"<None>", "Dike core"}));
+
+  const QModelIndex cell = table.Grid().index(1, table.ColorColumn() - 1);
+  Dlg->TableTopGrid()->scrollTo(cell);
+  const QPoint at = Dlg->TableTopGrid()->visualRect(cell).center();
+  QWidget* viewport = Dlg->TableTopGrid()->viewport();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+  {
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(runner.DialogsRun(), QStringList({"ColorDialog"}));
+  EXPECT_EQ(table.Grid().CellColor(table.ColorColumn(), 2), TColor(0x332211));
   Dlg->setParent(nullptr);
 }
