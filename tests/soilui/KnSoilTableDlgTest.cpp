@@ -1,10 +1,7 @@
 #include "KnFormatSettings.h"
 #include "KnMessageDlg.h"
-#include "KnSoilDefinition.h"
-#include "KnSoilList.h"
-#include "KnSoilStartup.h"
+#include "KnSoilTableTestUtils.h"
 #include "KnModalRunner.h"
-#include "KnStartup.h"
 #include "KnStressCurveList.h"
 #include "KnWidgetTestUtils.h"
 #include "LvSoilTableDlg.h"
@@ -24,20 +21,10 @@ class KnSoilTableDlg : public ::testing::Test
 protected:
   void SetUp() override
   {
-    AddFoundationStartup(Startup);
-    AddSoilStartup(Startup);
-    Startup.Initialize();
-    for (TSoilModule model = 0; model < SoilModuleCount; ++model)
-      Definition.AddModule(model);
-    List.SetDefinition(&Definition);
     double gamDry = 12.0;
+    int id = 1;
     for (const char* name : {"Sand", "Clay", "Peat"})
-    {
-      auto soil = std::make_unique<TKSoil>();
-      soil->SetName(QLatin1String(name));
-      soil->SetGamDry(gamDry++);
-      List.AddSoil(soil);
-    }
+      Project.AddSoil(QLatin1String(name), id++, gamDry++);
     Window.resize(900, 400);
     auto* layout = new QVBoxLayout(&Window);
     Panel = new QWidget(&Window);
@@ -45,11 +32,7 @@ protected:
     Dlg = TKForm::CreateForm<TLVSoilTableDlg>();
     Dlg->SoilTable().SoilList = &List;
   }
-  void TearDown() override
-  {
-    delete Dlg;
-    Startup.Finalize();
-  }
+  void TearDown() override { delete Dlg; }
   QStringList Names() const
   {
     QStringList names;
@@ -62,9 +45,8 @@ protected:
   TKDecimalSeparatorGuard Separator{u'.'};
   TKMemoryClipboardText Clipboard;
   TKClipboardTextGuard ClipboardGuard{&Clipboard};
-  TKStartupSequence Startup;
-  TKSoilDefinition Definition;
-  TKSoilList List;
+  TKSoilProjectScope Project;
+  TKSoilList& List = Project.List;
   QWidget Window;
   QWidget* Panel = nullptr;
   TLVSoilTableDlg* Dlg = nullptr;
