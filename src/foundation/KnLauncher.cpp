@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace
 {
@@ -32,6 +33,18 @@ bool TKLauncher::OpenWebPage(const QUrl& url)
 bool TKLauncher::ShowHelp(const QString& helpFile, int context, const QString& keyword)
 {
   return OpenFile(helpFile);
+}
+
+QString TKLauncher::DefaultApplicationFor(const QString& mimeType)
+{
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+  if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+  {
+    query.kill();
+    return QString();
+  }
+  return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
 }
 
 bool TKLauncher::OpenUrl(const QUrl& url)

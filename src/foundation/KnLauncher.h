@@ -21,6 +21,9 @@ public:
   // Shows a help file. The desktop has no viewer that jumps to a context number or keyword,
   // so the file itself is opened; False when it does not exist or cannot be shown.
   virtual bool ShowHelp(const QString& helpFile, int context, const QString& keyword);
+  // The desktop file of the application that opens files of MimeType by default
+  // ("xdg-mime query default", run without a shell); empty when there is none.
+  virtual QString DefaultApplicationFor(const QString& mimeType);
 
 protected:
   // The single call that reaches the desktop (QDesktopServices::openUrl).

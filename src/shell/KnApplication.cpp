@@ -104,14 +104,17 @@ bool TKApplication::eventFilter(QObject* watched, QEvent* event)
     QString text;
     for (QWidget* w = widget; w && text.isEmpty(); w = w->isWindow() ? nullptr : w->parentWidget())
       text = w->toolTip();
-    ShowHintFor(widget, static_cast<QHelpEvent*>(event)->globalPos(), GetShortHint(text));
+    // A handler that leaves the hint as it is leaves the tool tip to the widget (item views
+    // show their items' own).
+    if (!ShowHintFor(widget, static_cast<QHelpEvent*>(event)->globalPos(), GetShortHint(text), true))
+      return false;
     event->accept();
     return true;
   }
   return false;
 }
 
-bool TKApplication::ShowHintFor(QWidget* widget, const QPoint& globalPos, const QString& text)
+bool TKApplication::ShowHintFor(QWidget* widget, const QPoint& globalPos, const QString& text, bool leaveUnchanged)
 {
   QString hintStr = text;
   bool canShow = true;
@@ -120,10 +123,12 @@ bool TKApplication::ShowHintFor(QWidget* widget, const QPoint& globalPos, const 
   info.CursorPos = widget->mapFromGlobal(globalPos);
   if (FOnShowHint)
     FOnShowHint(hintStr, canShow, info);
+  if (leaveUnchanged && canShow && hintStr == text && info.ReshowTimeout <= 0)
+    return false;
   if (!canShow || hintStr.isEmpty())
   {
     QToolTip::hideText();
-    return false;
+    return true;
   }
   QToolTip::showText(globalPos, hintStr, widget);
   if (info.ReshowTimeout > 0)
@@ -131,7 +136,7 @@ bool TKApplication::ShowHintFor(QWidget* widget, const QPoint& globalPos, const 
     const QPointer<QWidget> target = widget;
     QTimer::singleShot(info.ReshowTimeout, this, [this, target, text] {
       if (target && target->underMouse() && QToolTip::isVisible())
-        ShowHintFor(target, QCursor::pos(), text);
+        ShowHintFor(target, QCursor::pos(), text, false);
     });
   }
   return true;

@@ -73,7 +73,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  bool ShowHintFor(QWidget* widget, const QPoint& globalPos, const QString& text);
+  // Asks the show-hint handler and shows its answer; False (nothing done) when LeaveUnchanged
+  // and the handler changed nothing.
+  bool ShowHintFor(QWidget* widget, const QPoint& globalPos, const QString& text, bool leaveUnchanged);
   void KeyPreview(QObject* receiver, QKeyEvent* event);
 
   TExceptionHandler FOnException;

@@ -1,6 +1,7 @@
 #include "KnDialog.h"
 
 #include "KnHelpFile.h"
+#include "KnManual.h"
 #include "KnMessageDialog.h"
 #include "KnModalRunner.h"
 #include "KnProgramSettings.h"
@@ -21,7 +22,7 @@ QPushButton* AddButton(QWidget* panel, const char* name, const QString& caption,
   auto* button = new QPushButton(caption, panel);
   button->setObjectName(QLatin1String(name));
   button->setGeometry(left, 8, 73, 25);
-  // Enter presses no button by itself; the dialog decides (see FormCreate).
+  // Which button Enter presses is decided in FormCreate.
   button->setAutoDefault(false);
   return button;
 }
@@ -29,6 +30,11 @@ QPushButton* AddButton(QWidget* panel, const char* name, const QString& caption,
 bool HelpFileExists()
 {
   return HasGlobalHelpFile() && GlobalHelpFile().HelpFileExists();
+}
+
+bool ManualExists()
+{
+  return HasGlobalManual() && GlobalManual().Exists();
 }
 } // namespace
 
@@ -87,7 +93,12 @@ void TKDialog::FormCreate()
   TKForm::FormCreate();
   FEnterMovesFocus = true;
   FF1Pressed = false;
-  FOkButton->setDefault(WindowsStyleEnterKey());
+  // With the Windows style, Enter presses the focused button, else OK; otherwise Enter moves
+  // the focus and presses no button.
+  const bool windowsStyle = WindowsStyleEnterKey();
+  for (QPushButton* button : {FOkButton, FCancelButton, FHelpButton})
+    button->setAutoDefault(windowsStyle);
+  FOkButton->setDefault(windowsStyle);
 }
 
 void TKDialog::FormShow()
@@ -95,7 +106,7 @@ void TKDialog::FormShow()
   TKForm::FormShow();
   if (isWindow())
     CenterWindowOnWindow(ApplicationMainWindow(), this);
-  FHelpButton->setEnabled(HelpFileExists());
+  FHelpButton->setEnabled(HelpFileExists() || ManualExists());
 }
 
 void TKDialog::FormKeyDown(QKeyEvent* event)
@@ -143,6 +154,8 @@ void TKDialog::HelpButtonClick()
 {
   if (HelpFileExists())
     GlobalHelpFile().ShowTopic(HelpContext(), HelpKeyword());
+  else if (ManualExists())
+    GlobalManual().Open(this);
 }
 
 void TKDialog::SetButtonPanelVisible(bool value)

@@ -6,6 +6,7 @@
 #include "KnLanguageRepository.h"
 #include "KnProgramSettings.h"
 #include "KnUtils.h"
+#include "NumEdit.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -231,6 +232,17 @@ void TKForm::ControlsToData()
 
 bool TKForm::ValidateNumEdits()
 {
+  for (TNumEdit* edit : FWidget->findChildren<TNumEdit*>())
+  {
+    if (!edit->isVisible() || !edit->isEnabled())
+      continue;
+    if (!edit->Validate())
+    {
+      edit->setFocus(Qt::OtherFocusReason);
+      edit->selectAll();
+      return false;
+    }
+  }
   return true;
 }
 

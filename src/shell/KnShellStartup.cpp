@@ -1,8 +1,12 @@
 #include "KnShellStartup.h"
 
+#include "KnManual.h"
 #include "KnStartup.h"
+#include "KnVerificationReport.h"
 
 void AddShellStartup(TKStartupSequence& sequence)
 {
-  Q_UNUSED(sequence);
+  sequence.Add(QStringLiteral("KnManual"), [] { CreateGlobalManual(); }, &FreeGlobalManual);
+  sequence.Add(QStringLiteral("KnVerificationReport"), [] { CreateGlobalVerificationReport(); },
+               &FreeGlobalVerificationReport);
 }

@@ -15,6 +15,12 @@ public:
   QList<int> HelpContexts;
   QStringList HelpKeywords;
   bool Answer = true;
+  QString PdfApplication; // the desktop's default PDF reader; empty: none
+
+  QString DefaultApplicationFor(const QString& mimeType) override
+  {
+    return mimeType == QLatin1String("application/pdf") ? PdfApplication : QString();
+  }
 
   bool ShowHelp(const QString& helpFile, int context, const QString& keyword) override
   {

@@ -6,13 +6,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <ostream>
-
-// GoogleTest prints QStrings as text.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-  *os << '"' << text.toStdString() << '"';
-}
 
 // Writes bytes to a file, creating its folder; fails the test when it cannot.
 void WriteTestFile(const QString& fileName, const QByteArray& bytes);

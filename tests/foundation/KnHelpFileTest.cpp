@@ -1,6 +1,7 @@
 #include "KnGlobalConstants.h"
 #include "KnHelpFile.h"
 #include "KnLauncher.h"
+#include "KnTestLauncher.h"
 #include "KnTestUtils.h"
 
 #include <QTemporaryDir>
@@ -8,38 +9,15 @@
 
 namespace
 {
-// Records what would have been handed to the desktop.
-class TKRecordingLauncher : public TKLauncher
-{
-public:
-  QList<QUrl> Opened;
-  bool Answer = true;
-
-protected:
-  bool OpenUrl(const QUrl& url) override
-  {
-    Opened.append(url);
-    return Answer;
-  }
-};
-
 // Installs a recording launcher for one test and puts the previous one back.
 class KnHelpFileTest : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    auto launcher = std::make_unique<TKRecordingLauncher>();
-    FLauncher = launcher.get();
-    FPrevious = SetGlobalLauncher(std::move(launcher));
-  }
-  void TearDown() override { SetGlobalLauncher(std::move(FPrevious)); }
-
   QTemporaryDir FDir;
-  TKRecordingLauncher* FLauncher = nullptr;
+  TKTestLauncherScope FLauncherScope;
+  TKRecordingLauncher* FLauncher = &FLauncherScope.Launcher();
 
 private:
-  std::unique_ptr<TKLauncher> FPrevious;
   TKTestLanguageScope FLanguage;
 };
 } // namespace

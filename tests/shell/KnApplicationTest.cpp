@@ -126,10 +126,13 @@ TEST(KnApplication, ShowHintHandlerChangesOrRefusesTheToolTip)
 
   QStringList seen;
   bool refuse = false;
+  bool change = true;
   App().SetOnShowHint([&](QString& hintStr, bool& canShow, TKHintInfo& info) {
     seen.append(hintStr);
     EXPECT_EQ(info.HintControl, label);
     EXPECT_EQ(info.CursorPos, QPoint(5, 6));
+    if (!change)
+      return;
     hintStr = refuse ? QStringLiteral("refused") : QStringLiteral("z = -3.5 m");
     canShow = !refuse;
   });
@@ -139,8 +142,12 @@ TEST(KnApplication, ShowHintHandlerChangesOrRefusesTheToolTip)
   refuse = true;
   QCoreApplication::sendEvent(label, &help);
   EXPECT_NE(QToolTip::text(), QStringLiteral("refused"));
+  // A handler that changes nothing leaves the tool tip to the widget itself.
+  change = false;
+  QCoreApplication::sendEvent(label, &help);
+  EXPECT_EQ(QToolTip::text(), label->toolTip());
   App().SetOnShowHint({});
-  EXPECT_EQ(seen, QStringList({QStringLiteral("Depth"), QStringLiteral("Depth")}));
+  EXPECT_EQ(seen, QStringList({QStringLiteral("Depth"), QStringLiteral("Depth"), QStringLiteral("Depth")}));
 }
 
 TEST(KnApplication, WaitCursorShowsForItsLifetimeAndNests)

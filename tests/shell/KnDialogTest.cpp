@@ -124,6 +124,14 @@ TEST(KnDialog, EnterFollowsTheWindowsStyleSetting)
     if (windowsStyle)
     {
       EXPECT_EQ(result, QDialog::Accepted);
+      // Enter on a focused button presses that button.
+      runner.AddStep([&](QDialog&) {
+        dlg->CancelButton()->setFocus();
+        SendKeyForTest(dlg.get(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_FALSE(dlg->isVisible());
+      });
+      EXPECT_EQ(dlg->ShowModal(), QDialog::Rejected);
+      EXPECT_EQ(runner.RemainingSteps(), 0);
     }
     else
     {

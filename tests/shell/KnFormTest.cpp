@@ -350,6 +350,27 @@ TEST(KnForm, HintTextIsShownOverItsControlOnly)
   TKForm::SaveApplicationHintHandlers();
 }
 
+TEST(KnForm, AClosedOrFreedFormLeavesNoHintHandlerBehind)
+{
+  TKApplication& app = *Application();
+  TKForm::SaveApplicationHintHandlers(); // nothing saved
+  for (const bool closeFirst : {true, false})
+  {
+    auto form = std::unique_ptr<TKEditForm>(TKForm::CreateForm<TKEditForm>(true));
+    form->SetHintControl(form->First);
+    form->SetHintText(QStringLiteral("hint"));
+    ASSERT_TRUE(app.OnShowHint());
+    if (closeFirst)
+    {
+      form->show();
+      form->close();
+      EXPECT_FALSE(app.OnShowHint());
+    }
+    form.reset();
+    EXPECT_FALSE(app.OnShowHint());
+  }
+}
+
 TEST(KnForm, AFormInAnMdiWindowFillsTheArea)
 {
   QMdiArea area;
