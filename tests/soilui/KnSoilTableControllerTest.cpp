@@ -1,11 +1,8 @@
 #include "KnFormatSettings.h"
 #include "KnMessageDlg.h"
-#include "KnSoilDefinition.h"
-#include "KnSoilList.h"
+#include "KnSoilTableTestUtils.h"
 #include "KnSoilParameters.h"
-#include "KnSoilStartup.h"
 #include "KnSoilTableController.h"
-#include "KnStartup.h"
 #include "KnTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +18,6 @@ class KnSoilTableController : public ::testing::Test
 protected:
   void SetUp() override
   {
-    AddFoundationStartup(Startup);
-    AddSoilStartup(Startup);
-    Startup.Initialize();
-    for (TSoilModule model = 0; model < SoilModuleCount; ++model)
-      Definition.AddModule(model);
-    List.SetDefinition(&Definition);
     AddSoil("Sand", 10, 18.0);
     AddSoil("Clay", 11, 14.0);
     AddSoil("Peat", 12, 11.0);
@@ -34,17 +25,12 @@ protected:
     Table.Initialize();
     Table.FillGrid();
   }
-  void TearDown() override { Startup.Finalize(); }
 
   TKSoil* AddSoil(const QString& name, int id, double gamDry)
   {
-    auto soil = std::make_unique<TKSoil>();
-    soil->SetName(name);
-    soil->SetId(id);
-    soil->SetGamDry(gamDry);
-    TKSoil* added = soil.get();
-    EXPECT_TRUE(List.AddSoil(soil));
-    return added;
+    TKSoil* soil = Project.AddSoil(name, id, gamDry);
+    EXPECT_NE(soil, nullptr) << name.toStdString();
+    return soil;
   }
   int Col(const char* name) const { return Table.ParameterColumn(QLatin1String(name)); }
   int Row(const QString& name) const
@@ -77,9 +63,9 @@ protected:
   TKDecimalSeparatorGuard Separator{u'.'};
   TKMemoryClipboardText Clipboard;
   TKClipboardTextGuard ClipboardGuard{&Clipboard};
-  TKStartupSequence Startup;
-  TKSoilDefinition Definition;
-  TKSoilList List;
+  TKSoilProjectScope Project;
+  TKSoilList& List = Project.List;
+  TKSoilDefinition& Definition = Project.Definition;
   TKSoilTableController Table;
 };
 

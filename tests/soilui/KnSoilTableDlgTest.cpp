@@ -1,14 +1,15 @@
 #include "KnFormatSettings.h"
 #include "KnMessageDlg.h"
-#include "KnSoilDefinition.h"
-#include "KnSoilList.h"
-#include "KnSoilStartup.h"
-#include "KnStartup.h"
+#include "KnSoilTableTestUtils.h"
+#include "KnModalRunner.h"
+#include "KnStressCurveList.h"
 #include "KnWidgetTestUtils.h"
 #include "LvSoilTableDlg.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -20,20 +21,10 @@ class KnSoilTableDlg : public ::testing::Test
 protected:
   void SetUp() override
   {
-    AddFoundationStartup(Startup);
-    AddSoilStartup(Startup);
-    Startup.Initialize();
-    for (TSoilModule model = 0; model < SoilModuleCount; ++model)
-      Definition.AddModule(model);
-    List.SetDefinition(&Definition);
     double gamDry = 12.0;
+    int id = 1;
     for (const char* name : {"Sand", "Clay", "Peat"})
-    {
-      auto soil = std::make_unique<TKSoil>();
-      soil->SetName(QLatin1String(name));
-      soil->SetGamDry(gamDry++);
-      List.AddSoil(soil);
-    }
+      Project.AddSoil(QLatin1String(name), id++, gamDry++);
     Window.resize(900, 400);
     auto* layout = new QVBoxLayout(&Window);
     Panel = new QWidget(&Window);
@@ -41,11 +32,7 @@ protected:
     Dlg = TKForm::CreateForm<TLVSoilTableDlg>();
     Dlg->SoilTable().SoilList = &List;
   }
-  void TearDown() override
-  {
-    delete Dlg;
-    Startup.Finalize();
-  }
+  void TearDown() override { delete Dlg; }
   QStringList Names() const
   {
     QStringList names;
@@ -58,9 +45,8 @@ protected:
   TKDecimalSeparatorGuard Separator{u'.'};
   TKMemoryClipboardText Clipboard;
   TKClipboardTextGuard ClipboardGuard{&Clipboard};
-  TKStartupSequence Startup;
-  TKSoilDefinition Definition;
-  TKSoilList List;
+  TKSoilProjectScope Project;
+  TKSoilList& List = Project.List;
   QWidget Window;
   QWidget* Panel = nullptr;
   TLVSoilTableDlg* Dlg = nullptr;
@@ -103,5 +89,40 @@ TEST_F(KnSoilTableDlg, ARefusedFilterSwitchKeepsTheComboOnTheShownModel)
   EXPECT_EQ(Dlg->SoilModuleComboBox()->currentIndex(), 0);
   EXPECT_EQ(responder.Requests().size(), 1u);
   EXPECT_EQ(Names(), QStringList({"Clay", "Peat", "Sand"}));
+  Dlg->setParent(nullptr);
+}
+
+TEST_F(KnSoilTableDlg, AClickOnAColourCellPicksTheColourAndTheStressColumnListsTheTables)
+{
+  TKStressCurveList curves;
+  curves.AddCurve(nullptr);
+  curves.GetCurve(0)->SetName(QStringLiteral("Dike core"));
+  Dlg->SoilTable().StressCurveList = &curves;
+  TKScriptedModalRunner runner;
+  const TKModalRunnerGuard guard(&runner);
+  runner.AddStep([](QDialog& dialog) {
+    static_cast<QColorDialog&>(dialog).setCurrentColor(QColor(0x11, 0x22, 0x33));
+    dialog.accept();
+  });
+  EmbedTableDlgInPanel(Dlg, Panel);
+  ActivateForTest(&Window);
+  QApplication::processEvents();
+  TKSoilTableController& table = Dlg->SoilTable();
+  EXPECT_EQ(table.Grid().Column(table.ParameterColumn(QStringLiteral("SoilStressTableName"))).Combo.Captions,
+            QStringList({"<None>", "Dike core"}));
+
+  const QModelIndex cell = table.Grid().index(1, table.ColorColumn() - 1);
+  Dlg->TableTopGrid()->scrollTo(cell);
+  const QPoint at = Dlg->TableTopGrid()->visualRect(cell).center();
+  QWidget* viewport = Dlg->TableTopGrid()->viewport();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+  {
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(runner.DialogsRun(), QStringList({"ColorDialog"}));
+  EXPECT_EQ(table.Grid().CellColor(table.ColorColumn(), 2), TColor(0x332211));
   Dlg->setParent(nullptr);
 }
