@@ -3,6 +3,7 @@
 #include <QSqlDriver>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,10 @@ THandle NativeHandle(QSqlDatabase& db, const char* typeName)
 
 [[noreturn]] void RaiseSqlite(sqlite3* db)
 {
+  // A wait for another program's lock that ran out says so in the program's words.
+  const int code = sqlite3_errcode(db) & 0xFF;
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    throw EDatabaseError(ProjectInUseText);
   throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
@@ -225,6 +230,16 @@ private:
 
 [[noreturn]] void RaiseFirebird(const ISC_STATUS* status)
 {
+  // A wait for another program's lock that ran out says so in the program's words. A row
+  // lock reports its time-out as a deadlock (an update conflict with a concurrent
+  // transaction), which is also what a row changed by a save committed meanwhile gives.
+  for (const ISC_STATUS* p = status; p < status + ISC_STATUS_LENGTH && *p != isc_arg_end; p += 2)
+  {
+    if (p[0] == isc_arg_gds && (p[1] == isc_lock_timeout || p[1] == isc_lock_conflict || p[1] == isc_deadlock))
+      throw EDatabaseError(ProjectInUseText);
+    if (p[0] == isc_arg_cstring)
+      ++p;
+  }
   QStringList lines;
   const ISC_STATUS* p = status;
   char buffer[1024];
@@ -581,12 +596,14 @@ private:
 class TKFirebirdTransaction final : public TKNativeTransaction
 {
 public:
-  TKFirebirdTransaction(isc_db_handle db, bool write) : FDb(db)
+  TKFirebirdTransaction(isc_db_handle db, bool write, int lockTimeoutMs) : FDb(db)
   {
     // Writers see what others committed (the guards of a save compare with it) and wait a
     // bounded time for a row another program holds; readers see one snapshot.
-    static const ISC_SCHAR writeBlock[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-      isc_tpb_wait, isc_tpb_lock_timeout, 4, 10, 0, 0, 0};
+    const int seconds = std::clamp((lockTimeoutMs + 999) / 1000, 1, 32767);
+    const ISC_SCHAR writeBlock[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+      isc_tpb_wait, isc_tpb_lock_timeout, 4, static_cast<ISC_SCHAR>(seconds & 0xFF),
+      static_cast<ISC_SCHAR>((seconds >> 8) & 0xFF), 0, 0};
     static const ISC_SCHAR readBlock[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
     const ISC_SCHAR* block = write ? writeBlock : readBlock;
     const auto length = static_cast<unsigned short>(write ? sizeof writeBlock : sizeof readBlock);
@@ -626,9 +643,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<TKNativeTransaction> TKNativeTransaction::Start(QSqlDatabase& db, TKConnectionType kind, bool write)
+std::unique_ptr<TKNativeTransaction> TKNativeTransaction::Start(QSqlDatabase& db, TKConnectionType kind, bool write,
+                                                                int lockTimeoutMs)
 {
   if (kind == ctAccess)
     return std::make_unique<TKSqliteTransaction>(NativeHandle<sqlite3*>(db, "sqlite3*"), write);
-  return std::make_unique<TKFirebirdTransaction>(NativeHandle<isc_db_handle>(db, nullptr), write);
+  return std::make_unique<TKFirebirdTransaction>(NativeHandle<isc_db_handle>(db, nullptr), write, lockTimeoutMs);
 }

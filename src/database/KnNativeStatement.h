@@ -8,6 +8,7 @@
 // Statements take '?' markers and are written in the plain SQL both engines accept.
 
 #include "KnConnection.h"
+#include "KnSqlEngine.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -48,10 +49,13 @@ public:
 class TKNativeTransaction
 {
 public:
-  // Write transactions take the database's write lock at once (the Access kind) or wait at
-  // most a few seconds for a row another program holds (Firebird); read transactions see
-  // one consistent state of the database. Raises EDatabaseError with the engine's message.
-  static std::unique_ptr<TKNativeTransaction> Start(QSqlDatabase& db, TKConnectionType kind, bool write);
+  // Write transactions take the database's write lock at once (the Access kind, waiting as
+  // long as the connection's busy timeout) or wait at most lockTimeoutMs for a row another
+  // program holds (Firebird, in whole seconds); read transactions see one consistent state
+  // of the database. Raises EDatabaseError with the engine's message, or ProjectInUseText
+  // when a wait for another program's lock ran out.
+  static std::unique_ptr<TKNativeTransaction> Start(QSqlDatabase& db, TKConnectionType kind, bool write,
+                                                    int lockTimeoutMs = DefaultLockTimeoutMs);
 
   virtual ~TKNativeTransaction() = default;
   TKNativeTransaction() = default;

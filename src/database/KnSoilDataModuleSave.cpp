@@ -258,7 +258,7 @@ std::unique_ptr<TKNativeTransaction> TKSoilDataModule::StartNativeTransaction(bo
 {
   InitSQLConnection();
   QSqlDatabase db = FConnection->EngineDatabase(FConnection->ConnectionType());
-  return TKNativeTransaction::Start(db, FConnection->ConnectionType(), write);
+  return TKNativeTransaction::Start(db, FConnection->ConnectionType(), write, FConnection->LockTimeout());
 }
 
 void TKSoilDataModule::LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline)

@@ -1,5 +1,6 @@
 #include "KnSoilDataModule.h"
 #include "KnSoilDataModuleTestUtils.h"
+#include "KnDatabaseTestUtils.h"
 
 #include "KnParameters.h"
 #include "KnQuery.h"
@@ -812,6 +813,34 @@ TEST_P(KnSoilDataModuleSoils, ASaveThatLandsWhileAnotherIsUnderWayIsStillCaught)
   auto reader = OpenAsUser(DatabasePath("inflight"));
   EXPECT_EQ(reader->Soil("Clay").GetValueAsFloat("SoilGamDry", true), 40.5);
   EXPECT_NE(reader->Soil("Peat").GetValueAsFloat("SoilGamDry", true), 42.5);
+}
+
+TEST_P(KnSoilDataModuleSoils, ASaveWaitingOnAnotherProgramsLockSaysTheProjectIsInUse)
+{
+  const QString path = CreateProject("held");
+  auto user = OpenAsUser(path);
+  user->Module.Connection().SetLockTimeout(300);
+  user->Module.Disconnect();
+  SetValue(*user, "Clay", "SoilGamDry", 30.5);
+  TKConnection other;
+  ASSERT_TRUE(other.Connect(Kind(), path, QStringLiteral("SYSDBA"), QString()));
+  TKQuery query;
+  query.SetConnection(&other);
+  other.StartTransaction();
+  ExecLines(query, {"UPDATE ParameterValues SET PV_VALUE = PV_VALUE"});
+  try
+  {
+    user->Module.SaveSoils(user->Soils, user->Curves);
+    ADD_FAILURE() << "the save went through another program's lock";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().endsWith(QStringLiteral("The project is in use by another program.")))
+      << e.Message().toStdString();
+  }
+  other.Rollback();
+  ASSERT_NO_THROW(user->Module.SaveSoils(user->Soils, user->Curves));
+  EXPECT_EQ(OpenAsUser(path)->Soil("Clay").GetValueAsFloat("SoilGamDry", true), 30.5);
 }
 
 TEST_P(KnSoilDataModuleSoils, ASaveWritesOnlyWhatChangedSinceItWasRead)
