@@ -1,6 +1,7 @@
 // Reading and writing geometry data blocks at full capacity: 15000 points and curves, 500
 // boundaries and, in the heavy case, 500 PL lines that run along long shared chains.
 
+#include "KnBenchMain.h"
 #include "KnGeometry.h"
 #include "KnGeometryStartup.h"
 #include "KnStartup.h"
@@ -105,15 +106,8 @@ BENCHMARK(BM_WriteFullGeometry)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  TKStartupSequence startup;
-  AddFoundationStartup(startup);
-  AddGeometryStartup(startup);
-  startup.Initialize();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks<QCoreApplication>(argc, argv, [](TKStartupSequence& startup) {
+    AddFoundationStartup(startup);
+    AddGeometryStartup(startup);
+  });
 }

@@ -12,6 +12,7 @@
 //
 // Run by hand: build/bin/soil_data_module_bench [--benchmark_filter=...]
 
+#include "KnBenchMain.h"
 #include "KnDatabaseUtils.h"
 #include "KnFirebirdClient.h"
 #include "KnJetDialect.h"
@@ -489,17 +490,14 @@ LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 5);
 
 int main(int argc, char** argv)
 {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  TKStartupSequence startup;
-  AddFoundationStartup(startup);
-  AddSoilStartup(startup);
-  startup.Initialize();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  GKinds.clear();
-  GProjects.clear();
-  return 0;
+  return RunBenchmarks<QCoreApplication>(
+    argc, argv,
+    [](TKStartupSequence& startup) {
+      AddFoundationStartup(startup);
+      AddSoilStartup(startup);
+    },
+    [] {
+      GKinds.clear();
+      GProjects.clear();
+    });
 }

@@ -5,6 +5,7 @@
 //
 // Run by hand: build/bin/stress_curve_bench [--benchmark_filter=...]
 
+#include "KnBenchMain.h"
 #include "KnFileUtils.h"
 #include "KnSoilStartup.h"
 #include "KnStartup.h"
@@ -91,15 +92,8 @@ BENCHMARK(BM_ReadStressCurveText)->Arg(20000)->Arg(80000)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  TKStartupSequence startup;
-  AddFoundationStartup(startup);
-  AddSoilStartup(startup);
-  startup.Initialize();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks<QCoreApplication>(argc, argv, [](TKStartupSequence& startup) {
+    AddFoundationStartup(startup);
+    AddSoilStartup(startup);
+  });
 }
