@@ -31,6 +31,8 @@ private:
 LITHOVA_DECLARE_ERROR(EConvertError, EKError);
 // Reading or writing a file failed, or input ended where data was required.
 LITHOVA_DECLARE_ERROR(EInOutError, EKError);
+// An index outside the range an array or a choice allows (the platform's range error).
+LITHOVA_DECLARE_ERROR(ERangeError, EKError);
 
 // The class name of any exception, for logs: EKError descendants name themselves.
 QString ExceptionClassName(const std::exception& e);

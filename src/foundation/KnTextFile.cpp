@@ -21,6 +21,11 @@ bool IsBlank(QChar c)
 }
 } // namespace
 
+QChar Windows1252Char(unsigned char byte)
+{
+  return QChar(byte >= 0x80 && byte <= 0x9F ? Cp1252High[byte - 0x80] : char16_t(byte));
+}
+
 QString DecodeTextBytes(const QByteArray& bytes)
 {
   QByteArrayView view(bytes);
@@ -35,7 +40,7 @@ QString DecodeTextBytes(const QByteArray& bytes)
   for (const char b : view)
   {
     const auto u = static_cast<unsigned char>(b);
-    text.append(QChar(u >= 0x80 && u <= 0x9F ? Cp1252High[u - 0x80] : char16_t(u)));
+    text.append(Windows1252Char(u));
   }
   return text;
 }
@@ -65,7 +70,7 @@ QStringList SplitTextLines(const QString& text)
 
 TKTextReader::TKTextReader() = default;
 
-TKTextReader TKTextReader::FromFile(const QString& fileName)
+QByteArray ReadFileBytes(const QString& fileName)
 {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
@@ -73,7 +78,12 @@ TKTextReader TKTextReader::FromFile(const QString& fileName)
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
     throw EInOutError(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
-  return FromBytes(bytes, fileName);
+  return bytes;
+}
+
+TKTextReader TKTextReader::FromFile(const QString& fileName)
+{
+  return FromBytes(ReadFileBytes(fileName), fileName);
 }
 
 TKTextReader TKTextReader::FromText(const QString& text, const QString& sourceName)

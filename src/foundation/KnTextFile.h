@@ -85,6 +85,10 @@ private:
   QString FText;
 };
 
+// The whole file as it is stored; raises EInOutError.
+QByteArray ReadFileBytes(const QString& fileName);
+// The character a Windows-1252 byte stands for (U+FFFD for its five unused codes).
+QChar Windows1252Char(unsigned char byte);
 // Decodes file bytes: UTF-8 (a BOM is dropped) or, when not valid UTF-8, Windows-1252.
 QString DecodeTextBytes(const QByteArray& bytes);
 // Splits on CR LF, LF or lone CR. A final line end starts no further line.

@@ -2,6 +2,8 @@
 
 #include "KnDrawingControls.h"
 #include "KnManual.h"
+#include "KnPrintReport.h"
+#include "KnProjectSettings.h"
 #include "KnStartup.h"
 #include "KnVerificationReport.h"
 
@@ -11,4 +13,6 @@ void AddShellStartup(TKStartupSequence& sequence)
   sequence.Add(QStringLiteral("KnManual"), [] { CreateGlobalManual(); }, &FreeGlobalManual);
   sequence.Add(QStringLiteral("KnVerificationReport"), [] { CreateGlobalVerificationReport(); },
                &FreeGlobalVerificationReport);
+  sequence.Add(QStringLiteral("KnProjectSettings"), &CreateGlobalProjectSettings, &FreeGlobalProjectSettings);
+  sequence.Add(QStringLiteral("KnPrintReport"), &CreateGlobalPrintReport, &FreeGlobalPrintReport);
 }

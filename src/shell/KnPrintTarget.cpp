@@ -1,0 +1,246 @@
+#include "KnPrintTarget.h"
+
+#include "KnModalRunner.h"
+
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <cmath>
+
+namespace
+{
+// Dots per metre of a resolution in dots per inch, so the image reports that resolution.
+int DotsPerMeter(int dpi)
+{
+  return int(std::lround(dpi / 0.0254));
+}
+} // namespace
+
+// --- Any target ---------------------------------------------------------------------------------
+
+TKPrintTarget::~TKPrintTarget() = default;
+
+void TKPrintTarget::TextOut(int x, int top, const QString& text)
+{
+  QPainter& painter = Painter();
+  painter.drawText(x, top + QFontMetrics(painter.font(), Device()).ascent(), text);
+}
+
+void TKPrintTarget::Line(int x1, int y1, int x2, int y2)
+{
+  Painter().drawLine(x1, y1, x2, y2);
+}
+
+int TKPrintTarget::TextHeight(const QFont& font)
+{
+  return QFontMetrics(font, Device()).height();
+}
+
+int TKPrintTarget::TextWidth(const QFont& font, const QString& text)
+{
+  return QFontMetrics(font, Device()).horizontalAdvance(text);
+}
+
+// --- Printer ----------------------------------------------------------------------------------------
+
+TKPrinterTarget::TKPrinterTarget(const QString& printerName) : FPrinter(QPrinter::HighResolution)
+{
+  if (printerName.isEmpty())
+    FPrinter.setOutputFormat(QPrinter::PdfFormat);
+  else
+    FPrinter.setPrinterName(printerName);
+}
+
+TKPrinterTarget::~TKPrinterTarget()
+{
+  Abort();
+}
+
+void TKPrinterTarget::SetOrientation(int orientation)
+{
+  FPrinter.setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+int TKPrinterTarget::Orientation() const
+{
+  return FPrinter.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+}
+
+QPageLayout TKPrinterTarget::MinimumMarginLayout() const
+{
+  QPageLayout layout = FPrinter.pageLayout();
+  layout.setMode(QPageLayout::StandardMode);
+  layout.setMargins(layout.minimumMargins());
+  return layout;
+}
+
+QRect TKPrinterTarget::PaintRect() const
+{
+  return MinimumMarginLayout().paintRectPixels(FPrinter.resolution());
+}
+
+void TKPrinterTarget::BeginDoc(const QString& title)
+{
+  FPrinter.setPageLayout(MinimumMarginLayout());
+  FPrinter.setFullPage(false);
+  FPrinter.setDocName(title);
+  if (!FPainter.begin(&FPrinter))
+    throw EPrinterError(QStringLiteral("Printing on \"%1\" could not begin").arg(
+      FPrinter.outputFormat() == QPrinter::PdfFormat ? FPrinter.outputFileName() : FPrinter.printerName()));
+}
+
+void TKPrinterTarget::NewPage()
+{
+  if (!FPrinter.newPage())
+    throw EPrinterError(QStringLiteral("The printer could not begin a new page"));
+}
+
+void TKPrinterTarget::EndDoc()
+{
+  if (FPainter.isActive() && !FPainter.end())
+    throw EPrinterError(QStringLiteral("The printer could not finish the document"));
+}
+
+void TKPrinterTarget::Abort() noexcept
+{
+  if (!FPainter.isActive())
+    return;
+  FPrinter.abort();
+  FPainter.end();
+}
+
+int TKPrinterTarget::LogPixelsX() const
+{
+  return FPrinter.resolution();
+}
+
+int TKPrinterTarget::LogPixelsY() const
+{
+  return FPrinter.resolution();
+}
+
+int TKPrinterTarget::HorzRes() const
+{
+  return PaintRect().width();
+}
+
+int TKPrinterTarget::VertRes() const
+{
+  return PaintRect().height();
+}
+
+int TKPrinterTarget::PhysicalOffsetX() const
+{
+  return PaintRect().left();
+}
+
+int TKPrinterTarget::PhysicalOffsetY() const
+{
+  return PaintRect().top();
+}
+
+// --- Page images ------------------------------------------------------------------------------------
+
+TKImagePrintTarget::TKImagePrintTarget(const TKImagePrintMetrics& metrics) : FMetrics(metrics)
+{
+  FMeasure = QImage(1, 1, QImage::Format_RGB32);
+  FMeasure.setDotsPerMeterX(DotsPerMeter(FMetrics.LogPixelsX));
+  FMeasure.setDotsPerMeterY(DotsPerMeter(FMetrics.LogPixelsY));
+}
+
+TKImagePrintTarget::~TKImagePrintTarget()
+{
+  Abort();
+}
+
+void TKImagePrintTarget::StartImage()
+{
+  if (FPainter.isActive())
+    FPainter.end();
+  QImage page(FMetrics.HorzRes, FMetrics.VertRes, QImage::Format_RGB32);
+  page.setDotsPerMeterX(DotsPerMeter(FMetrics.LogPixelsX));
+  page.setDotsPerMeterY(DotsPerMeter(FMetrics.LogPixelsY));
+  page.fill(Qt::white);
+  FPages.push_back(std::move(page));
+  FPainter.begin(&FPages.back());
+}
+
+void TKImagePrintTarget::BeginDoc(const QString& title)
+{
+  FMeasure.setDotsPerMeterX(DotsPerMeter(FMetrics.LogPixelsX));
+  FMeasure.setDotsPerMeterY(DotsPerMeter(FMetrics.LogPixelsY));
+  FDocTitle = title;
+  FBegan = true;
+  FPages.clear();
+  FTexts.clear();
+  FLines.clear();
+  StartImage();
+}
+
+void TKImagePrintTarget::NewPage()
+{
+  if (FFailAtPage > 0 && int(FPages.size()) + 1 == FFailAtPage)
+    throw EPrinterError(QStringLiteral("The printer went off line"));
+  // The painter's font carries over to the new page, as a printer's does.
+  const QFont font = FPainter.font();
+  const QPen pen = FPainter.pen();
+  StartImage();
+  FPainter.setFont(font);
+  FPainter.setPen(pen);
+}
+
+void TKImagePrintTarget::EndDoc()
+{
+  if (FPainter.isActive())
+    FPainter.end();
+  FEnded = true;
+}
+
+void TKImagePrintTarget::Abort() noexcept
+{
+  if (!FPainter.isActive())
+    return;
+  FPainter.end();
+  FAborted = true;
+}
+
+void TKImagePrintTarget::TextOut(int x, int top, const QString& text)
+{
+  TKPrintTarget::TextOut(x, top, text);
+  FTexts.push_back({int(FPages.size()), x, top, text});
+}
+
+void TKImagePrintTarget::Line(int x1, int y1, int x2, int y2)
+{
+  TKPrintTarget::Line(x1, y1, x2, y2);
+  FLines.push_back({int(FPages.size()), QLine(x1, y1, x2, y2)});
+}
+
+std::vector<TKPrintedText> TKImagePrintTarget::TextsOnPage(int page) const
+{
+  std::vector<TKPrintedText> texts;
+  for (const TKPrintedText& text : FTexts)
+    if (text.Page == page)
+      texts.push_back(text);
+  return texts;
+}
+
+// --- Print dialogs ------------------------------------------------------------------------------------
+
+TKPrintDialog::~TKPrintDialog() = default;
+
+TKStandardPrintDialog::TKStandardPrintDialog(QWidget* parent) : FParent(parent)
+{
+}
+
+bool TKStandardPrintDialog::Execute(TKPrintTarget& target)
+{
+  QPrinter standIn;
+  QPrinter* printer = target.Printer() ? target.Printer() : &standIn;
+  QPrintDialog dialog(printer, FParent);
+  dialog.setObjectName(QStringLiteral("PrintDialog"));
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, FPrintToFile);
+  if (FOnShow)
+    FOnShow(dialog);
+  return ModalRunner().RunDialog(dialog) == QDialog::Accepted;
+}
