@@ -240,6 +240,7 @@ TEST(ProjectSettings, AMissingRegistryValueReadsAsZero)
 
 TEST(ProjectSettings, TheShellStartUpCreatesAndFreesTheSettingsAndThePrintReport)
 {
+  TKTestComponentTableScope components;
   {
     TKStartupSequence startup;
     AddShellStartup(startup);
