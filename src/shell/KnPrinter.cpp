@@ -4,6 +4,7 @@
 #include "KnWinPrinter.h"
 
 #include <QPrintDialog>
+#include <QTabWidget>
 #include <cmath>
 #include <memory>
 
@@ -82,10 +83,12 @@ bool ExecutePrinterSetupDialog(QWidget* parent)
   dialog.setWindowTitle(QStringLiteral("Print Setup"));
   // Only the printer and its properties: no page range, current page, selection or copies.
   dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-  for (const char* name : {"copies", "copiesLabel", "collateCheckBox", "reverseCheckBox", "gbPrintRange",
-                           "gbCopies", "copiesGroupBox"})
-    if (auto* widget = dialog.findChild<QWidget*>(QLatin1String(name)))
-      widget->hide();
+  // The platform dialog keeps range and copies on a tab of their own: take the tab away (its
+  // controls stay, at all pages and one copy).
+  auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabs"));
+  auto* copies = dialog.findChild<QWidget*>(QStringLiteral("copiesTab"));
+  if (tabs && copies && tabs->indexOf(copies) >= 0)
+    tabs->removeTab(tabs->indexOf(copies));
   if (ModalRunner().RunDialog(dialog) != QDialog::Accepted)
     return false;
   if (HasGlobalWinPrinter() && printer->outputFormat() == QPrinter::NativeFormat)

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 TEST(PrinterMinMargins, RoundUpTheRimAndAddOneOnTheFarSides)
@@ -279,4 +280,23 @@ TEST_F(PageSetupRun, PaintHandlersSkipTheParts)
     Form().CancelButton()->click();
   });
   EXPECT_TRUE(parts.empty());
+}
+
+TEST(PrinterSetupDialog, RunsThroughTheRunnerWithoutRangeAndCopies)
+{
+  TKImagePrintTarget target;
+  TKPrintTarget* previous = SetProgramPrintTarget(&target);
+  TKScriptedModalRunner runner;
+  TKModalRunnerGuard guard(&runner);
+  bool copiesShown = true;
+  runner.AddStep([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabs"));
+    auto* copies = dialog.findChild<QWidget*>(QStringLiteral("copiesTab"));
+    copiesShown = tabs && copies && tabs->indexOf(copies) >= 0;
+    dialog.reject();
+  });
+  EXPECT_FALSE(ExecutePrinterSetupDialog(nullptr));
+  EXPECT_FALSE(copiesShown);
+  EXPECT_EQ(runner.DialogsRun(), QStringList{QStringLiteral("PrintSetupDialog")});
+  SetProgramPrintTarget(previous);
 }
