@@ -246,24 +246,17 @@ int TKPageSetupDialog::TabCount() const
 
 void TKPageSetupDialog::SetAxesCaption(int index, const QString& caption)
 {
-  if (index < 1 || index > MaxAxesCaptions)
-    throw EPageSetupError(QStringLiteral("Axes caption %1 out of range 1..%2").arg(index).arg(MaxAxesCaptions));
-  FAxesCaptions[index - 1] = caption;
+  FAxesCaptions.Set(index, caption);
 }
 
 QString TKPageSetupDialog::AxesCaption(int index) const
 {
-  if (index < 1 || index > MaxAxesCaptions)
-    throw EPageSetupError(QStringLiteral("Axes caption %1 out of range 1..%2").arg(index).arg(MaxAxesCaptions));
-  return FAxesCaptions[index - 1];
+  return FAxesCaptions.Get(index);
 }
 
 int TKPageSetupDialog::AxesCount() const
 {
-  int count = 0;
-  while (count < MaxAxesCaptions && !TrimText(FAxesCaptions[count]).isEmpty())
-    ++count;
-  return count;
+  return FAxesCaptions.Count();
 }
 
 void TKPageSetupDialog::SetAxesVisible(int tab, bool value)

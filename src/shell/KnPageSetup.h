@@ -8,6 +8,7 @@
 //   dialog.SetTabCaption(1, "Plots"); dialog.SetMarginLeft(1, 25); ...
 //   if (dialog.Execute(mainWindow)) ... dialog.MarginLeft(1) ...
 
+#include "KnAxesCaptions.h"
 #include "KnDialog.h"
 #include "KnErrors.h"
 
@@ -112,7 +113,7 @@ class TKPageSetupDialog : public QObject
 
 public:
   static constexpr int MaxTabs = 10;
-  static constexpr int MaxAxesCaptions = 20;
+  static constexpr int MaxAxesCaptions = TKAxesCaptions<EPageSetupError>::MaxCaptions;
   using TPrinterEvent = std::function<void(TKPageSetupDialog& sender, QDialog& dialog)>;
   using TDialogEvent = std::function<void(QDialog& dialog)>;
   // (paper, orientation 0/1, dialog) → True skips the whole sample page.
@@ -215,7 +216,7 @@ private:
   TPageSetupOptions FOptions = TPageSetupOptions(poDefaultMinMargins | poShowHelp);
   bool FSaveAsDefault = false;
   std::array<TTab, MaxTabs> FTabs;
-  std::array<QString, MaxAxesCaptions> FAxesCaptions;
+  TKAxesCaptions<EPageSetupError> FAxesCaptions;
   int FCurrentTab = 1;
   TPrinterEvent FOnPrinter;
   TInitPaintPageEvent FOnInitPaintPage;

@@ -229,24 +229,17 @@ void TUIPrintDialog::SetFirstScaleSelection(int axis, double value)
 
 void TUIPrintDialog::SetAxesCaption(int index, const QString& caption)
 {
-  if (index < 1 || index > MaxAxesCaptions)
-    throw EUIPrintDialogError(QStringLiteral("Axes caption index %1 out of range 1..%2").arg(index).arg(MaxAxesCaptions));
-  FAxesCaptions[index - 1] = caption;
+  FAxesCaptions.Set(index, caption);
 }
 
 QString TUIPrintDialog::AxesCaption(int index) const
 {
-  if (index < 1 || index > MaxAxesCaptions)
-    throw EUIPrintDialogError(QStringLiteral("Axes caption index %1 out of range 1..%2").arg(index).arg(MaxAxesCaptions));
-  return FAxesCaptions[index - 1];
+  return FAxesCaptions.Get(index);
 }
 
 int TUIPrintDialog::AxesCount() const
 {
-  int count = 0;
-  while (count < MaxAxesCaptions && !FAxesCaptions[count].trimmed().isEmpty())
-    ++count;
-  return count;
+  return FAxesCaptions.Count();
 }
 
 void TUIPrintDialog::SetPreview(TPreviewEvent callback, void* userData)
@@ -314,7 +307,7 @@ void TUIPrintDialog::DialogShow(QPrintDialog& dialog, TUIPrintOptionsPanel& pane
 
   panel.RulersCombo->clear();
   for (int i = 1; i <= AxesCount(); ++i)
-    panel.RulersCombo->addItem(FAxesCaptions[i - 1]);
+    panel.RulersCombo->addItem(FAxesCaptions.Get(i));
   if (FAxesIndex >= 0 && FAxesIndex < panel.RulersCombo->count())
     panel.RulersCombo->setCurrentIndex(FAxesIndex);
   panel.GridCheck->setChecked(!FPrintRasterGrid);

@@ -9,6 +9,7 @@
 //   dialog.SetAxesCaption(1, "None"); ...
 //   if (dialog.Execute(parent)) frame->PrintTo(...);
 
+#include "KnAxesCaptions.h"
 #include "KnErrors.h"
 #include "KnUIFrameCtrl.h"
 #include "KnUIGraphCtrl.h"
@@ -57,7 +58,7 @@ class TUIPrintDialog : public QObject
 
 public:
   static constexpr int MaxScaleSelections = 50;
-  static constexpr int MaxAxesCaptions = 20;
+  static constexpr int MaxAxesCaptions = TKAxesCaptions<EUIPrintDialogError>::MaxCaptions;
   using TShowEvent = std::function<void(QPrintDialog& dialog)>;
   using TPreviewEvent = std::function<void(QPrintDialog& dialog, void* userData)>;
 
@@ -133,7 +134,7 @@ private:
   std::array<double, 2> FFirstScaleSelection{-1.0, -1.0};
   QPointer<TUIGraphCtrl> FGraph;
   QPointer<TUIFrameCtrl> FFrame;
-  std::array<QString, MaxAxesCaptions> FAxesCaptions;
+  TKAxesCaptions<EUIPrintDialogError> FAxesCaptions;
   int FAxesIndex = 0;
   std::array<TKScaleList, 2> FScales;
   std::array<double, 2> FScale{0.0, 0.0};
