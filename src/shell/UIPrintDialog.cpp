@@ -270,6 +270,22 @@ bool TUIPrintDialog::Execute(QWidget* parent)
 
   QPrintDialog dialog(printer, parent);
   dialog.setObjectName(QStringLiteral("UIPrintDialog"));
+  QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+  options.setFlag(QAbstractPrintDialog::PrintToFile,
+                  FOptions.testFlag(poPrintToFile) && !FOptions.testFlag(poDisablePrintToFile));
+  options.setFlag(QAbstractPrintDialog::PrintPageRange, FOptions.testFlag(poPageNums));
+  options.setFlag(QAbstractPrintDialog::PrintSelection, FOptions.testFlag(poSelection));
+  options.setFlag(QAbstractPrintDialog::PrintCollateCopies, true);
+  dialog.setOptions(options);
+  if (FMinPage > 0 || FMaxPage > 0)
+    dialog.setMinMax(FMinPage, FMaxPage);
+  printer->setFromTo(FFromPage, FToPage);
+  printer->setPrintRange(QPrinter::PrintRange(int(FPrintRange == TUIPrintRange::prPageNums    ? QPrinter::PageRange
+                                                  : FPrintRange == TUIPrintRange::prSelection ? QPrinter::Selection
+                                                  : FPrintRange == TUIPrintRange::prCurrentPage ? QPrinter::CurrentPage
+                                                                                               : QPrinter::AllPages)));
+  printer->setCopyCount(std::max(1, FCopies));
+  printer->setCollateCopies(FCollate);
   auto* panel = new TUIPrintOptionsPanel;
   dialog.setOptionTabs({panel});
   FDialog = &dialog;
@@ -297,7 +313,19 @@ bool TUIPrintDialog::Execute(QWidget* parent)
   const bool accepted = ModalRunner().RunDialog(dialog) == QDialog::Accepted;
   FErrorCode = 0;
   if (accepted)
+  {
     takeFrameOrientation();
+    FCollate = printer->collateCopies();
+    FPrintToFile = !printer->outputFileName().isEmpty();
+    const QPrinter::PrintRange range = printer->printRange();
+    FPrintRange = range == QPrinter::PageRange     ? TUIPrintRange::prPageNums
+                  : range == QPrinter::Selection   ? TUIPrintRange::prSelection
+                  : range == QPrinter::CurrentPage ? TUIPrintRange::prCurrentPage
+                                                   : TUIPrintRange::prAllPages;
+    FFromPage = printer->fromPage();
+    FToPage = printer->toPage();
+    FCopies = printer->copyCount();
+  }
   return accepted;
 }
 

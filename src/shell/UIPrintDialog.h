@@ -52,6 +52,25 @@ enum class TUIPrintDialogScaleOptions
   soScaleManual, // the fixed X and Y scales chosen
 };
 
+// The print dialog's standard choices.
+enum TUIPrintDialogOption
+{
+  poPrintToFile = 0x01,        // offer printing to a file
+  poPageNums = 0x02,           // offer a page range
+  poSelection = 0x04,          // offer the selection
+  poDisablePrintToFile = 0x08, // printing to a file is not offered
+};
+Q_DECLARE_FLAGS(TUIPrintDialogOptions, TUIPrintDialogOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TUIPrintDialogOptions)
+
+enum class TUIPrintRange
+{
+  prAllPages,
+  prSelection,
+  prPageNums,
+  prCurrentPage,
+};
+
 class TUIPrintDialog : public QObject
 {
   Q_OBJECT
@@ -81,6 +100,26 @@ public:
   double FirstScaleSelectionY() const { return FFirstScaleSelection[1]; }
   void SetFirstScaleSelectionX(double value) { SetFirstScaleSelection(0, value); }
   void SetFirstScaleSelectionY(double value) { SetFirstScaleSelection(1, value); }
+
+  // The standard choices; on OK they hold what the user chose.
+  TUIPrintDialogOptions Options() const { return FOptions; }
+  void SetOptions(TUIPrintDialogOptions value) { FOptions = value; }
+  TUIPrintRange PrintRange() const { return FPrintRange; }
+  void SetPrintRange(TUIPrintRange value) { FPrintRange = value; }
+  int FromPage() const { return FFromPage; }
+  void SetFromPage(int value) { FFromPage = value; }
+  int ToPage() const { return FToPage; }
+  void SetToPage(int value) { FToPage = value; }
+  int MinPage() const { return FMinPage; }
+  void SetMinPage(int value) { FMinPage = value; }
+  int MaxPage() const { return FMaxPage; }
+  void SetMaxPage(int value) { FMaxPage = value; }
+  int Copies() const { return FCopies; }
+  void SetCopies(int value) { FCopies = value; }
+  bool Collate() const { return FCollate; }
+  void SetCollate(bool value) { FCollate = value; }
+  bool PrintToFile() const { return FPrintToFile; }
+  void SetPrintToFile(bool value) { FPrintToFile = value; }
 
   // The controls the choices go to (not owned; either may be absent).
   void SetGraph(TUIGraphCtrl* graph) { FGraph = graph; }
@@ -128,6 +167,15 @@ private:
   void ApplyToGraph();
   void PreviewClick(QPrintDialog& dialog, TUIPrintOptionsPanel& panel);
 
+  TUIPrintDialogOptions FOptions;
+  TUIPrintRange FPrintRange = TUIPrintRange::prAllPages;
+  int FFromPage = 0;
+  int FToPage = 0;
+  int FMinPage = 0;
+  int FMaxPage = 0;
+  int FCopies = 1;
+  bool FCollate = false;
+  bool FPrintToFile = false;
   bool FPrintRasterGrid = true;
   std::array<int, 2> FNumScaleSelections{10, 10};
   TUIPrintDialogScaleOptions FScaleOptions = TUIPrintDialogScaleOptions::soScaleNice;

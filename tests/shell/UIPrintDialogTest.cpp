@@ -277,3 +277,27 @@ TEST_F(PrintDialogRun, WithoutScalesManualActsAsNiceScales)
   EXPECT_TRUE(Dialog.ScaleListX().Values.empty());
   EXPECT_EQ(Graph.ScaleMode(), 1);
 }
+
+TEST_F(PrintDialogRun, TheStandardChoicesGoInAndComeBack)
+{
+  Dialog.SetOptions(poPageNums);
+  Dialog.SetMinPage(1);
+  Dialog.SetMaxPage(9);
+  Dialog.SetPrintRange(TUIPrintRange::prPageNums);
+  Dialog.SetFromPage(2);
+  Dialog.SetToPage(4);
+  Dialog.SetCopies(3);
+  ASSERT_TRUE(Run([&](QDialog& dialog) {
+    auto& print = static_cast<QPrintDialog&>(dialog);
+    EXPECT_TRUE(print.testOption(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_FALSE(print.testOption(QAbstractPrintDialog::PrintToFile));
+    EXPECT_EQ(print.printer()->fromPage(), 2);
+    EXPECT_EQ(print.printer()->copyCount(), 3);
+    print.printer()->setFromTo(3, 5);
+    dialog.done(QDialog::Accepted);
+  }));
+  EXPECT_EQ(Dialog.FromPage(), 3);
+  EXPECT_EQ(Dialog.ToPage(), 5);
+  EXPECT_EQ(Dialog.Copies(), 3);
+  EXPECT_EQ(Dialog.PrintRange(), TUIPrintRange::prPageNums);
+}
