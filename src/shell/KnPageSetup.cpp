@@ -70,8 +70,9 @@ void PrinterDefaults(TPSPoint& paper, TPSRect& minimum, TPSRect& margins)
     return;
   }
   const TKPrintTarget& target = ProgramPrintTarget();
-  const QSizeF inches = target.PaperSize().size(QPageSize::Inch);
-  paper = {int(std::nearbyint(inches.width() * 1000)), int(std::nearbyint(inches.height() * 1000))};
+  // From millimetres: the page size rounds inches to two decimals.
+  const QSizeF mm = target.PaperSize().size(QPageSize::Millimeter);
+  paper = {int(std::nearbyint(mm.width() / 25.4 * 1000)), int(std::nearbyint(mm.height() / 25.4 * 1000))};
   const TKPageMetrics m = target.Metrics(0);
   const auto thousandths = [](int px, int dpi) { return dpi > 0 ? int(std::nearbyint(px * 1000.0 / dpi)) : 0; };
   minimum.Left = thousandths(m.PhysicalOffsetX, m.LogPixelsX);

@@ -300,3 +300,31 @@ TEST(PrinterSetupDialog, RunsThroughTheRunnerWithoutRangeAndCopies)
   EXPECT_EQ(runner.DialogsRun(), QStringList{QStringLiteral("PrintSetupDialog")});
   SetProgramPrintTarget(previous);
 }
+
+TEST(PageSetupDialog, DefaultsInMillimetresReplaceOnlyWhatTheCallerLeftAlone)
+{
+  TKImagePrintTarget letter({600, 600, 4860, 6360, 120, 120});
+  letter.SetPaperSize(QPageSize(QPageSize::Letter));
+  TKImagePrintTarget a4({600, 600, 4760, 6776, 100, 120, 4960, 7016});
+  a4.SetPaperSize(QPageSize(QPageSize::A4));
+  TKPrintTarget* previous = SetProgramPrintTarget(&letter);
+  InitPageSetupDefaults();
+  {
+    TKPageSetupDialog dialog;
+    dialog.SetMeasurements(TPSMeasurements::pmMillimeters);
+    EXPECT_EQ(dialog.PaperSize(), PageSetupDefaults().PaperMm);
+    EXPECT_EQ(dialog.MinimumMargins(), (TPSRect{508, 508, 508, 508})); // 200 thousandths of an inch
+    dialog.SetMargins({1500, 1500, 1500, 1500});
+    SetProgramPrintTarget(&a4);
+    dialog.GetDefaults();
+    EXPECT_EQ(dialog.PaperSize(), (TPSPoint{21001, 29700}));
+    EXPECT_EQ(dialog.MinimumMargins(), (TPSRect{424, 508, 424, 508}));
+    EXPECT_EQ(dialog.Margins(), (TPSRect{1500, 1500, 1500, 1500}));
+    // In inches everything comes from the printer.
+    dialog.SetMeasurements(TPSMeasurements::pmInches);
+    EXPECT_EQ(dialog.PaperSize(), (TPSPoint{8268, 11693}));
+    EXPECT_EQ(dialog.Margins(), (TPSRect{1000, 1000, 1000, 1000}));
+  }
+  SetProgramPrintTarget(previous);
+  InitPageSetupDefaults();
+}
