@@ -19,7 +19,6 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -577,13 +576,7 @@ void TKPageSetupForm::FormShow()
 {
   TKDialog::FormShow();
   if (FOwner.Centered())
-    if (QScreen* screen = this->screen())
-    {
-      // Centred across, a third of the free height from the top.
-      const QRect area = screen->availableGeometry();
-      const QSize size = frameGeometry().size();
-      move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 3);
-    }
+    PlacePrintingDialog(*this, screen());
   if (FOwner.FOnShow)
     FOwner.FOnShow(*this);
   if (FAxesCombo->isVisible())

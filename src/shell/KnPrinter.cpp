@@ -3,7 +3,9 @@
 #include "KnModalRunner.h"
 #include "KnWinPrinter.h"
 
+#include <QGuiApplication>
 #include <QPrintDialog>
+#include <QScreen>
 #include <QTabWidget>
 #include <cmath>
 #include <memory>
@@ -71,6 +73,17 @@ TKPrintTarget* SetProgramPrintTarget(TKPrintTarget* target)
   TKPrintTarget* previous = GInstalledTarget;
   GInstalledTarget = target;
   return previous;
+}
+
+void PlacePrintingDialog(QWidget& dialog, QScreen* screen)
+{
+  if (!screen)
+    screen = QGuiApplication::primaryScreen();
+  if (!screen)
+    return;
+  const QRect area = screen->availableGeometry();
+  const QSize size = dialog.frameGeometry().size().expandedTo(dialog.sizeHint());
+  dialog.move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 3);
 }
 
 bool ExecutePrinterSetupDialog(QWidget* parent)

@@ -5,6 +5,7 @@
 
 #include "KnPrintTarget.h"
 
+class QScreen;
 class QWidget;
 
 // Whole millimetres round the printable area.
@@ -30,6 +31,10 @@ bool HasProgramPrinter();
 // Puts Target in its place (not owned; tests); nullptr brings the real one back. Returns the
 // previous one.
 TKPrintTarget* SetProgramPrintTarget(TKPrintTarget* target);
+
+// Puts a printing dialog across the middle of Screen's free area (the primary screen when
+// none), a third of the free height from the top.
+void PlacePrintingDialog(QWidget& dialog, QScreen* screen);
 
 // The print-setup dialog: the platform's print dialog on the program's printer without page
 // range and copies, run by the modal runner. The printer chosen becomes the program's current

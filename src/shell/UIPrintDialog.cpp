@@ -1,5 +1,6 @@
 #include "UIPrintDialog.h"
 
+#include "KnMessageDialog.h"
 #include "KnModalRunner.h"
 #include "KnPrinter.h"
 #include "KnUIFrameCtrl.h"
@@ -309,6 +310,9 @@ bool TUIPrintDialog::Execute(QWidget* parent)
       FOnClose(dialog);
   });
 
+  // On the main window's screen; the owner's OnShow may place it otherwise.
+  const QWidget* main = ApplicationMainWindow();
+  PlacePrintingDialog(dialog, main ? main->screen() : nullptr);
   DialogShow(dialog, *panel);
   const bool accepted = ModalRunner().RunDialog(dialog) == QDialog::Accepted;
   FErrorCode = 0;
