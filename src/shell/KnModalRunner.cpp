@@ -65,6 +65,12 @@ TKFilePromptResult TKModalRunner::PromptForFiles(const TKFilePrompt& prompt)
 {
   QFileDialog dialog(prompt.Parent);
   ConfigureFileDialog(dialog, prompt);
+  return RunFileDialog(dialog, prompt);
+}
+
+TKFilePromptResult TKModalRunner::RunFileDialog(QFileDialog& dialog, const TKFilePrompt& prompt)
+{
+  Q_UNUSED(prompt);
   TKFilePromptResult result;
   // The file dialog is a modal dialog like any other: it runs through the installed runner.
   result.Accepted = ModalRunner().RunDialog(dialog) == QDialog::Accepted;
@@ -145,6 +151,14 @@ int TKScriptedModalRunner::RunDialog(QDialog& dialog)
   // A dialog that refuses to close (a docked one) is hidden all the same: the run is over.
   dialog.hide();
   return dialog.result();
+}
+
+TKFilePromptResult TKScriptedModalRunner::RunFileDialog(QFileDialog& dialog, const TKFilePrompt& prompt)
+{
+  if (!FFileAnswers.empty())
+    return PromptForFiles(prompt);
+  FPrompts.push_back(prompt);
+  return TKModalRunner::RunFileDialog(dialog, prompt);
 }
 
 TKFilePromptResult TKScriptedModalRunner::PromptForFiles(const TKFilePrompt& prompt)

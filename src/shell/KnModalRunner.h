@@ -55,9 +55,11 @@ public:
   virtual int RunDialog(QDialog& dialog);
   // Asks for files or a folder.
   virtual TKFilePromptResult PromptForFiles(const TKFilePrompt& prompt);
+  // Asks for files with a file dialog the caller has configured for Prompt and extended
+  // with widgets of its own (previews); the files chosen are its selection.
+  virtual TKFilePromptResult RunFileDialog(QFileDialog& dialog, const TKFilePrompt& prompt);
 
-protected:
-  // The file dialog of a prompt, shared by the real runner and by tests that look at it.
+  // The file dialog of a prompt, shared by the real runner, extended prompts and tests.
   static void ConfigureFileDialog(QFileDialog& dialog, const TKFilePrompt& prompt);
 };
 
@@ -83,7 +85,8 @@ private:
 // act on it in order, one after another while it stays open (a step that clicks OK on a
 // refused value leaves it open for the next). A dialog still open when the script is used
 // up is rejected, like Esc. File prompts take their answers in order; without one they are
-// cancelled. Every dialog and prompt is recorded.
+// cancelled. Every dialog and prompt is recorded. An extended file dialog (RunFileDialog)
+// takes the next file answer when there is one; else it is shown and the steps act on it.
 class TKScriptedModalRunner : public TKModalRunner
 {
 public:
@@ -97,6 +100,7 @@ public:
 
   int RunDialog(QDialog& dialog) override;
   TKFilePromptResult PromptForFiles(const TKFilePrompt& prompt) override;
+  TKFilePromptResult RunFileDialog(QFileDialog& dialog, const TKFilePrompt& prompt) override;
 
   // objectName (else class name) of every dialog run, in order.
   const QStringList& DialogsRun() const { return FDialogsRun; }

@@ -31,6 +31,39 @@ void TKPrintTarget::Line(int x1, int y1, int x2, int y2)
   Painter().drawLine(x1, y1, x2, y2);
 }
 
+int TKPrintTarget::HorzSize() const
+{
+  return LogPixelsX() > 0 ? int(HorzRes() * 25.4 / LogPixelsX()) : 0;
+}
+
+int TKPrintTarget::VertSize() const
+{
+  return LogPixelsY() > 0 ? int(VertRes() * 25.4 / LogPixelsY()) : 0;
+}
+
+TKPageMetrics TKPrintTarget::Metrics(int orientation) const
+{
+  TKPageMetrics m = CurrentMetrics();
+  if ((orientation == 1) != (Orientation() == 1))
+    TurnMetrics(m);
+  return m;
+}
+
+TKPageMetrics TKPrintTarget::CurrentMetrics() const
+{
+  return {LogPixelsX(),      LogPixelsY(),      PhysicalWidth(), PhysicalHeight(), PhysicalOffsetX(),
+          PhysicalOffsetY(), HorzRes(),         VertRes(),       HorzSize(),       VertSize()};
+}
+
+void TKPrintTarget::TurnMetrics(TKPageMetrics& m)
+{
+  std::swap(m.LogPixelsX, m.LogPixelsY);
+  std::swap(m.PhysicalWidth, m.PhysicalHeight);
+  std::swap(m.PhysicalOffsetX, m.PhysicalOffsetY);
+  std::swap(m.HorzRes, m.VertRes);
+  std::swap(m.HorzSize, m.VertSize);
+}
+
 int TKPrintTarget::TextHeight(const QFont& font)
 {
   return QFontMetrics(font, Device()).height();
@@ -139,6 +172,16 @@ int TKPrinterTarget::PhysicalOffsetY() const
   return PaintRect().top();
 }
 
+int TKPrinterTarget::PhysicalWidth() const
+{
+  return FPrinter.pageLayout().fullRectPixels(FPrinter.resolution()).width();
+}
+
+int TKPrinterTarget::PhysicalHeight() const
+{
+  return FPrinter.pageLayout().fullRectPixels(FPrinter.resolution()).height();
+}
+
 // --- Page images ------------------------------------------------------------------------------------
 
 TKImagePrintTarget::TKImagePrintTarget(const TKImagePrintMetrics& metrics) : FMetrics(metrics)
@@ -151,6 +194,24 @@ TKImagePrintTarget::TKImagePrintTarget(const TKImagePrintMetrics& metrics) : FMe
 TKImagePrintTarget::~TKImagePrintTarget()
 {
   Abort();
+}
+
+int TKImagePrintTarget::PhysicalWidth() const
+{
+  return FMetrics.PhysicalWidth > 0 ? FMetrics.PhysicalWidth : TKPrintTarget::PhysicalWidth();
+}
+
+int TKImagePrintTarget::PhysicalHeight() const
+{
+  return FMetrics.PhysicalHeight > 0 ? FMetrics.PhysicalHeight : TKPrintTarget::PhysicalHeight();
+}
+
+TKPageMetrics TKImagePrintTarget::Metrics(int orientation) const
+{
+  TKPageMetrics m = CurrentMetrics();
+  if (orientation == 1)
+    TurnMetrics(m);
+  return m;
 }
 
 void TKImagePrintTarget::StartImage()

@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QString>
@@ -21,6 +22,22 @@ class QWidget;
 
 // Printing could not begin, go on or end.
 LITHOVA_DECLARE_ERROR(EPrinterError, EKError);
+
+// The sheet and its printable area as a printer driver reports them, in one orientation:
+// device pixels, and the printable area also in whole millimetres (truncated).
+struct TKPageMetrics
+{
+  int LogPixelsX = 0;
+  int LogPixelsY = 0;
+  int PhysicalWidth = 0;   // the sheet
+  int PhysicalHeight = 0;
+  int PhysicalOffsetX = 0; // the printable area's top left on the sheet
+  int PhysicalOffsetY = 0;
+  int HorzRes = 0;         // the printable area
+  int VertRes = 0;
+  int HorzSize = 0;
+  int VertSize = 0;
+};
 
 class TKPrintTarget
 {
@@ -49,6 +66,22 @@ public:
   virtual int VertRes() const = 0;
   virtual int PhysicalOffsetX() const = 0;
   virtual int PhysicalOffsetY() const = 0;
+  // The sheet; without a driver's word a sheet with equal margins round the printable area.
+  virtual int PhysicalWidth() const { return HorzRes() + 2 * PhysicalOffsetX(); }
+  virtual int PhysicalHeight() const { return VertRes() + 2 * PhysicalOffsetY(); }
+  // The printable area in whole millimetres.
+  int HorzSize() const;
+  int VertSize() const;
+  // All metrics in Orientation (0 portrait, 1 landscape): the current ones, turned when the
+  // target lies the other way.
+  virtual TKPageMetrics Metrics(int orientation) const;
+  // The metrics as they are now, and the same sheet turned a quarter.
+  TKPageMetrics CurrentMetrics() const;
+  static void TurnMetrics(TKPageMetrics& metrics);
+
+  // The paper; before BeginDoc. A target that cannot choose keeps A4.
+  virtual void SetPaperSize(const QPageSize& size) { Q_UNUSED(size); }
+  virtual QPageSize PaperSize() const { return QPageSize(QPageSize::A4); }
 
   // Draws Text in the painter's font with its top at Top.
   virtual void TextOut(int x, int top, const QString& text);
@@ -85,6 +118,10 @@ public:
   int VertRes() const override;
   int PhysicalOffsetX() const override;
   int PhysicalOffsetY() const override;
+  int PhysicalWidth() const override;
+  int PhysicalHeight() const override;
+  void SetPaperSize(const QPageSize& size) override { FPrinter.setPageSize(size); }
+  QPageSize PaperSize() const override { return FPrinter.pageLayout().pageSize(); }
 
 private:
   // The layout with the printer's minimum margins.
@@ -104,6 +141,9 @@ struct TKImagePrintMetrics
   int VertRes = 1080;
   int PhysicalOffsetX = 0;
   int PhysicalOffsetY = 0;
+  // The sheet; 0: the printable area with its offset on both sides.
+  int PhysicalWidth = 0;
+  int PhysicalHeight = 0;
 };
 
 struct TKPrintedText
@@ -145,6 +185,12 @@ public:
   int VertRes() const override { return FMetrics.VertRes; }
   int PhysicalOffsetX() const override { return FMetrics.PhysicalOffsetX; }
   int PhysicalOffsetY() const override { return FMetrics.PhysicalOffsetY; }
+  int PhysicalWidth() const override;
+  int PhysicalHeight() const override;
+  // The metrics set are those of the portrait sheet, whatever the orientation.
+  TKPageMetrics Metrics(int orientation) const override;
+  void SetPaperSize(const QPageSize& size) override { FPaperSize = size; }
+  QPageSize PaperSize() const override { return FPaperSize; }
   void TextOut(int x, int top, const QString& text) override;
   void Line(int x1, int y1, int x2, int y2) override;
 
@@ -164,6 +210,7 @@ private:
   TKImagePrintMetrics FMetrics;
   int FOrientation = 0;
   int FFailAtPage = 0;
+  QPageSize FPaperSize{QPageSize::A4};
   QImage FMeasure; // a tiny image with the metrics' resolution, for font measures
   QPainter FPainter;
   std::vector<QImage> FPages;

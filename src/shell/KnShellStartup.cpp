@@ -2,6 +2,7 @@
 
 #include "KnDrawingControls.h"
 #include "KnManual.h"
+#include "KnPageSetup.h"
 #include "KnPrintReport.h"
 #include "KnProjectSettings.h"
 #include "KnSplashScreen.h"
@@ -16,5 +17,7 @@ void AddShellStartup(TKStartupSequence& sequence)
                &FreeGlobalVerificationReport);
   sequence.Add(QStringLiteral("KnProjectSettings"), &CreateGlobalProjectSettings, &FreeGlobalProjectSettings);
   sequence.Add(QStringLiteral("KnPrintReport"), &CreateGlobalPrintReport, &FreeGlobalPrintReport);
+  // After the printers are known (the foundation widgets' start-up).
+  sequence.Add(QStringLiteral("KnPageSetup"), &InitPageSetupDefaults);
   sequence.Add(QStringLiteral("KnSplashScreen"), &CreateGlobalSplashScreen, &FreeGlobalSplashScreen);
 }
