@@ -325,7 +325,7 @@ TEST_F(MainForm, ClosingWithChangesFollowsTheAnswer)
   };
   for (const auto& c : cases)
   {
-    const QString site = MakeFile(QStringLiteral("site.mdb"));
+    const QString site = MakeFile(QStringLiteral("R&D.mdb"));
     Form->OpenFileChecked(site);
     AppGlobals().SetModified(true);
     Form->FailWrite = c.FailWrite;
@@ -334,11 +334,26 @@ TEST_F(MainForm, ClosingWithChangesFollowsTheAnswer)
     EXPECT_EQ(Form->HandleFileClose(), c.Closed) << MessageButtonName(c.Answer).toStdString();
     EXPECT_EQ(Form->ProjectOpen(), !c.Closed) << MessageButtonName(c.Answer).toStdString();
     ASSERT_EQ(responder.Requests().size(), 1u);
-    EXPECT_EQ(responder.Requests()[0].Msg, QStringLiteral("Save changes to \"site\"?"));
+    EXPECT_EQ(responder.Requests()[0].Msg, QStringLiteral("Save changes to \"R&D\"?"));
     Form->FailWrite = false;
     AppGlobals().SetModified(false);
     Form->CloseProject();
   }
+}
+
+TEST_F(MainForm, TheWindowStaysOpenWhenClosingItIsCancelled)
+{
+  Form->show();
+  Form->OpenFileChecked(MakeFile(QStringLiteral("site.mdb")));
+  AppGlobals().SetModified(true);
+  Responder.AddAnswer(TKMsgButton::Cancel);
+  EXPECT_FALSE(Form->close());
+  EXPECT_TRUE(Form->ProjectOpen());
+  const int cleared = Form->Cleared;
+  Responder.AddAnswer(TKMsgButton::No);
+  EXPECT_TRUE(Form->close());
+  EXPECT_EQ(Form->Cleared, cleared + 1);
+  AppGlobals().SetModified(false);
 }
 
 TEST_F(MainForm, CloseClosesTheSubWindowsAndForgetsTheProject)
@@ -459,6 +474,18 @@ TEST_F(MainForm, WithoutHelpFileOrManualTheManualEntriesAreDisabled)
   EXPECT_FALSE(Form->HelpVerificationReportItem()->isEnabled());
   Form->HelpManualItemClick();
   EXPECT_TRUE(launcher.Launcher().Opened.isEmpty());
+}
+
+TEST_F(MainForm, WithAHelpFileTheManualEntryShowsTheActiveFormsTopic)
+{
+  TKTestLauncherScope launcher;
+  MakeFile(QStringLiteral("lithova.chm"));
+  CreateGlobalHelpFileFor(Path(QStringLiteral("lithova")));
+  Form->UpdateMenus();
+  EXPECT_TRUE(Form->HelpManualItem()->isEnabled());
+  EXPECT_TRUE(Form->HelpButton()->isEnabled());
+  Form->HelpManualItem()->trigger();
+  EXPECT_EQ(launcher.Launcher().HelpContexts, QList<int>{100});
 }
 
 TEST_F(MainForm, ALanguageChangeRecaptionsTheWindowAndItsChildren)
