@@ -139,16 +139,8 @@ void TKCustomMainForm::BuildToolBar()
   FHelpWebsiteSpeedButton->setFixedSize(WebsiteButtonSize, WebsiteButtonSize);
   FHelpWebsiteSpeedButton->setIcon(ToolIcon("internet-web-browser", QStyle::SP_DriveNetIcon));
   FHelpWebsiteSpeedButton->setAccessibleName(QStringLiteral("Website"));
-  connect(FHelpWebsiteSpeedButton, &QToolButton::clicked, this, [this] {
-    try
-    {
-      HelpWebsiteItemClick();
-    }
-    catch (const std::exception& e)
-    {
-      ReportHandlerException(e);
-    }
-  });
+  connect(FHelpWebsiteSpeedButton, &QToolButton::clicked, this,
+          [this] { Guarded([this] { HelpWebsiteItemClick(); }); });
   FMainToolbar->addWidget(FHelpWebsiteSpeedButton);
 
   FRightMarginSpacer = new QWidget(FMainToolbar);

@@ -111,6 +111,9 @@ protected:
   void Connect(QAction* action, void (TKCustomMainForm::*handler)());
   template <class F>
   void ConnectTo(QAction* action, F&& handler);
+  // Runs Handler; an exception from it is reported, never passed into Qt.
+  template <class F>
+  static void Guarded(F&& handler);
   // The help context of the form the user works in (the focused one), else this window's.
   virtual int ActiveFormHelpContext() const;
   QMenu* createPopupMenu() override;
@@ -149,16 +152,20 @@ private:
 void ReportHandlerException(const std::exception& e);
 
 template <class F>
+void TKCustomMainForm::Guarded(F&& handler)
+{
+  try
+  {
+    handler();
+  }
+  catch (const std::exception& e)
+  {
+    ReportHandlerException(e);
+  }
+}
+
+template <class F>
 void TKCustomMainForm::ConnectTo(QAction* action, F&& handler)
 {
-  connect(action, &QAction::triggered, this, [handler = std::forward<F>(handler)] {
-    try
-    {
-      handler();
-    }
-    catch (const std::exception& e)
-    {
-      ReportHandlerException(e);
-    }
-  });
+  connect(action, &QAction::triggered, this, [handler = std::forward<F>(handler)] { Guarded(handler); });
 }

@@ -299,18 +299,7 @@ void TKMainForm::FilesDropped(const QList<QUrl>& urls)
     return;
   // Opened once the drop has finished, so the program that dragged is not held up.
   QMetaObject::invokeMethod(
-    this,
-    [this, fileName] {
-      try
-      {
-        OpenFileChecked(fileName);
-      }
-      catch (const std::exception& e)
-      {
-        ReportHandlerException(e);
-      }
-    },
-    Qt::QueuedConnection);
+    this, [this, fileName] { Guarded([this, &fileName] { OpenFileChecked(fileName); }); }, Qt::QueuedConnection);
 }
 
 void TKMainForm::ShowHint()
