@@ -240,6 +240,8 @@ TEST(ProjectSettings, AMissingRegistryValueReadsAsZero)
 
 TEST(ProjectSettings, TheShellStartUpCreatesAndFreesTheSettingsAndThePrintReport)
 {
+  TKTestRegistryScope registry;
+  TKTestComponentTableScope components;
   {
     TKStartupSequence startup;
     AddShellStartup(startup);
