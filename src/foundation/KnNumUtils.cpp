@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -22,27 +23,82 @@ struct TDecimal
 
 constexpr int MaxSignificantDigits = 18;
 
-TDecimal Decompose(double value)
+// The digits and exponent of "d.ddd...e±x" as written by to_chars, trailing zeros dropped.
+void TakeScientific(const char* begin, const char* end, TDecimal& result)
+{
+  const char* e = end;
+  while (*(e - 1) != 'e')
+    --e;
+  --e;
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+  const char* last = e;
+  while (last > begin + 2 && *(last - 1) == '0')
+    --last;
+  result.Digits.clear();
+  result.Digits.push_back(begin[0]);
+  if (last > begin + 2)
+    result.Digits.append(begin + 2, size_t(last - (begin + 2)));
+  while (!result.Digits.empty() && result.Digits.back() == '0')
+    result.Digits.pop_back();
+  result.Exponent = exponent + 1;
+}
+
+// The number forms keep at most 18 significant digits and read one more to round.
+constexpr int ReadDigits = MaxSignificantDigits + 1;
+constexpr int ShortPrecision = 44; // 45 significant digits
+
+// An upper bound of the significant decimal digits of the exact value of Magnitude.
+int ExactDigitsBound(double magnitude)
+{
+  int exp2 = 0;
+  const double fraction = std::frexp(magnitude, &exp2);
+  auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  int e = exp2 - 53;
+  while (mantissa != 0 && (mantissa & 1) == 0)
+  {
+    mantissa >>= 1;
+    ++e;
+  }
+  const int integerDigits = magnitude >= 1.0 ? int(std::floor(std::log10(magnitude))) + 1 : 0;
+  return integerDigits + (e < 0 ? -e : 0);
+}
+
+// AllDigits: every exact digit is wanted (integers printed in full), not only the first 19.
+TDecimal Decompose(double value, bool allDigits = false)
 {
   TDecimal result;
   result.Negative = std::signbit(value);
   const double magnitude = std::fabs(value);
   if (magnitude == 0.0)
     return result;
-  // 767 significant digits hold the exact value of every double.
+  // Most values need 45 digits: exact when the value has no more, and exact in the digits
+  // that are read when the rounded tail shows no carry (neither all 0 nor all 9).
   char buffer[1024];
-  const auto conversion = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                        std::chars_format::scientific, 800);
-  const std::string text(buffer, conversion.ptr);
-  const size_t e = text.find('e');
-  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-  int exponent = 0;
-  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                  exponent);
-  while (!digits.empty() && digits.back() == '0')
-    digits.pop_back();
-  result.Digits = digits;
-  result.Exponent = exponent + 1;
+  auto conversion = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+                                  ShortPrecision);
+  bool exact = ExactDigitsBound(magnitude) <= ShortPrecision + 1;
+  if (!exact && !allDigits)
+  {
+    // Digits 0..ShortPrecision sit at buffer[0] and buffer[2..].
+    bool allZero = true;
+    bool allNine = true;
+    for (int i = ReadDigits; i <= ShortPrecision; ++i)
+    {
+      const char digit = buffer[i + 1];
+      allZero = allZero && digit == '0';
+      allNine = allNine && digit == '9';
+    }
+    exact = !allZero && !allNine;
+  }
+  if (exact)
+  {
+    TakeScientific(buffer, conversion.ptr, result);
+    return result;
+  }
+  // 767 significant digits hold the exact value of every double.
+  conversion = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 800);
+  TakeScientific(buffer, conversion.ptr, result);
   return result;
 }
 
@@ -238,6 +294,6 @@ QString FormatIntegerValue(double Value)
 {
   if (!std::isfinite(Value))
     return NonFiniteText(Value);
-  TDecimal d = Decompose(std::nearbyint(Value));
+  TDecimal d = Decompose(std::nearbyint(Value), true);
   return FixedText(d, 0, u'.');
 }

@@ -268,16 +268,21 @@ QString TKParameters::FormatValueWith(const QString& Name, double X, QChar Decim
 {
   int kind = 0, width = 0, decimals = 0;
   ParseFormatString(Find(Name).FormatString, kind, width, decimals);
-  switch (kind)
+  return FormatValueOfKind(kind, width, decimals, X, DecimalSeparator);
+}
+
+QString TKParameters::FormatValueOfKind(int Kind, int Width, int Decimals, double X, QChar DecimalSeparator)
+{
+  switch (Kind)
   {
   case ParameterKindInteger:
     return FormatIntegerValue(X);
   case ParameterKindFixed:
-    return FloatToStrF(TKFloatFormat::Fixed, width, decimals, X, DecimalSeparator);
+    return FloatToStrF(TKFloatFormat::Fixed, Width, Decimals, X, DecimalSeparator);
   case ParameterKindExponent:
-    return FloatToStrF(TKFloatFormat::Exponent, width, decimals, X, DecimalSeparator);
+    return FloatToStrF(TKFloatFormat::Exponent, Width, Decimals, X, DecimalSeparator);
   case ParameterKindGeneral:
-    return FloatToStrF(TKFloatFormat::General, width, decimals, X, DecimalSeparator);
+    return FloatToStrF(TKFloatFormat::General, Width, Decimals, X, DecimalSeparator);
   default:
     return QStringLiteral("NAN");
   }

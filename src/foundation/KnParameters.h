@@ -124,6 +124,9 @@ public:
   virtual QString FormatValue(const QString& Name, double X) const;
   // The same with '.' as decimal separator (files).
   virtual QString FormatValueDot(const QString& Name, double X) const;
+  // X in the form of a parameter of Kind, Width and Decimals (what FormatValue writes), for
+  // callers that parsed the format string once.
+  static QString FormatValueOfKind(int Kind, int Width, int Decimals, double X, QChar DecimalSeparator);
   // The caption without '@' (and without '&' when AmpersandKept is False).
   virtual QString GetCaptionPlain(const QString& Name, int Language) const;
   virtual QString GetCaptionNoAmpersand(const QString& Name, int Language) const;

@@ -33,6 +33,11 @@ TEST(KnNumUtils, NumberFormsRoundExactTiesAwayFromZero)
     {TKFloatFormat::Fixed, 12, 2, 0.125, "0.13"},
     {TKFloatFormat::Fixed, 12, 2, -0.125, "-0.13"},
     {TKFloatFormat::Fixed, 12, 2, 2.675, "2.67"}, // binary value lies below the tie
+    // 18 significant digits of values whose exact expansion is long.
+    {TKFloatFormat::Fixed, 18, 18, 0.1, "0.100000000000000006"},
+    {TKFloatFormat::Fixed, 18, 18, 1.0 / 3.0, "0.333333333333333315"},
+    {TKFloatFormat::Fixed, 18, 12, 123456.789, "123456.789000000004"},
+    {TKFloatFormat::Exponent, 18, 2, 0x1p-40, "9.09494701772928238E-13"},
     {TKFloatFormat::Fixed, 12, 0, 2.5, "3"},
     {TKFloatFormat::Fixed, 12, 0, -2.5, "-3"},
     {TKFloatFormat::Fixed, 12, 2, -0.001, "0.00"},

@@ -1,0 +1,114 @@
+// The soil material table on a large project: filling the grid from 1,000 soils, and a switch
+// of the model filter (store, hide columns, refill), with and without the window on screen.
+
+#include "KnSoilDefinition.h"
+#include "KnSoilList.h"
+#include "KnSoilStartup.h"
+#include "KnSoilTableDlg.h"
+#include "KnStartup.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+constexpr int SoilCount = 1000;
+
+struct TKBenchProject
+{
+  TKSoilDefinition Definition;
+  TKSoilList List;
+  TKBenchProject()
+  {
+    for (TSoilModule model = 0; model < SoilModuleCount; ++model)
+      Definition.AddModule(model);
+    List.SetDefinition(&Definition);
+    for (int i = 0; i < SoilCount; ++i)
+    {
+      auto soil = std::make_unique<TKSoil>();
+      soil->SetName(QStringLiteral("Soil %1").arg(i, 4, 10, QLatin1Char('0')));
+      soil->SetId(i + 1);
+      soil->SetGamDry(10.0 + 0.01 * i);
+      soil->SetPhi(20.0 + 0.01 * i);
+      List.AddSoil(soil);
+    }
+  }
+};
+
+void BM_FillGrid(benchmark::State& state)
+{
+  TKBenchProject project;
+  TKSoilTableController table;
+  table.SoilList = &project.List;
+  table.Initialize();
+  for (auto _ : state)
+    table.FillGrid();
+  state.counters["rows"] = double(table.Grid().Rows());
+}
+
+// Alternates between all models and one model, so every iteration stores the grid, hides or
+// shows most columns and refills the rows.
+// With EditFirst, one cell changes before each switch, so the grid is stored and refilled.
+void SwitchFilters(benchmark::State& state, TKSoilTableController& table)
+{
+  const bool editFirst = state.range(0) != 0;
+  const int all = table.FindSoilModelItem(SoilModuleAll);
+  const int one = table.FindSoilModelItem(3);
+  const int gamDry = table.ParameterColumn(QStringLiteral("SoilGamDry"));
+  bool odd = false;
+  for (auto _ : state)
+  {
+    if (editFirst)
+      table.Grid().SetCellText(gamDry, 1, odd ? QStringLiteral("12.00") : QStringLiteral("13.00"));
+    table.SelectFilter(odd ? all : one);
+    odd = !odd;
+  }
+}
+
+void BM_FilterSwitch(benchmark::State& state)
+{
+  TKBenchProject project;
+  TKSoilTableController table;
+  table.SoilList = &project.List;
+  table.Initialize();
+  table.FillGrid();
+  SwitchFilters(state, table);
+}
+
+void BM_FilterSwitchOnScreen(benchmark::State& state)
+{
+  TKBenchProject project;
+  TKSoilTableDlg* dialog = TKForm::CreateForm<TKSoilTableDlg>();
+  dialog->SoilTable().SoilList = &project.List;
+  dialog->resize(1000, 600);
+  dialog->show();
+  QApplication::processEvents();
+  SwitchFilters(state, dialog->SoilTable());
+  delete dialog;
+}
+
+} // namespace
+
+BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterSwitch)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterSwitchOnScreen)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+  // The window is measured without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  TKStartupSequence startup;
+  AddFoundationStartup(startup);
+  AddSoilStartup(startup);
+  startup.Initialize();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  startup.Finalize();
+  return 0;
+}

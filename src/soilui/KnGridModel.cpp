@@ -1,0 +1,297 @@
+#include "KnGridModel.h"
+
+#include "KnList.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace
+{
+
+// The grid's design: four plain columns that are clamped, four rows; columns added later
+// edit freely.
+constexpr int DesignCols = 4;
+constexpr int DesignRows = 4;
+
+QColor ToQColor(TColor color)
+{
+  return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+} // namespace
+
+TKGridModel::TKGridModel(QObject* parent) : QAbstractTableModel(parent), FColumns(MaxColumns)
+{
+  for (int col = 0; col < DesignCols; ++col)
+    FColumns[size_t(col)].ButtonType = TKButtonType::None;
+  FCols = DesignCols;
+  FCells.assign(DesignRows, std::vector<TKGridCell>(size_t(FCols)));
+}
+
+void TKGridModel::SetRows(int rows)
+{
+  rows = std::max(rows, 0);
+  if (rows == Rows())
+    return;
+  if (rows > Rows())
+    InsertRows(Rows() + 1, rows - Rows());
+  else
+  {
+    ++FChangeCount;
+    beginRemoveRows(QModelIndex(), rows, Rows() - 1);
+    FCells.resize(size_t(rows));
+    endRemoveRows();
+    emit RowCountChanged();
+  }
+}
+
+void TKGridModel::SetCols(int cols)
+{
+  if (cols < 0 || cols > MaxColumns)
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(cols));
+  if (cols == FCols)
+    return;
+  ++FChangeCount;
+  beginResetModel();
+  FCols = cols;
+  for (auto& row : FCells)
+    row.resize(size_t(cols));
+  endResetModel();
+}
+
+void TKGridModel::InsertRows(int row, int count)
+{
+  if (row < 1 || row > Rows() + 1)
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(row));
+  if (count <= 0)
+    return;
+  ++FChangeCount;
+  beginInsertRows(QModelIndex(), row - 1, row - 1 + count - 1);
+  FCells.insert(FCells.begin() + (row - 1), size_t(count), std::vector<TKGridCell>(size_t(FCols)));
+  endInsertRows();
+  emit RowCountChanged();
+}
+
+void TKGridModel::DeleteRow(int row)
+{
+  if (row < 1 || row > Rows())
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(row));
+  ++FChangeCount;
+  beginRemoveRows(QModelIndex(), row - 1, row - 1);
+  FCells.erase(FCells.begin() + (row - 1));
+  endRemoveRows();
+  emit RowCountChanged();
+}
+
+TKGridColumn& TKGridModel::Column(int col)
+{
+  if (col < 1 || col > MaxColumns)
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(col));
+  return FColumns[size_t(col - 1)];
+}
+
+const TKGridColumn& TKGridModel::Column(int col) const
+{
+  return const_cast<TKGridModel*>(this)->Column(col);
+}
+
+void TKGridModel::ColumnsChanged()
+{
+  if (FCols > 0)
+    emit headerDataChanged(Qt::Horizontal, 0, FCols - 1);
+  if (FCols > 0 && rowCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, FCols - 1));
+}
+
+bool TKGridModel::IsCell(int col, int row) const
+{
+  return col >= 1 && col <= FCols && row >= 1 && row <= Rows();
+}
+
+TKGridCell& TKGridModel::Cell(int col, int row)
+{
+  if (!IsCell(col, row))
+    throw EListError(QStringLiteral("Grid cell (%1, %2) does not exist").arg(col).arg(row));
+  return FCells[size_t(row - 1)][size_t(col - 1)];
+}
+
+const TKGridCell& TKGridModel::Cell(int col, int row) const
+{
+  return const_cast<TKGridModel*>(this)->Cell(col, row);
+}
+
+QString TKGridModel::CellText(int col, int row) const
+{
+  return Cell(col, row).Text;
+}
+
+void TKGridModel::SetCellText(int col, int row, const QString& text)
+{
+  Cell(col, row).Text = text;
+  EmitCellChanged(col, row);
+}
+
+bool TKGridModel::CellChecked(int col, int row) const
+{
+  return Cell(col, row).Checked;
+}
+
+void TKGridModel::SetCellChecked(int col, int row, bool checked)
+{
+  Cell(col, row).Checked = checked;
+  EmitCellChanged(col, row);
+}
+
+TColor TKGridModel::CellColor(int col, int row) const
+{
+  return Cell(col, row).Color;
+}
+
+void TKGridModel::SetCellColor(int col, int row, TColor color)
+{
+  Cell(col, row).Color = color;
+  EmitCellChanged(col, row);
+}
+
+const TKComboList& TKGridModel::ComboListOf(int col, int row) const
+{
+  const TKGridCell& cell = Cell(col, row);
+  return cell.Combo ? *cell.Combo : Column(col).Combo;
+}
+
+void TKGridModel::SetCellCombo(int col, int row, std::shared_ptr<TKComboList> combo)
+{
+  Cell(col, row).Combo = std::move(combo);
+}
+
+void TKGridModel::SetAppendRow(bool value)
+{
+  if (value == FAppendRow)
+    return;
+  const int placeholder = Rows();
+  if (value)
+  {
+    beginInsertRows(QModelIndex(), placeholder, placeholder);
+    FAppendRow = true;
+    endInsertRows();
+  }
+  else
+  {
+    beginRemoveRows(QModelIndex(), placeholder, placeholder);
+    FAppendRow = false;
+    endRemoveRows();
+  }
+}
+
+void TKGridModel::EndUpdate()
+{
+  if (FUpdating > 0 && --FUpdating == 0 && FCols > 0 && Rows() > 0)
+    emit dataChanged(index(0, 0), index(Rows() - 1, FCols - 1));
+}
+
+void TKGridModel::EmitCellChanged(int col, int row)
+{
+  ++FChangeCount;
+  if (FUpdating > 0)
+    return;
+  const QModelIndex at = index(row - 1, col - 1);
+  emit dataChanged(at, at);
+}
+
+int TKGridModel::rowCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : Rows() + (FAppendRow ? 1 : 0);
+}
+
+int TKGridModel::columnCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : FCols;
+}
+
+QVariant TKGridModel::data(const QModelIndex& index, int role) const
+{
+  const int col = index.column() + 1;
+  const int row = index.row() + 1;
+  if (!index.isValid() || col > FCols)
+    return QVariant();
+  const TKGridColumn& column = Column(col);
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(column.Alignment);
+  if (!IsCell(col, row))
+    return QVariant(); // the placeholder row
+  const TKGridCell& cell = Cell(col, row);
+  switch (role)
+  {
+  case Qt::DisplayRole:
+  case Qt::EditRole:
+    return column.IsCheckBox() ? QVariant() : QVariant(cell.Text);
+  case Qt::CheckStateRole:
+    if (column.IsCheckBox())
+      return cell.Checked ? Qt::Checked : Qt::Unchecked;
+    return QVariant();
+  case Qt::BackgroundRole:
+    if (cell.Color != ColorNone)
+      return QBrush(ToQColor(cell.Color));
+    return QVariant();
+  default:
+    return QVariant();
+  }
+}
+
+bool TKGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+  if (!index.isValid() || index.column() >= FCols || index.row() > Rows())
+    return false;
+  const int col = index.column() + 1;
+  int row = index.row() + 1;
+  if (row > Rows())
+  {
+    if (!FAppendRow)
+      return false;
+    // The placeholder becomes a real row; a new placeholder follows it.
+    ++FChangeCount;
+    beginInsertRows(QModelIndex(), row, row);
+    FCells.emplace_back(size_t(FCols));
+    endInsertRows();
+    emit RowCountChanged();
+    emit RowAppended(row);
+  }
+  FPreviousEditText = CellText(col, row);
+  if (role == Qt::CheckStateRole && Column(col).IsCheckBox())
+    SetCellChecked(col, row, value.toInt() == Qt::Checked);
+  else if (role == Qt::EditRole)
+    SetCellText(col, row, value.toString());
+  else
+    return false;
+  emit CellEdited(col, row);
+  return true;
+}
+
+QVariant TKGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+  if (orientation != Qt::Horizontal || section < 0 || section >= FCols)
+    return QVariant();
+  if (role == Qt::DisplayRole)
+  {
+    QString heading = Column(section + 1).Heading;
+    heading.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    heading.replace(u'\r', u'\n');
+    return heading;
+  }
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+  return QVariant();
+}
+
+Qt::ItemFlags TKGridModel::flags(const QModelIndex& index) const
+{
+  if (!index.isValid() || index.column() >= FCols)
+    return Qt::NoItemFlags;
+  const TKGridColumn& column = Column(index.column() + 1);
+  Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (column.ReadOnly)
+    return result;
+  if (column.IsCheckBox())
+    return result | Qt::ItemIsUserCheckable;
+  return result | Qt::ItemIsEditable;
+}

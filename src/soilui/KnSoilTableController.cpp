@@ -1,0 +1,851 @@
+#include "KnSoilTableController.h"
+
+#include "KnGlobalConstants.h"
+#include "KnMessageDlg.h"
+#include "KnNumUtils.h"
+#include "KnSoil.h"
+#include "KnSoilList.h"
+#include "KnSoilParameters.h"
+#include "KnStressCurveList.h"
+#include "KnTextFile.h"
+#include "KnFormatSettings.h"
+#include "KnUtils.h"
+
+#include <QSet>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace
+{
+
+const QString SoilNameKey = QStringLiteral("SoilName");
+const QString SoilColorKey = QStringLiteral("SoilColor");
+const QString StressTableKey = QStringLiteral("SoilStressTableName");
+const QString BondStressTableKey = QStringLiteral("SoilBondStressTableName");
+const QString MaxConeResistTypeKey = QStringLiteral("SoilMaxConeResistType");
+// The soil's current data: text and cells are read as this program writes them.
+constexpr int CurrentDataVersion = 9999;
+constexpr int NameLength = 25;
+constexpr int EnumColumnWidth = 80;
+constexpr int StressTableColumnWidth = 120;
+constexpr int ColorColumnWidth = 40;
+const QString NewSoilName = QStringLiteral("New Soil");
+const QString NoStressTable = QStringLiteral("<None>");
+
+// Throws away the sign of a huge value instead of overflowing.
+int TruncToInt(double value)
+{
+  if (!std::isfinite(value))
+    return 0;
+  return int(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
+}
+
+bool IsParameterHidden(const QString& name)
+{
+  return GlobalSoilParameters().GetFlag(name) == SoilParameterHiddenFlag;
+}
+
+// The names of Definition that get a column, hidden parameters left out when asked.
+QStringList ShownNames(const TKSoilDefinition& definition, bool hideHidden)
+{
+  QStringList names;
+  for (const QString& name : definition.Names())
+    if (!hideHidden || !IsParameterHidden(name))
+      names.append(name);
+  return names;
+}
+
+QString ParameterHeading(const QString& name)
+{
+  const TKSoilParameters& parameters = GlobalSoilParameters();
+  QString caption = parameters.GetCaption(name, InterfaceLanguage);
+  caption.remove(u'&');
+  caption.replace(u'@', u'\r');
+  return caption + u'\r' + parameters.GetUnitInBrackets(name, InterfaceLanguage);
+}
+
+} // namespace
+
+TKSoilTableController::TKSoilTableController()
+{
+  QObject::connect(&Grid(), &TKGridModel::RowCountChanged, &Grid(), [this] { DoDataChanged(true); });
+}
+
+TKSoilTableController::~TKSoilTableController() = default;
+
+void TKSoilTableController::Initialize()
+{
+  ShowRowNumbers = true;
+  DragStart = QPoint(-1, -1);
+  AllowDrag = true;
+  FSoilModels = AllSoilModules;
+  AutoWidth = false;
+  SetMaxRows(10000);
+  Grid().SetRows(0);
+  FColorColumn = -1;
+  HideHiddenParameters = true;
+  FillSoilModelCombo();
+  FFilterIndex = FFilterItems.empty() ? -1 : 0;
+  ResetSoilDefinition();
+  SetupColumns();
+}
+
+void TKSoilTableController::Show()
+{
+  FFilterIndex = FFilterItems.empty() ? -1 : 0;
+  // The grid was just filled from the list: nothing to store before the filter applies.
+  const TSoilModule model = FFilterIndex >= 0 ? FFilterItems[size_t(FFilterIndex)].Model : -1;
+  SetVisibleParameters(model);
+  UpdateColumnVisibility();
+  FShownModel = model;
+  FillGrid();
+  UpdateButtons();
+  FitNameColumns();
+  if (ParameterColumn(StressTableKey) > 0)
+    FillStressCurveCombo(StressCurveList);
+  SetCurrentCell(0, 0);
+  DoDataChanged(false);
+  AdjustHeadings();
+}
+
+// --- Filter -----------------------------------------------------------------------------------
+
+void TKSoilTableController::FillSoilModelCombo()
+{
+  FFilterItems.clear();
+  for (TSoilModule model = 0; model < SoilModuleCount; ++model)
+    if (SoilModuleInSet(FSoilModels, model) && model != SoilModuleGeometry)
+      FFilterItems.push_back({LangText(SoilModuleTable[size_t(model)].Captions), model});
+}
+
+int TKSoilTableController::FindSoilModelItem(TSoilModule model) const
+{
+  for (size_t i = 0; i < FFilterItems.size(); ++i)
+    if (FFilterItems[i].Model == model)
+      return int(i);
+  return -1;
+}
+
+void TKSoilTableController::SetSoilModels(TSoilModuleSet mask)
+{
+  const TSoilModule previous = FFilterIndex >= 0 ? FFilterItems[size_t(FFilterIndex)].Model : -1;
+  FSoilModels = mask;
+  FillSoilModelCombo();
+  int index = FindSoilModelItem(previous);
+  if (index < 0)
+    index = FFilterItems.empty() ? -1 : 0;
+  FFilterIndex = index;
+  const TSoilModule selected = index >= 0 ? FFilterItems[size_t(index)].Model : -1;
+  if (selected != previous)
+    ApplySoilModelFilter();
+}
+
+void TKSoilTableController::SelectFilter(int index)
+{
+  if (index < -1 || index >= int(FFilterItems.size()))
+    return;
+  FFilterIndex = index;
+  try
+  {
+    ApplySoilModelFilter();
+  }
+  catch (...)
+  {
+    // The columns of the shown model stay; the filter says so again.
+    FFilterIndex = FindSoilModelItem(FShownModel);
+    throw;
+  }
+}
+
+void TKSoilTableController::ApplySoilModelFilter()
+{
+  // A grid that still shows the list as filled or stored has nothing to store, and a
+  // refill would bring back the same rows: only the columns change.
+  const bool matches = GridMatchesList();
+  if (!matches)
+    StoreGrid();
+  const TSoilModule model = FFilterIndex >= 0 ? FFilterItems[size_t(FFilterIndex)].Model : -1;
+  SetVisibleParameters(model);
+  UpdateColumnVisibility();
+  FShownModel = model;
+  if (!matches)
+    FillGrid();
+  UpdateButtons();
+  FitNameColumns();
+}
+
+bool TKSoilTableController::GridMatchesList() const
+{
+  return SoilList && FMatchedList == SoilList && FMatchedListCount == SoilList->Count() &&
+         FMatchedChangeCount == Grid().ChangeCount();
+}
+
+void TKSoilTableController::MarkGridMatchesList()
+{
+  FMatchedList = SoilList;
+  FMatchedListCount = SoilList ? SoilList->Count() : -1;
+  FMatchedChangeCount = Grid().ChangeCount();
+}
+
+void TKSoilTableController::ResetSoilDefinition()
+{
+  FSoilDefinition.Clear();
+  for (TSoilModule model = 0; model < SoilModuleCount; ++model)
+    FSoilDefinition.AddModule(model);
+}
+
+void TKSoilTableController::SetVisibleParameters(TSoilModule model)
+{
+  TKSoilDefinition definition;
+  if (model == SoilModuleGeometry)
+    for (TSoilModule m = 0; m < SoilModuleCount; ++m)
+      definition.AddModule(m);
+  else
+    definition.AddModule(model); // no model (an empty filter) adds nothing
+  FVisibleParameters = ShownNames(definition, HideHiddenParameters);
+}
+
+void TKSoilTableController::UpdateColumnVisibility()
+{
+  const QSet<QString> visible(FVisibleParameters.begin(), FVisibleParameters.end());
+  for (int i = 0; i < FColumnParameters.size(); ++i)
+    Grid().Column(SoilFirstParameterColumn + i).Hidden = !visible.contains(FColumnParameters[i]);
+  Host().ColumnsChanged();
+}
+
+// --- Columns ----------------------------------------------------------------------------------
+
+void TKSoilTableController::SetupColumns()
+{
+  FColumnParameters = ShownNames(FSoilDefinition, HideHiddenParameters);
+  const TKSoilParameters& parameters = GlobalSoilParameters();
+  FParameterColumns.clear();
+  for (const QString& name : FColumnParameters)
+    FParameterColumns.push_back(MakeParameterColumn(name));
+
+  Grid().SetCols(int(FColumnParameters.size()) + 2);
+  SetIntColumn(SoilIdentifierColumn, 10, false, false, false, false, 2147483647.0, -2147483647.0);
+  TKGridColumn& identifier = Grid().Column(SoilIdentifierColumn);
+  identifier.Heading = QStringLiteral("Identifier");
+  identifier.Hidden = true;
+
+  NameColumn = -1;
+  FColorColumn = -1;
+  for (int i = 0; i < FColumnParameters.size(); ++i)
+  {
+    const QString& name = FColumnParameters[i];
+    const int col = SoilFirstParameterColumn + i;
+    TKGridColumn& column = Grid().Column(col);
+    column = TKGridColumn();
+    column.Heading = ParameterHeading(name);
+    column.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    const int kind = parameters.GetKind(name);
+    if (name == SoilNameKey)
+    {
+      SetTextColumn(col, NameLength, false, false, false, false);
+      column.Alignment = Qt::AlignLeft | Qt::AlignVCenter;
+      NameColumn = col;
+    }
+    else if (name == SoilColorKey)
+    {
+      column.Heading = QString(QChar(0x00A0));
+      column.ReadOnly = true; // painted, not typed: a click picks the colour
+      column.Width = ColorColumnWidth;
+      FColorColumn = col;
+    }
+    else if (name == StressTableKey)
+    {
+      column.ButtonType = TKButtonType::Combo;
+      column.Width = StressTableColumnWidth;
+    }
+    else if (kind == ParameterKindInteger || kind == ParameterKindFixed || kind == ParameterKindExponent ||
+             kind == ParameterKindGeneral)
+    {
+      SetupColumnFromParameter(col, parameters, false, false, false, false, name);
+      column.ButtonType = TKButtonType::None;
+      FitColumnWidthToRange(col);
+    }
+    else if (kind == ParameterKindBoolean)
+    {
+      column.ButtonType = TKButtonType::CheckBox;
+      column.CheckedValue = QStringLiteral("True");
+      column.UncheckedValue = QStringLiteral("False");
+      FitColumnWidthToRange(col);
+    }
+    else if (kind == ParameterKindSet)
+    {
+      column.ButtonType = TKButtonType::Combo;
+      column.Width = EnumColumnWidth;
+      int widest = 0;
+      if (const TParameterSetInfoType* choices = parameters.GetInfoPointer(name).SetInfo())
+        for (const TParameterSetInfoTypeItem& choice : *choices)
+        {
+          const QString caption = LangText(choice.Captions);
+          column.Combo.Captions.append(caption);
+          column.Combo.Codes.append(QString::number(choice.Code));
+          widest = std::max(widest, Host().TextWidth(caption));
+        }
+      column.Width = std::max(column.Width, widest + 20);
+    }
+    else
+      SetupColumnFromParameter(col, parameters, false, false, false, false, name);
+    if (name == QLatin1String("SoilSoilType") || name == QLatin1String("SoilBelgianSoilType"))
+      column.Alignment = Qt::AlignLeft | Qt::AlignVCenter;
+  }
+  Host().ColumnsChanged();
+}
+
+int TKSoilTableController::ParameterColumn(const QString& name) const
+{
+  const qsizetype index = FColumnParameters.indexOf(name);
+  return index < 0 ? -1 : SoilFirstParameterColumn + int(index);
+}
+
+void TKSoilTableController::AdjustHeadings()
+{
+  auto linesOf = [](const QString& heading) { return heading.split(u'\r'); };
+  std::vector<int> cols;
+  for (int col = SoilFirstParameterColumn; col <= Grid().Cols(); ++col)
+    if (!Grid().Column(col).Hidden)
+      cols.push_back(col);
+  int lines = 0;
+  for (int col : cols)
+  {
+    int filled = 0;
+    for (const QString& line : linesOf(Grid().Column(col).Heading))
+      if (!TrimText(line).isEmpty())
+        ++filled;
+    lines = std::max(lines, filled);
+  }
+  // Units sit on the last line of every heading, so they line up at the bottom.
+  for (int col : cols)
+  {
+    QStringList heading = linesOf(Grid().Column(col).Heading);
+    while (heading.size() < lines)
+    {
+      if (heading.size() > 1 && TrimText(heading.last()).startsWith(u'['))
+        heading.insert(heading.size() - 1, QString());
+      else
+        heading.append(QString());
+    }
+    while (heading.size() > lines && heading.size() >= 2 && TrimText(heading[heading.size() - 2]).isEmpty())
+      heading.removeAt(heading.size() - 2);
+    Grid().Column(col).Heading = heading.join(u'\r');
+  }
+  Host().ColumnsChanged();
+}
+
+void TKSoilTableController::FitNameColumns()
+{
+  for (const QString& name : {SoilNameKey, MaxConeResistTypeKey})
+  {
+    const int col = ParameterColumn(name);
+    if (col > 0)
+      FitColumnWidthToCells(col);
+  }
+}
+
+void TKSoilTableController::FillStressCurveCombo(const TKStressCurveList* list)
+{
+  const int col = ParameterColumn(StressTableKey);
+  if (!list || col < 0)
+    return;
+  TKComboList& combo = Grid().Column(col).Combo;
+  combo = TKComboList();
+  combo.Captions.append(NoStressTable);
+  for (int i = 0; i < list->Count(); ++i)
+    combo.Captions.append(list->GetCurve(i)->Name());
+}
+
+bool TKSoilTableController::EditStressTableAllowed() const
+{
+  return FVisibleParameters.contains(StressTableKey);
+}
+
+// --- Cell encoding ------------------------------------------------------------------------------
+
+TKSoilTableController::TParameterColumn TKSoilTableController::MakeParameterColumn(const QString& name) const
+{
+  const TKSoilParameters& parameters = GlobalSoilParameters();
+  TParameterColumn column;
+  column.Name = name;
+  if (name == SoilNameKey)
+    column.Role = TColumnRole::Name;
+  else if (name == SoilColorKey)
+    column.Role = TColumnRole::Color;
+  else if (name == StressTableKey)
+    column.Role = TColumnRole::StressTable;
+  else if (name == BondStressTableKey)
+    column.Role = TColumnRole::BondStressTable;
+  TKParameters::ParseFormatString(parameters.GetFormatString(name), column.Kind, column.Width, column.Decimals);
+  const bool numeric = column.Kind == ParameterKindInteger || column.Kind == ParameterKindFixed ||
+                       column.Kind == ParameterKindExponent || column.Kind == ParameterKindGeneral;
+  column.Default = numeric ? parameters.GetDefaultFloat(name) : 0.0;
+  return column;
+}
+
+const TKSoilTableController::TParameterColumn* TKSoilTableController::ParameterColumnInfo(int col,
+                                                                                       const QString& name) const
+{
+  const int index = col - SoilFirstParameterColumn;
+  if (index < 0 || index >= int(FParameterColumns.size()) || FParameterColumns[size_t(index)].Name != name)
+    return nullptr;
+  return &FParameterColumns[size_t(index)];
+}
+
+double TKSoilTableController::SoilValueOf(const TKSoil& soil, const TParameterColumn& column)
+{
+  const QString key = column.Name == QLatin1String("SoilFUndrained") ? QStringLiteral("SoilCu") : column.Name;
+  return soil.GetValueAsFloat(key, column.Kind == ParameterKindSet);
+}
+
+void TKSoilTableController::SetSoilValueOf(TKSoil& soil, const TParameterColumn& column, double value)
+{
+  if (column.Kind == ParameterKindSet)
+    soil.SetEnumValueByCode(column.Name, value);
+  else
+    soil.SetValueByName(column.Name, CurrentDataVersion, value);
+}
+
+double TKSoilTableController::GetSoilParameterValue(const TKSoil& soil, const QString& name)
+{
+  TParameterColumn column;
+  column.Name = name;
+  const QString key = name == QLatin1String("SoilFUndrained") ? QStringLiteral("SoilCu") : name;
+  column.Kind = GlobalSoilParameters().GetKind(key);
+  return SoilValueOf(soil, column);
+}
+
+void TKSoilTableController::SetSoilParameterValue(TKSoil& soil, const QString& name, double value)
+{
+  TParameterColumn column;
+  column.Name = name;
+  column.Kind = GlobalSoilParameters().GetKind(name);
+  SetSoilValueOf(soil, column, value);
+}
+
+void TKSoilTableController::SetParameterCell(int col, int row, const QString& name, double value)
+{
+  if (const TParameterColumn* column = ParameterColumnInfo(col, name))
+    SetCellOf(*column, col, row, value);
+  else
+    SetCellOf(MakeParameterColumn(name), col, row, value);
+}
+
+double TKSoilTableController::GetParameterCellValue(int row, int col, const QString& name) const
+{
+  if (const TParameterColumn* column = ParameterColumnInfo(col, name))
+    return CellValueOf(*column, row, col);
+  return CellValueOf(MakeParameterColumn(name), row, col);
+}
+
+void TKSoilTableController::SetCellOf(const TParameterColumn& column, int col, int row, double value)
+{
+  TKGridModel& grid = Grid();
+  if (col == FColorColumn)
+  {
+    grid.SetCellColor(col, row, TColor(uint32_t(TruncToInt(value))));
+    return;
+  }
+  switch (column.Kind)
+  {
+  case ParameterKindFixed:
+  case ParameterKindExponent:
+  case ParameterKindGeneral:
+    grid.SetCellText(col, row,
+                     TKParameters::FormatValueOfKind(column.Kind, column.Width, column.Decimals, value, DecimalSeparator()));
+    break;
+  case ParameterKindBoolean:
+    grid.SetCellChecked(col, row, value > 0);
+    break;
+  case ParameterKindSet:
+  {
+    const TKComboList& combo = grid.Column(col).Combo;
+    const int index = int(combo.Codes.indexOf(QString::number(TruncToInt(value))));
+    grid.SetCellText(col, row, index >= 0 ? combo.Captions[index] : QString());
+    break;
+  }
+  case ParameterKindInteger:
+    grid.SetCellText(col, row, QString::number(TruncToInt(value)));
+    break;
+  default:
+    break; // other texts have no cell encoding
+  }
+}
+
+double TKSoilTableController::CellValueOf(const TParameterColumn& column, int row, int col) const
+{
+  const TKGridModel& grid = Grid();
+  if (col == FColorColumn)
+    return double(int32_t(grid.CellColor(col, row)));
+  switch (column.Kind)
+  {
+  case ParameterKindBoolean:
+    return grid.CellChecked(col, row) ? 1.0 : 0.0;
+  case ParameterKindSet:
+  {
+    const TKComboList& combo = grid.Column(col).Combo;
+    const int index = combo.IndexOf(grid.CellText(col, row));
+    return index >= 0 ? combo.Codes[index].toDouble() : -1.0;
+  }
+  case ParameterKindInteger:
+  case ParameterKindFixed:
+  case ParameterKindExponent:
+  case ParameterKindGeneral:
+  {
+    const QString text = TrimText(grid.CellText(col, row));
+    if (text.isEmpty())
+      return column.Default;
+    try
+    {
+      return StrToFloatAnySeparator(text);
+    }
+    catch (const EConvertError&)
+    {
+      const_cast<TKSoilTableController*>(this)->SelectCell(col, row);
+      throw EKTableError(QStringLiteral("\"%1\" is not a floating point value").arg(grid.CellText(col, row)));
+    }
+  }
+  default:
+    return 0.0;
+  }
+}
+
+void TKSoilTableController::SoilToRow(const TKSoil& soil, int row)
+{
+  for (size_t i = 0; i < FParameterColumns.size(); ++i)
+  {
+    const TParameterColumn& column = FParameterColumns[i];
+    const int col = SoilFirstParameterColumn + int(i);
+    switch (column.Role)
+    {
+    case TColumnRole::Name:
+      Grid().SetCellText(col, row, soil.Name());
+      Grid().SetCellText(SoilIdentifierColumn, row, QString::number(soil.Id()));
+      break;
+    case TColumnRole::StressTable:
+      Grid().SetCellText(col, row, soil.StressTableName());
+      break;
+    case TColumnRole::BondStressTable:
+      Grid().SetCellText(col, row, soil.BondStressTableName());
+      break;
+    default:
+      SetCellOf(column, col, row, SoilValueOf(soil, column));
+      break;
+    }
+  }
+}
+
+void TKSoilTableController::RowToSoil(TKSoil& soil, int row) const
+{
+  for (size_t i = 0; i < FParameterColumns.size(); ++i)
+  {
+    const TParameterColumn& column = FParameterColumns[i];
+    const int col = SoilFirstParameterColumn + int(i);
+    switch (column.Role)
+    {
+    case TColumnRole::Name:
+    {
+      soil.SetName(Grid().CellText(col, row));
+      // A row without a number is a new soil.
+      int number = -1;
+      if (!TryStrToInt(TrimText(Grid().CellText(SoilIdentifierColumn, row)), number))
+        number = -1;
+      soil.SetId(number);
+      break;
+    }
+    case TColumnRole::StressTable:
+      soil.SetStressTableName(Grid().CellText(col, row).left(SoilStressTableNameLength));
+      break;
+    case TColumnRole::BondStressTable:
+      soil.SetBondStressTableName(Grid().CellText(col, row).left(SoilStressTableNameLength));
+      break;
+    default:
+      SetSoilValueOf(soil, column, CellValueOf(column, row, col));
+      break;
+    }
+  }
+}
+
+// --- Filling and storing ------------------------------------------------------------------------
+
+void TKSoilTableController::FillGrid()
+{
+  if (!SoilList)
+  {
+    Grid().SetRows(0);
+    FHasDefaultSoil = false;
+    return;
+  }
+  const TKGridUpdateGuard update(Grid());
+  SoilList->SortByName();
+  const int defaultIndex = SoilList->IndexOfName(TKSoilList::DefaultSoilName());
+  FHasDefaultSoil = defaultIndex >= 0;
+  Grid().SetRows(SoilList->Count() - (FHasDefaultSoil ? 1 : 0));
+  int row = 0;
+  for (int i = 0; i < SoilList->Count(); ++i)
+    if (i != defaultIndex)
+      SoilToRow(*SoilList->GetSoil(i), ++row);
+  NumberRows();
+  MarkGridMatchesList();
+}
+
+void TKSoilTableController::StoreGrid()
+{
+  TKTableController::StoreGrid();
+  if (!SoilList)
+    return;
+  // Every row is converted before the list changes: a bad cell leaves the list as it was.
+  std::vector<std::unique_ptr<TKSoil>> soils;
+  for (int row = 1; row <= Grid().Rows(); ++row)
+  {
+    auto soil = std::make_unique<TKSoil>();
+    RowToSoil(*soil, row);
+    soils.push_back(std::move(soil));
+  }
+  // The default material keeps its values and number unless a row took its name.
+  std::unique_ptr<TKSoil> defaultSoil;
+  const QString defaultName = TKSoilList::DefaultSoilName();
+  const bool rowHasDefaultName = std::any_of(soils.begin(), soils.end(), [&](const auto& soil) {
+    return SameTextAscii(TrimText(soil->Name()), defaultName);
+  });
+  if (FHasDefaultSoil && !rowHasDefaultName)
+    if (TKSoil* old = SoilList->FindSoil(defaultName))
+      defaultSoil.reset(static_cast<TKSoil*>(SoilList->Remove(old).release()));
+  SoilList->FreeItems();
+  for (auto& soil : soils)
+    SoilList->AddSoil(soil);
+  if (defaultSoil)
+  {
+    defaultSoil->SetSoilDefinition(SoilList->SoilDefinition());
+    SoilList->Append(std::move(defaultSoil));
+  }
+  if (FHasDefaultSoil)
+    SoilList->EnsureDefaultSoil();
+  // The list now holds the grid's rows in the grid's order; a refill would sort them by name.
+  FMatchedList = nullptr;
+}
+
+void TKSoilTableController::ControlsToData()
+{
+  StoreGrid();
+}
+
+void TKSoilTableController::DataToControls()
+{
+  FillGrid();
+}
+
+// --- Rows ---------------------------------------------------------------------------------------
+
+void TKSoilTableController::StretchColumn()
+{
+  // No column stretches: the table scrolls.
+}
+
+void TKSoilTableController::AddRow()
+{
+  const int source = (CurrentRow() >= 1 && CurrentRow() <= Grid().Rows()) ? CurrentRow() : 0;
+  TKTableController::AddRow();
+  const int newRow = Grid().Rows();
+  if (FColorColumn > 0 && source > 0)
+    Grid().SetCellColor(FColorColumn, newRow, Grid().CellColor(FColorColumn, source));
+  Grid().SetCellText(SoilIdentifierColumn, newRow, QStringLiteral("-1"));
+  StoreGrid();
+  if (SoilList)
+    SoilList->EnsureDefaultSoil();
+}
+
+void TKSoilTableController::InsertRow()
+{
+  TKTableController::InsertRow();
+  const int current = CurrentRow();
+  if (current < 1 || current > Grid().Rows())
+    return;
+  if (FColorColumn > 0)
+    for (int row = Grid().Rows(); row >= current + 1; --row)
+      Grid().SetCellColor(FColorColumn, row, Grid().CellColor(FColorColumn, row - 1));
+  // The current row is the renamed copy; the row below keeps the soil's number.
+  Grid().SetCellText(SoilIdentifierColumn, current, QStringLiteral("-1"));
+}
+
+void TKSoilTableController::SelectCurrentCell()
+{
+  TKTableController::SelectCurrentCell();
+  if (NameColumn > 0 && CurrentRow() >= 1 && CurrentRow() <= Grid().Rows())
+    MakeNameUnique(NameColumn, CurrentRow());
+}
+
+void TKSoilTableController::InitNewRow()
+{
+  if (Grid().Rows() < 1)
+    return;
+  // A soil of catalogue defaults gives every cell its value, enumerations as codes.
+  const TKSoil defaults;
+  SoilToRow(defaults, 1);
+  if (NameColumn > 0)
+    Grid().SetCellText(NameColumn, 1, NewSoilName);
+  Grid().SetCellText(SoilIdentifierColumn, 1, QStringLiteral("-1"));
+  const int stressCol = ParameterColumn(StressTableKey);
+  if (stressCol > 0)
+    Grid().SetCellText(stressCol, 1, QString());
+}
+
+void TKSoilTableController::UpdateButtons()
+{
+  // Decided first: the host shows it with the other buttons.
+  FStressTablesButtonVisible = ShowStressTablesButton && EditStressTableAllowed();
+  TKTableController::UpdateButtons();
+  DoEditStressTableAllowed(EditStressTableAllowed());
+}
+
+void TKSoilTableController::CurrentCellChanged()
+{
+  DoDataChanged(true);
+}
+
+void TKSoilTableController::EndCellEdit(int col, int row)
+{
+  if (col != NameColumn || !Grid().IsCell(col, row))
+  {
+    TKTableController::EndCellEdit(col, row);
+    return;
+  }
+  try
+  {
+    CheckNames();
+  }
+  catch (const EKTableError& e)
+  {
+    Grid().SetCellText(col, row, Grid().PreviousEditText());
+    ShowCenteredMessageDlg(e.Message(), TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+  }
+}
+
+// --- Clipboard, drag and drop -------------------------------------------------------------------
+
+std::vector<int> TKSoilTableController::SelectedDataRows() const
+{
+  std::vector<int> rows;
+  for (int row : Selection().Rows)
+    if (row >= 1 && row <= Grid().Rows())
+      rows.push_back(row);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+QString TKSoilTableController::SoilsText(const std::vector<int>& rows) const
+{
+  TKSoilList list;
+  list.SetDefinition(&FSoilDefinition);
+  for (int row : rows)
+  {
+    auto soil = std::make_unique<TKSoil>();
+    RowToSoil(*soil, row);
+    soil->SetSoilDefinition(&FSoilDefinition);
+    list.Append(std::move(soil));
+  }
+  QStringList lines;
+  int version = SoilTextCurrentVersion;
+  list.SaveToStrings(lines, version);
+  return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QString TKSoilTableController::DragRow(int row) const
+{
+  return SoilsText({row});
+}
+
+bool TKSoilTableController::CopySelectedSoils()
+{
+  const std::vector<int> rows = SelectedDataRows();
+  if (rows.empty())
+    return false;
+  OwnDrag = true;
+  try
+  {
+    ClipboardText().SetText(SoilsText(rows));
+  }
+  catch (...)
+  {
+    OwnDrag = false;
+    throw;
+  }
+  OwnDrag = false;
+  return true;
+}
+
+void TKSoilTableController::CopySelection(bool withHeaders)
+{
+  if (!CopySelectedSoils())
+    TKTableController::CopySelection(withHeaders);
+}
+
+void TKSoilTableController::CutSelection()
+{
+  const std::vector<int> rows = SelectedDataRows();
+  if (rows.empty())
+  {
+    TKTableController::CutSelection();
+    return;
+  }
+  CopySelectedSoils();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+    Grid().DeleteRow(*it);
+  SetSelection({});
+  SetCurrentCell(CurrentCol(), std::min(CurrentRow(), Grid().Rows()));
+}
+
+void TKSoilTableController::Paste()
+{
+  const QStringList lines = SplitTextLines(ClipboardText().Text());
+  if (!lines.isEmpty() && lines.first() == SoilCollectionStartTag)
+    PasteSoilCollection(lines);
+  else
+    TKTableController::Paste();
+}
+
+void TKSoilTableController::PasteSoilCollection(const QStringList& lines)
+{
+  TKSoilList list;
+  list.SetDefinition(&FSoilDefinition);
+  QStringList strings = lines;
+  int version = SoilTextCurrentVersion;
+  list.LoadFromStrings(strings, version);
+  // Every soil gets a new row after the last: nothing in the table is overwritten.
+  for (int i = 0; i < list.Count() && Grid().Rows() < std::max(MaxRows(), 0); ++i)
+  {
+    Grid().InsertRows(Grid().Rows() + 1, 1);
+    const int row = Grid().Rows();
+    SoilToRow(*list.GetSoil(i), row);
+    Grid().SetCellText(SoilIdentifierColumn, row, QStringLiteral("-1"));
+    SetCurrentCell(NameColumn > 0 ? NameColumn : FirstDataCol(), row);
+    SelectCurrentCell();
+  }
+}
+
+void TKSoilTableController::DropText(const QString& text)
+{
+  if (OwnDrag)
+    return;
+  PasteSoilCollection(SplitTextLines(text));
+}
+
+bool TKSoilTableController::IsDragMove(const QPoint& start, const QPoint& pos)
+{
+  return std::abs(pos.x() - start.x()) > 10 || std::abs(pos.y() - start.y()) > 5;
+}
+
+void TKSoilTableController::DoDataChanged(bool changed)
+{
+  if (OnDataChanged)
+    OnDataChanged(changed);
+}
+
+void TKSoilTableController::DoEditStressTableAllowed(bool allowed)
+{
+  if (OnEditStressTableAllowed)
+    OnEditStressTableAllowed(allowed);
+}

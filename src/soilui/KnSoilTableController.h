@@ -1,0 +1,176 @@
+#pragma once
+// The logic of the soil material table without widgets: one row per soil of a soil list, one
+// column per soil parameter (typed by the parameter catalogue), a filter that shows the
+// columns of one soil model, and soil-collection text through the clipboard and drag and
+// drop. Rows are read from the list on FillGrid and written back on StoreGrid.
+
+#include "KnSoilDefinition.h"
+#include "KnTableController.h"
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class TKSoil;
+class TKSoilList;
+class TKStressCurveList;
+
+// Data column of the soil's number; parameter columns start after it.
+inline constexpr int SoilIdentifierColumn = 2;
+inline constexpr int SoilFirstParameterColumn = 3;
+
+class TKSoilTableController : public TKTableController
+{
+public:
+  struct TFilterItem
+  {
+    QString Caption;
+    TSoilModule Model = 0;
+  };
+
+  TKSoilTableController();
+  ~TKSoilTableController() override;
+
+  // --- Set by the owner ----------------------------------------------------------------------
+  TKSoilList* SoilList = nullptr;
+  TKStressCurveList* StressCurveList = nullptr;
+  bool ShowStressTablesButton = false;
+  std::function<void(bool allowed)> OnEditStressTableAllowed;
+  std::function<void(bool changed)> OnDataChanged;
+  bool HideHiddenParameters = true;
+  bool AllowDrag = true;
+
+  // --- State ---------------------------------------------------------------------------------
+  TSoilModuleSet SoilModels() const { return FSoilModels; }
+  const TKSoilDefinition& SoilDefinition() const { return FSoilDefinition; }
+  const QStringList& ColumnParameters() const { return FColumnParameters; }
+  const QStringList& VisibleParameters() const { return FVisibleParameters; }
+  bool HasDefaultSoil() const { return FHasDefaultSoil; }
+  int ColorColumn() const { return FColorColumn; }
+  QPoint DragStart = QPoint(-1, -1);
+  bool OwnDrag = false;
+
+  // The filter: its items and the selected one (-1 without items).
+  const std::vector<TFilterItem>& FilterItems() const { return FFilterItems; }
+  int FilterIndex() const { return FFilterIndex; }
+  // The user chose item Index: the filter applies; a store that fails puts the selection
+  // back on the model whose columns are shown.
+  void SelectFilter(int index);
+  bool StressTablesButtonVisible() const { return FStressTablesButtonVisible; }
+
+  // The creation steps of the table (the dialog runs them in its FormCreate).
+  void Initialize();
+  // The show steps after the grid was filled: the first filter item, names fitted, the
+  // stress-table list, no current row, the owner told nothing changed, headings aligned.
+  void Show();
+
+  // --- Owner's operations --------------------------------------------------------------------
+  void SetSoilModels(TSoilModuleSet mask);
+  void ControlsToData();
+  void DataToControls();
+  bool EditStressTableAllowed() const;
+
+  // --- Overridable operations ----------------------------------------------------------------
+  virtual void SetupColumns();
+  virtual void FillSoilModelCombo();
+  virtual void ApplySoilModelFilter();
+  virtual void ResetSoilDefinition();
+  virtual void UpdateColumnVisibility();
+
+  // --- Overrides of the table --------------------------------------------------------------
+  void StretchColumn() override;
+  void AddRow() override;
+  void InsertRow() override;
+  void FillGrid() override;
+  void StoreGrid() override;
+  void SelectCurrentCell() override;
+  void InitNewRow() override;
+  void UpdateButtons() override;
+  void Paste() override;
+  void CurrentCellChanged() override;
+  // Whole rows travel as soil-collection text; anything else as table text.
+  void CopySelection(bool withHeaders) override;
+  void CutSelection() override;
+
+  // --- Operations ----------------------------------------------------------------------------
+  void SetVisibleParameters(TSoilModule model);
+  void AdjustHeadings();
+  void FitNameColumns();
+  void FillStressCurveCombo(const TKStressCurveList* list);
+  void SoilToRow(const TKSoil& soil, int row);
+  void RowToSoil(TKSoil& soil, int row) const;
+  void SetParameterCell(int col, int row, const QString& name, double value);
+  // The value of a parameter cell as the soil takes it. An empty numeric cell reads as the
+  // catalogue default; a text that is no number raises EKTableError with the cell selected.
+  double GetParameterCellValue(int row, int col, const QString& name) const;
+  static double GetSoilParameterValue(const TKSoil& soil, const QString& name);
+  static void SetSoilParameterValue(TKSoil& soil, const QString& name, double value);
+  int FindSoilModelItem(TSoilModule model) const;
+  // The soil-collection text of one row (what a drag carries).
+  QString DragRow(int row) const;
+  // The selected whole rows as soil-collection text on the clipboard; False without rows.
+  bool CopySelectedSoils();
+  // Appends a row per soil of a soil-collection text; other text adds nothing.
+  void PasteSoilCollection(const QStringList& lines);
+  // Text dropped on the table; the table's own drag is ignored.
+  void DropText(const QString& text);
+  // A move from Start to Pos starts a drag: more than 10 pixels across or 5 up or down.
+  static bool IsDragMove(const QPoint& start, const QPoint& pos);
+  // A finished name edit that breaks the name rules is undone, with a warning.
+  void EndCellEdit(int col, int row) override;
+  void DoDataChanged(bool changed);
+  void DoEditStressTableAllowed(bool allowed);
+
+  int ParameterColumn(const QString& name) const;
+
+private:
+  enum class TColumnRole
+  {
+    Name,
+    Color,
+    StressTable,
+    BondStressTable,
+    Value
+  };
+  // What a parameter column needs to read and write its cells, looked up once.
+  struct TParameterColumn
+  {
+    QString Name;
+    TColumnRole Role = TColumnRole::Value;
+    int Kind = 0;
+    int Width = 0;
+    int Decimals = 0;
+    double Default = 0.0;
+  };
+  // The column of data column Col when it holds parameter Name; nullptr otherwise.
+  const TParameterColumn* ParameterColumnInfo(int col, const QString& name) const;
+  TParameterColumn MakeParameterColumn(const QString& name) const;
+  void SetCellOf(const TParameterColumn& column, int col, int row, double value);
+  double CellValueOf(const TParameterColumn& column, int row, int col) const;
+  static double SoilValueOf(const TKSoil& soil, const TParameterColumn& column);
+  static void SetSoilValueOf(TKSoil& soil, const TParameterColumn& column, double value);
+
+  // The grid and the list agree: nothing changed in the grid since it was filled or stored.
+  bool GridMatchesList() const;
+  void MarkGridMatchesList();
+
+  std::vector<TParameterColumn> FParameterColumns;
+  quint64 FMatchedChangeCount = 0;
+  const TKSoilList* FMatchedList = nullptr;
+  int FMatchedListCount = -1;
+  std::vector<int> SelectedDataRows() const;
+  QString SoilsText(const std::vector<int>& rows) const;
+
+  TSoilModuleSet FSoilModels = AllSoilModules;
+  TKSoilDefinition FSoilDefinition;
+  QStringList FColumnParameters;
+  QStringList FVisibleParameters;
+  bool FHasDefaultSoil = false;
+  int FColorColumn = -1;
+  std::vector<TFilterItem> FFilterItems;
+  int FFilterIndex = -1;
+  TSoilModule FShownModel = -1;
+  bool FStressTablesButtonVisible = false;
+};

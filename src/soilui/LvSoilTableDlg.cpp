@@ -1,0 +1,7 @@
+#include "LvSoilTableDlg.h"
+
+void TLVSoilTableDlg::FormCreate()
+{
+  TKSoilTableDlg::FormCreate();
+  SetButtonPanelVisible(false);
+}

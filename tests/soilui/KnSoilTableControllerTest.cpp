@@ -1,0 +1,293 @@
+#include "KnFormatSettings.h"
+#include "KnMessageDlg.h"
+#include "KnSoilTableTestUtils.h"
+#include "KnSoilParameters.h"
+#include "KnSoilTableController.h"
+#include "KnTestUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+constexpr TSoilModule ModelWithStressTables = 4;
+constexpr TSoilModule ModelWithoutStressTables = 3;
+
+class KnSoilTableController : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    AddSoil("Sand", 10, 18.0);
+    AddSoil("Clay", 11, 14.0);
+    AddSoil("Peat", 12, 11.0);
+    Table.SoilList = &List;
+    Table.Initialize();
+    Table.FillGrid();
+  }
+
+  TKSoil* AddSoil(const QString& name, int id, double gamDry)
+  {
+    TKSoil* soil = Project.AddSoil(name, id, gamDry);
+    EXPECT_NE(soil, nullptr) << name.toStdString();
+    return soil;
+  }
+  int Col(const char* name) const { return Table.ParameterColumn(QLatin1String(name)); }
+  int Row(const QString& name) const
+  {
+    for (int row = 1; row <= Table.Grid().Rows(); ++row)
+      if (Table.Grid().CellText(Table.NameColumn, row) == name)
+        return row;
+    return -1;
+  }
+  QString ListText()
+  {
+    QStringList lines;
+    int version = SoilTextCurrentVersion;
+    List.SaveToStrings(lines, version);
+    QStringList ids;
+    for (int i = 0; i < List.Count(); ++i)
+      ids << QString::number(List.GetSoil(i)->Id());
+    return lines.join(u'\n') + ids.join(u',');
+  }
+  QStringList Names() const
+  {
+    QStringList names;
+    for (int i = 0; i < List.Count(); ++i)
+      names << List.GetSoil(i)->Name();
+    return names;
+  }
+  int FilterItemOf(TSoilModule model) const { return Table.FindSoilModelItem(model); }
+
+  TKTestLanguageScope English;
+  TKDecimalSeparatorGuard Separator{u'.'};
+  TKMemoryClipboardText Clipboard;
+  TKClipboardTextGuard ClipboardGuard{&Clipboard};
+  TKSoilProjectScope Project;
+  TKSoilList& List = Project.List;
+  TKSoilDefinition& Definition = Project.Definition;
+  TKSoilTableController Table;
+};
+
+} // namespace
+
+TEST_F(KnSoilTableController, CellsEncodeEverySoilValueAndStoreItBack)
+{
+  TKSoil* sand = List.FindSoil(QStringLiteral("Sand"));
+  sand->SetValueByName(QStringLiteral("SoilPreconIsotacheType"), SoilTextCurrentVersion, 1); // code 3
+  sand->SetBondStressTableName(QStringLiteral("Bond A"));
+  sand->SetSoilType(5); // an ordinal without a choice
+  Table.FillGrid();
+  const int row = Row(QStringLiteral("Sand"));
+  struct TCase
+  {
+    const char* Name;
+    QString Cell;
+  };
+  for (const TCase& c : {TCase{"SoilPreconIsotacheType", "Preconsolidation pressure"},
+                         TCase{"SoilBondStressTableName", "Bond A"}, TCase{"SoilSoilType", ""},
+                         TCase{"SoilGamDry", "18.00"}})
+    EXPECT_EQ(Table.Grid().CellText(Col(c.Name), row), c.Cell) << c.Name;
+  EXPECT_EQ(Table.Grid().CellText(SoilIdentifierColumn, row), QStringLiteral("10"));
+
+  Table.SetParameterCell(Col("SoilDrained"), row, QStringLiteral("SoilDrained"), 0.5);
+  EXPECT_TRUE(Table.Grid().CellChecked(Col("SoilDrained"), row));
+  EXPECT_EQ(Table.GetParameterCellValue(row, Col("SoilDrained"), QStringLiteral("SoilDrained")), 1.0);
+
+  Table.StoreGrid();
+  sand = List.FindSoil(QStringLiteral("Sand"));
+  EXPECT_EQ(sand->GetValueAsFloat(QStringLiteral("SoilPreconIsotacheType"), false), 1.0);
+  EXPECT_EQ(sand->GetValueAsFloat(QStringLiteral("SoilDrained"), false), 1.0);
+  EXPECT_EQ(sand->BondStressTableName(), QStringLiteral("Bond A"));
+  EXPECT_EQ(sand->SoilType(), TKSoil().SoilType()); // the empty cell gives the default
+  EXPECT_EQ(sand->Id(), 10);
+
+  Table.FillGrid();
+  Table.Grid().SetCellText(Col("SoilPreconIsotacheType"), Row(QStringLiteral("Sand")), QStringLiteral("Pre-overburden pressure"));
+  Table.Grid().SetCellText(Col("SoilGamDry"), Row(QStringLiteral("Sand")), QString());
+  Table.StoreGrid();
+  sand = List.FindSoil(QStringLiteral("Sand"));
+  EXPECT_EQ(sand->GetValueAsFloat(QStringLiteral("SoilPreconIsotacheType"), true), 2.0);
+  EXPECT_EQ(sand->GamDry(), GlobalSoilParameters().GetDefaultFloat(QStringLiteral("SoilGamDry")));
+}
+
+TEST_F(KnSoilTableController, TheDefaultMaterialHasNoRowAndSurvivesAStore)
+{
+  TKSoil* undetermined = AddSoil(TKSoilList::DefaultSoilName(), 7, 5.0);
+  undetermined->SetPhi(12.0);
+  Table.FillGrid();
+  EXPECT_TRUE(Table.HasDefaultSoil());
+  EXPECT_EQ(Table.Grid().Rows(), 3);
+  Table.StoreGrid();
+  EXPECT_EQ(Names(), QStringList({"Clay", "Peat", "Sand", "Undetermined"}));
+  const TKSoil* kept = List.GetSoil(3);
+  EXPECT_EQ(kept->Id(), 7);
+  EXPECT_EQ(kept->GamDry(), 5.0);
+  EXPECT_EQ(kept->Phi(), 12.0);
+}
+
+TEST_F(KnSoilTableController, ABadCellLeavesTheListAsItWas)
+{
+  const QString before = ListText();
+  Table.Grid().SetCellText(Col("SoilGamDry"), 2, QStringLiteral("abc"));
+  try
+  {
+    Table.StoreGrid();
+    FAIL() << "the bad cell was stored";
+  }
+  catch (const EKTableError& e)
+  {
+    EXPECT_EQ(e.Message(), QStringLiteral("\"abc\" is not a floating point value"));
+  }
+  EXPECT_EQ(ListText(), before);
+  EXPECT_EQ(Table.CurrentRow(), 2);
+}
+
+TEST_F(KnSoilTableController, PastedSoilsAppendAsNewSoilsAndOtherTextFillsCells)
+{
+  Clipboard.SetText(Table.DragRow(Row(QStringLiteral("Clay"))));
+  Table.Paste();
+  ASSERT_EQ(Table.Grid().Rows(), 4);
+  EXPECT_EQ(Table.Grid().CellText(Table.NameColumn, 4), QStringLiteral("Clay (1)"));
+  EXPECT_EQ(Table.Grid().CellText(SoilIdentifierColumn, 4), QStringLiteral("-1"));
+  EXPECT_EQ(Table.Grid().CellText(Col("SoilGamDry"), 4), QStringLiteral("14.00"));
+
+  Clipboard.SetText(QString());
+  Table.Paste();
+  EXPECT_EQ(Table.Grid().Rows(), 4);
+
+  Clipboard.SetText(QStringLiteral("Loam\r\n"));
+  Table.SetSelection({{}, {}, {Table.DataColToVisibleCol(Table.NameColumn), 1, Table.DataColToVisibleCol(Table.NameColumn), 1}});
+  Table.Paste();
+  EXPECT_EQ(Table.Grid().CellText(Table.NameColumn, 1), QStringLiteral("Loam"));
+}
+
+TEST_F(KnSoilTableController, WholeRowsCopyAsOneSoilCollection)
+{
+  Table.SetSelection({{}, {3, 1, 2}, {}});
+  Table.CopySelection(false);
+  TKSoilList copied;
+  copied.SetDefinition(&Definition);
+  QStringList lines = Clipboard.Text().split(QStringLiteral("\r\n"));
+  int version = SoilTextCurrentVersion;
+  copied.LoadFromStrings(lines, version);
+  QStringList names;
+  for (int i = 0; i < copied.Count(); ++i)
+    names << copied.GetSoil(i)->Name();
+  EXPECT_EQ(names, QStringList({"Clay", "Peat", "Sand"}));
+
+  Table.CutSelection();
+  EXPECT_EQ(Table.Grid().Rows(), 0);
+
+  Table.FillGrid();
+  const int visibleName = Table.DataColToVisibleCol(Table.NameColumn);
+  Table.SetSelection({{}, {}, {visibleName, 1, visibleName, 2}});
+  Table.CopySelection(false);
+  EXPECT_EQ(Clipboard.Text(), QStringLiteral("Clay\r\nPeat\r\n"));
+}
+
+TEST_F(KnSoilTableController, TheFilterShowsTheColumnsOfOneModel)
+{
+  std::vector<bool> allowed;
+  Table.OnEditStressTableAllowed = [&](bool value) { allowed.push_back(value); };
+  Table.ShowStressTablesButton = true;
+  Table.SelectFilter(FilterItemOf(ModelWithoutStressTables));
+  EXPECT_FALSE(Table.Grid().Column(Col("SoilPreconIsotacheType")).Hidden);
+  EXPECT_TRUE(Table.Grid().Column(Col("SoilStressTableName")).Hidden);
+  EXPECT_EQ(allowed.back(), false);
+  EXPECT_FALSE(Table.StressTablesButtonVisible());
+  Table.SelectFilter(FilterItemOf(ModelWithStressTables));
+  EXPECT_EQ(allowed.back(), true);
+  EXPECT_TRUE(Table.StressTablesButtonVisible());
+
+  Table.Grid().SetCellText(Col("SoilGamDry"), 1, QStringLiteral("x"));
+  EXPECT_THROW(Table.SelectFilter(FilterItemOf(ModelWithoutStressTables)), EKTableError);
+  EXPECT_EQ(Table.FilterIndex(), FilterItemOf(ModelWithStressTables));
+
+  Table.Grid().SetCellText(Col("SoilGamDry"), 1, QStringLiteral("14"));
+  Table.SetSoilModels(SoilModuleBit(SoilModuleGeometry)); // a database of geometry only
+  EXPECT_TRUE(Table.FilterItems().empty());
+  EXPECT_EQ(Table.VisibleColCount(), 1); // the row numbers
+}
+
+TEST_F(KnSoilTableController, ShowingTheTableNeverStores)
+{
+  AddSoil(QStringLiteral(" clay "), 20, 9.0);
+  bool changed = true;
+  Table.OnDataChanged = [&](bool value) { changed = value; };
+  Table.FillGrid(); // sorts the list by name
+  const QString before = ListText();
+  EXPECT_NO_THROW(Table.Show());
+  EXPECT_EQ(ListText(), before);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(Table.CurrentRow(), 0);
+}
+
+TEST_F(KnSoilTableController, ARowDragsPastItsThresholdAndItsOwnDropIsIgnored)
+{
+  struct TCase
+  {
+    QPoint Pos;
+    bool Drag;
+  };
+  const QPoint start(100, 100);
+  for (const TCase& c : {TCase{{111, 100}, true}, TCase{{110, 100}, false}, TCase{{100, 95}, false},
+                         TCase{{100, 94}, true}, TCase{{100, 106}, true}})
+    EXPECT_EQ(TKSoilTableController::IsDragMove(start, c.Pos), c.Drag) << c.Pos.x() << "," << c.Pos.y();
+
+  const QString text = Table.DragRow(1);
+  Table.OwnDrag = true;
+  Table.DropText(text);
+  EXPECT_EQ(Table.Grid().Rows(), 3);
+  Table.OwnDrag = false;
+  Table.DropText(text);
+  EXPECT_EQ(Table.Grid().Rows(), 4);
+}
+
+TEST_F(KnSoilTableController, NewRowsGetNoNumberAndAUniqueName)
+{
+  Table.SetCurrentCell(Table.NameColumn, 3);
+  Table.AddRow();
+  EXPECT_EQ(Names().mid(0, 4), QStringList({"Clay", "Peat", "Sand", "Sand (1)"}));
+  EXPECT_EQ(List.FindSoil(QStringLiteral("Sand (1)"))->Id(), -1);
+  Table.FillGrid();
+  Table.SetCurrentCell(Table.NameColumn, 1);
+  Table.UpdateButtons();
+  Table.SetCurrentCell(Table.NameColumn, Table.Grid().Rows());
+  Table.InsertRow();
+  const int current = Table.CurrentRow();
+  EXPECT_EQ(Table.Grid().CellText(Table.NameColumn, current), QStringLiteral("Sand (2)"));
+  EXPECT_EQ(Table.Grid().CellText(SoilIdentifierColumn, current), QStringLiteral("-1"));
+}
+
+TEST_F(KnSoilTableController, ARefusedNameEditIsUndoneWithAWarning)
+{
+  TKScriptedResponder responder({TKMsgButton::OK});
+  const TKMessageResponderGuard guard(&responder);
+  const QModelIndex index = Table.Grid().index(0, Table.NameColumn - 1);
+  Table.Grid().setData(index, QStringLiteral(" peat"), Qt::EditRole);
+  Table.EndCellEdit(Table.NameColumn, 1);
+  EXPECT_EQ(Table.Grid().CellText(Table.NameColumn, 1), QStringLiteral("Clay"));
+  ASSERT_EQ(responder.Requests().size(), 1u);
+  EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Warning);
+}
+
+TEST(KnSoilTableHeadings, UnitLinesLineUpAtTheBottom)
+{
+  TKSoilTableController table;
+  table.Grid().SetCols(6);
+  table.Grid().Column(3).Heading = QStringLiteral("Phi\r[deg]");
+  table.Grid().Column(4).Heading = QStringLiteral("Unit\rweight\r[kN/m3]");
+  table.Grid().Column(5).Heading = QStringLiteral("Pre-overburden\rpressure\r(POP)\r[kPa]");
+  table.Grid().Column(6).Heading = QStringLiteral("Drained");
+  table.AdjustHeadings();
+  EXPECT_EQ(table.Grid().Column(3).Heading, QStringLiteral("Phi\r\r\r[deg]"));
+  EXPECT_EQ(table.Grid().Column(4).Heading, QStringLiteral("Unit\rweight\r\r[kN/m3]"));
+  EXPECT_EQ(table.Grid().Column(5).Heading, QStringLiteral("Pre-overburden\rpressure\r(POP)\r[kPa]"));
+  EXPECT_EQ(table.Grid().Column(6).Heading, QStringLiteral("Drained\r\r\r"));
+
+  table.Grid().Column(5).Hidden = true;
+  table.AdjustHeadings();
+  EXPECT_EQ(table.Grid().Column(3).Heading, QStringLiteral("Phi\r\r[deg]"));
+  EXPECT_EQ(table.Grid().Column(4).Heading, QStringLiteral("Unit\rweight\r[kN/m3]"));
+}

@@ -1,0 +1,128 @@
+#include "KnFormatSettings.h"
+#include "KnMessageDlg.h"
+#include "KnSoilTableTestUtils.h"
+#include "KnModalRunner.h"
+#include "KnStressCurveList.h"
+#include "KnWidgetTestUtils.h"
+#include "LvSoilTableDlg.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class KnSoilTableDlg : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    double gamDry = 12.0;
+    int id = 1;
+    for (const char* name : {"Sand", "Clay", "Peat"})
+      Project.AddSoil(QLatin1String(name), id++, gamDry++);
+    Window.resize(900, 400);
+    auto* layout = new QVBoxLayout(&Window);
+    Panel = new QWidget(&Window);
+    layout->addWidget(Panel);
+    Dlg = TKForm::CreateForm<TLVSoilTableDlg>();
+    Dlg->SoilTable().SoilList = &List;
+  }
+  void TearDown() override { delete Dlg; }
+  QStringList Names() const
+  {
+    QStringList names;
+    for (int i = 0; i < List.Count(); ++i)
+      names << List.GetSoil(i)->Name();
+    return names;
+  }
+
+  TKTestLanguageScope English;
+  TKDecimalSeparatorGuard Separator{u'.'};
+  TKMemoryClipboardText Clipboard;
+  TKClipboardTextGuard ClipboardGuard{&Clipboard};
+  TKSoilProjectScope Project;
+  TKSoilList& List = Project.List;
+  QWidget Window;
+  QWidget* Panel = nullptr;
+  TLVSoilTableDlg* Dlg = nullptr;
+};
+
+} // namespace
+
+TEST_F(KnSoilTableDlg, ADockedTableShowsTheSoilsAndPastesSoilTextAsNewRows)
+{
+  bool changed = true;
+  Dlg->SoilTable().OnDataChanged = [&](bool value) { changed = value; };
+  EmbedTableDlgInPanel(Dlg, Panel);
+  ActivateForTest(&Window);
+  QApplication::processEvents();
+  EXPECT_FALSE(changed); // showing the table clears the modified mark
+  EXPECT_FALSE(Dlg->GetButtonPanelVisible());
+  EXPECT_EQ(Dlg->Table().Grid().Rows(), 3);
+  EXPECT_EQ(Dlg->SoilModuleComboBox()->currentIndex(), 0);
+
+  Clipboard.SetText(Dlg->SoilTable().DragRow(1));
+  Dlg->TableTopGrid()->setFocus();
+  SendKeyForTest(Dlg->TableTopGrid(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Dlg->Table().Grid().Rows(), 4);
+  EXPECT_TRUE(changed);
+  Dlg->ControlsToData();
+  EXPECT_EQ(Names(), QStringList({"Clay", "Peat", "Sand", "Clay (1)"}));
+  Dlg->setParent(nullptr);
+}
+
+TEST_F(KnSoilTableDlg, ARefusedFilterSwitchKeepsTheComboOnTheShownModel)
+{
+  TKScriptedResponder responder({TKMsgButton::OK});
+  const TKMessageResponderGuard guard(&responder);
+  EmbedTableDlgInPanel(Dlg, Panel);
+  ActivateForTest(&Window);
+  QApplication::processEvents();
+  TKSoilTableController& table = Dlg->SoilTable();
+  table.Grid().SetCellText(table.ParameterColumn(QStringLiteral("SoilGamDry")), 1, QStringLiteral("x"));
+  Dlg->SoilModuleComboBox()->setCurrentIndex(2);
+  EXPECT_EQ(Dlg->SoilModuleComboBox()->currentIndex(), 0);
+  EXPECT_EQ(responder.Requests().size(), 1u);
+  EXPECT_EQ(Names(), QStringList({"Clay", "Peat", "Sand"}));
+  Dlg->setParent(nullptr);
+}
+
+TEST_F(KnSoilTableDlg, AClickOnAColourCellPicksTheColourAndTheStressColumnListsTheTables)
+{
+  TKStressCurveList curves;
+  curves.AddCurve(nullptr);
+  curves.GetCurve(0)->SetName(QStringLiteral("Dike core"));
+  Dlg->SoilTable().StressCurveList = &curves;
+  TKScriptedModalRunner runner;
+  const TKModalRunnerGuard guard(&runner);
+  runner.AddStep([](QDialog& dialog) {
+    static_cast<QColorDialog&>(dialog).setCurrentColor(QColor(0x11, 0x22, 0x33));
+    dialog.accept();
+  });
+  EmbedTableDlgInPanel(Dlg, Panel);
+  ActivateForTest(&Window);
+  QApplication::processEvents();
+  TKSoilTableController& table = Dlg->SoilTable();
+  EXPECT_EQ(table.Grid().Column(table.ParameterColumn(QStringLiteral("SoilStressTableName"))).Combo.Captions,
+            QStringList({"<None>", "Dike core"}));
+
+  const QModelIndex cell = table.Grid().index(1, table.ColorColumn() - 1);
+  Dlg->TableTopGrid()->scrollTo(cell);
+  const QPoint at = Dlg->TableTopGrid()->visualRect(cell).center();
+  QWidget* viewport = Dlg->TableTopGrid()->viewport();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+  {
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(runner.DialogsRun(), QStringList({"ColorDialog"}));
+  EXPECT_EQ(table.Grid().CellColor(table.ColorColumn(), 2), TColor(0x332211));
+  Dlg->setParent(nullptr);
+}
