@@ -37,9 +37,22 @@ void SetWidgetColor(QWidget* widget, TColor color)
 }
 } // namespace
 
+static void InitChartResources()
+{
+  Q_INIT_RESOURCE(UIChartCursors);
+}
+
 TCustomUIChart::TCustomUIChart(QWidget* parent) : QWidget(parent)
 {
+  InitChartResources();
   resize(240, 160);
+  setMouseTracking(true);
+  setObjectName(QStringLiteral("UIChart"));
+  setAccessibleName(QStringLiteral("Chart"));
+  const char* cursorNames[] = {":/chart/CURPAN", ":/chart/CURZOOMIN", ":/chart/CURZOOMOUT", ":/chart/CURZOOMRECT"};
+  const QPoint hotSpots[] = {QPoint(7, 7), QPoint(5, 5), QPoint(5, 5), QPoint(7, 7)};
+  for (size_t i = 0; i < FCursors.size(); ++i)
+    FCursors[i] = QCursor(QPixmap(QString::fromLatin1(cursorNames[i]), "XPM"), hotSpots[i].x(), hotSpots[i].y());
   FDTXFormat.OnChange = [this] { ApplyRepaintRule(); };
   FDTYFormat.OnChange = [this] { ApplyRepaintRule(); };
   FBackGroundImg.OnChange = [this] { ApplyRepaintRule(); };
@@ -215,7 +228,7 @@ void TCustomUIChart::SetBounds(int left, int top, int width, int height)
 
 void TCustomUIChart::UpdatePlotLayout()
 {
-  FWindowRect = rect();
+  FWindowRect = ScreenWindowRect();
   FPlotRect = PlotRectInWindow(FWindowRect);
   CalcScaleFactors(FPlotRect.width(), FPlotRect.height());
 }
@@ -304,6 +317,14 @@ void TCustomUIChart::ApplyRepaintRule()
     update();
 }
 
+void TCustomUIChart::ReplayOnto(TChartCanvas& canvas, const QRect& plot, bool blackAndWhite)
+{
+  FReplayPlot = plot;
+  TChartReplayOptions options = ReplayOptions(blackAndWhite);
+  options.Plot = plot;
+  ReplayDisplayList(FDisplayList, canvas, options, *this);
+}
+
 TChartReplayOptions TCustomUIChart::ReplayOptions(bool blackAndWhite) const
 {
   TChartReplayOptions options;
@@ -319,36 +340,12 @@ TChartReplayOptions TCustomUIChart::ReplayOptions(bool blackAndWhite) const
   options.ShowOnBound = FShowOnBound;
   options.MarkerWidth = FMarkerWidth;
   options.MarkerHeight = FMarkerHeight;
+  options.PixelRatioX = FBarDepthFactorX;
+  options.PixelRatioY = FBarDepthFactorY;
   options.ColorSelectionBox = FColorSelectionBox;
   options.TextBkColor = FTextBkColor;
   options.TextBkStyle = FTextBkStyle;
   return options;
-}
-
-void TCustomUIChart::ReplayOnto(TChartCanvas& canvas, bool blackAndWhite)
-{
-  ReplayDisplayList(FDisplayList, canvas, ReplayOptions(blackAndWhite), *this);
-}
-
-void TCustomUIChart::paintEvent(QPaintEvent*)
-{
-  // The window, the plot background and the data; frame, axes and legend are drawn over it
-  // by the full chart painting.
-  QPainter painter(this);
-  TChartPainterCanvas canvas(painter);
-  BeginAxisExtension();
-  ResolveAxisPositions();
-  UpdatePlotLayout();
-  canvas.SetPen(FWindFrame ? FColorWindFrame : FColorWind, 1, psSolid);
-  canvas.SetBrush(FColorWind, true);
-  canvas.Rectangle(0, 0, width(), height());
-  canvas.SetPen(FPlotFrameColor, FPlotFrameLineWidth, psSolid);
-  canvas.SetBrush(FColorChart, true);
-  canvas.Rectangle(FPlotRect.x(), FPlotRect.y(), FPlotRect.x() + FPlotRect.width() + 1,
-                   FPlotRect.y() + FPlotRect.height() + 1);
-  ReplayOnto(canvas, false);
-  EndAxisExtension();
-  emit OnPaint(this);
 }
 
 void TCustomUIChart::resizeEvent(QResizeEvent* event)
@@ -358,40 +355,11 @@ void TCustomUIChart::resizeEvent(QResizeEvent* event)
   LayoutLegend();
 }
 
-void TCustomUIChart::LayoutLegend()
-{
-  if (FDestroying || FLegend == lpNone)
-    return;
-  FLegendBox->setGeometry(FLegendLeft, FLegendTop, FLegendWidth, FLegendHeight);
-  FLegendPaintBox->resize(FLegendBox->viewport()->size());
-  ApplyRepaintRule();
-}
-
-void TCustomUIChart::PaintLegend(QPainter& painter)
-{
-  if (FLegend == lpNone)
-    return;
-  painter.fillRect(FLegendPaintBox->rect(), ChartQColor(FColorLegendWind));
-}
-
 QPoint TCustomUIChart::WorldToPlot(double x, double y) const
 {
   int px = 0, py = 0;
   WorldToScreen(x, y, px, py);
   return QPoint(px, py);
-}
-
-void TCustomUIChart::DrawGrid(TChartCanvas&)
-{
-}
-
-void TCustomUIChart::DrawMarker(TChartCanvas& canvas, int, TColor color, int, int, int x, int y)
-{
-  canvas.SetPixel(x, y, color);
-}
-
-void TCustomUIChart::DrawSelectionBox(TChartCanvas&, int, int, TColor, int, int)
-{
 }
 
 TChartFont TCustomUIChart::NodeFont(int index) const
@@ -686,6 +654,14 @@ void TCustomUIChart::SetLegendColumns(int value)
     return;
   FLegendColumns = value;
   ApplyRepaintRule();
+}
+
+void TCustomUIChart::SetLegendEntry(int index, const TChartLegendEntry& entry)
+{
+  if (index < 1 || index > LegendEntryCount)
+    return;
+  FLegendEntries[size_t(index - 1)] = entry;
+  LegendPropertyChanged();
 }
 
 // --- Mouse ---------------------------------------------------------------------------------

@@ -13,14 +13,30 @@
 #include "UIChartTicks.h"
 #include "UIChartTypes.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QLocale>
+#include <QRectF>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <memory>
 
+class QPainter;
+class QPaintDevice;
 class QScrollArea;
+
+// What a drawing needs to know of its device: resolution and whether it is foreign (not the
+// chart's own screen painting).
+struct TChartDevice
+{
+  bool Foreign = false;
+  int DpiX = 96;
+  int DpiY = 96;
+  double PixelsPerMmX = 96 / 25.4;
+  double PixelsPerMmY = 96 / 25.4;
+};
+TChartDevice ChartDeviceOf(const QPaintDevice& device);
 
 // One entry of the legend: sample line, marker and text.
 struct TChartLegendEntry
@@ -38,6 +54,13 @@ struct TChartReferenceLine
   double Value = 0.0;
   uint8_t Kind = 0;
   QString Label;
+};
+
+// A grid value and whether it comes from a minor tick.
+struct TChartGridValue
+{
+  double Value;
+  bool Minor;
 };
 
 class TCustomUIChart : public QWidget, protected TChartReplayHost
@@ -325,6 +348,32 @@ public:
   // A row of the chart's texts in the slot of LanguageOutput (English outside 0..4).
   QString OutputText(const TSL& row) const { return row.Text(FLanguageOutput); }
 
+  // Writes legend entry 1..200; other indices are ignored.
+  void SetLegendEntry(int index, const TChartLegendEntry& entry);
+
+  // --- Mouse -------------------------------------------------------------------------------
+  // New ranges for both axes, each kept when its ends do not suit its scale; no repaint.
+  void SetZoomRanges(double x1, double y1, double x2, double y2);
+  // "X = ...; Y = ..." of a control pixel.
+  QString BuildMousePositionText(int x, int y) const;
+  // The rectangle of the last selection drag, in world units.
+  bool HasSelection() const { return FSelection; }
+  QRectF SelectionRect() const { return QRectF(QPointF(FSelX1, FSelY1), QPointF(FSelX2, FSelY2)); }
+  bool RubberBandActive() const { return FBandActive; }
+
+  // --- Drawing onto a device ---------------------------------------------------------------
+  // Draws the chart into Rect of a foreign device (printer page, picture, preview). A negative
+  // left asks for the legend entries the previous page could not hold; on return a left of -1
+  // tells that the legend did not fit. Ignored while hidden or already drawing on a device.
+  void drawOnDevice(QPainter& painter, QRect& rect);
+  // The same onto any canvas of a device with the given resolution.
+  void DrawOnDeviceCanvas(TChartCanvas& canvas, const TChartDevice& device, QRect& rect);
+  // The painter of the device drawing while OnPaint fires after it, else null.
+  QPainter* DevicePainter() const { return FDevicePainter; }
+  bool DrawingOnDevice() const { return FDeviceDrawing; }
+  // Rims AutoFit asks for on a device: left, bottom, top, right.
+  void CalcAutoFitRims(TChartCanvas& canvas, int& left, int& bottom, int& top, int& right);
+
   // --- Internal state read by the painting -----------------------------------------------
   QRect PlotRect() const { return FPlotRect; }
   int ScreenDpiX() const { return FScreenDpiX; }
@@ -351,6 +400,33 @@ signals:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+  // Paints the chart onto the control's canvas, then fires OnPaint.
+  virtual void Paint(TChartCanvas& canvas);
+  // Mode 1 straight onto the canvas; modes 0 and 2 through the bitmaps, 2 copying the result
+  // onto the canvas.
+  void DrawChart(TChartCanvas& canvas, int mode);
+  void DrawFrame(TChartCanvas& canvas, const QRect& window, const QRect& plot);
+  void DrawBackground(TChartCanvas& canvas, const QRect& plot);
+  void DrawAxes(TChartCanvas& canvas, const QRect& window, const QRect& plot, bool silent);
+  void DrawAxisX(TChartCanvas& canvas, const QRect& window, const QRect& plot, bool silent);
+  void DrawAxisY(TChartCanvas& canvas, const QRect& window, const QRect& plot, bool silent);
+  // The legend onto a device: entries First..Last in the box.
+  void DrawLegend(TChartCanvas& canvas, const QRect& box, bool blackAndWhite, int first, int last);
+  // Prepares one drawing: axis extension, device factors, AutoFit rims; EndDeviceDraw undoes
+  // what is temporary.
+  void BeginDeviceDraw(const TChartDevice& device, TChartCanvas& canvas);
+  void EndDeviceDraw();
+  void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+  void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void UpdateMouseCursor();
 
   // After storing: invalidate when AutoRedraw is set.
   void ApplyRepaintRule();
@@ -359,9 +435,9 @@ protected:
   // Paints the legend paint box.
   virtual void PaintLegend(QPainter& painter);
   // Replays the display list onto the canvas over the current plot rectangle.
-  void ReplayOnto(TChartCanvas& canvas, bool blackAndWhite);
+  void ReplayOnto(TChartCanvas& canvas, const QRect& plot, bool blackAndWhite);
 
-  // TChartReplayHost; the grid, marker and selection box drawing come with the painting.
+  // TChartReplayHost: the grid, markers and selection boxes the replay asks for.
   QPoint WorldToPlot(double x, double y) const override;
   void DrawGrid(TChartCanvas& canvas) override;
   void DrawMarker(TChartCanvas& canvas, int shape, TColor color, int width, int height, int x, int y) override;
@@ -370,6 +446,35 @@ protected:
 
 private:
   friend class TChartLegendPaintBox;
+  friend class TChartDeviceDrawGuard;
+  // The chart window on the control: the control less the room of the legend.
+  QRect ScreenWindowRect() const;
+  // Size the legend needs for entries First..Last with the device factors; scroll bars not
+  // included.
+  QSize LegendNeededSize(TChartCanvas& canvas, int first, int last) const;
+  int LegendTextColumnWidth(TChartCanvas& canvas) const;
+  // Title and entries from (left, top); Bottom-aligned texts on devices.
+  void PaintLegendContents(TChartCanvas& canvas, int left, int top, bool blackAndWhite, int first, int last,
+                           bool textsBottomAligned);
+  // Lines of a multi-line text: "@N" starts a new line.
+  static QStringList TextLines(const QString& text);
+  // Pixel of a world value along an axis, on the target of the plot.
+  int PlotPixelX(const QRect& plot, double x) const;
+  int PlotPixelY(const QRect& plot, double y) const;
+  // Mouse helpers.
+  bool InPlot(int x, int y) const;
+  void PlotWorld(int x, int y, double& wx, double& wy) const;
+  QString PositionPart(const char* prefix, double value, const TChartAxisSettings& axis,
+                       const TDTLabel& format) const;
+  void DrawRubberBand(QPainter& painter) const;
+  // Sizes a bitmap of the screen painting (logical size, device pixel ratio).
+  void PrepareBitmap(QImage& image, const QSize& size, qreal ratio) const;
+  // Repaints the cached chart with the band over it.
+  void RepaintBandOnly();
+  // The values the grid draws at along one axis.
+  std::vector<TChartGridValue> GridValues(bool isX) const;
+  // The device drawing after its preparation: the page, or the legend's continuation.
+  void DrawDevicePage(TChartCanvas& canvas, QRect& rect, bool continuation);
   int AppendCommand(TChartNodeKind kind, double x, double y);
   void RimsChanged();
   void SetRim(int& rim, int value);
@@ -434,7 +539,25 @@ private:
 
   // Device factors; the screen's resolution is read once at creation.
   double FUnitFactorX = 1.0, FUnitFactorY = 1.0;
+  int FRatioX = 1, FRatioY = 1;
   int FScreenDpiX = 96, FScreenDpiY = 96;
+  int FBarDepthFactorX = 1, FBarDepthFactorY = 1;
+  // Device drawing: the flag, the painter of a device drawing, what BeginDeviceDraw scaled,
+  // and the legend entries the first page held.
+  bool FDeviceDrawing = false;
+  bool FDeviceUnits = false;
+  bool FDeviceForeign = false;
+  bool FDeviceDrawBegun = false;
+  QPainter* FDevicePainter = nullptr;
+  struct TSavedLayout
+  {
+    int LRim, RRim, TRim, BRim, ShadowWidth, AxisRimX, AxisRimY;
+    int TitleGapTop, TitleGapBottom, AxisIdGapX, AxisIdGapY, LabelRoomY, LabelRoomX, LabelGapX, LabelGapY;
+  };
+  TSavedLayout FSavedLayout{};
+  int FDeviceLegendFitted = 0;
+  // The plot of the drawing the replay works on.
+  QRect FReplayPlot;
 
   // Plot, whole-control and background-picture bitmaps.
   QImage FPlotBitmap;
@@ -447,7 +570,11 @@ private:
   bool FPanning = false;
   QPoint FBandStart, FBandEnd;
   bool FBandActive = false;
+  bool FBandOnlyRepaint = false;
   QString FSavedHint;
+  QString FSavedStatusTip;
+  // Pan, zoom in, zoom out and zoom rectangle.
+  std::array<QCursor, 4> FCursors;
   bool FPositionHintShown = false;
   bool FDestroying = false;
 
@@ -516,6 +643,30 @@ private:
   // Legend scroll box and the paint box inside it (owned as children).
   QScrollArea* FLegendBox = nullptr;
   QWidget* FLegendPaintBox = nullptr;
+};
+
+// Begins a drawing and ends it on every path.
+class TChartDeviceDrawGuard
+{
+public:
+  TChartDeviceDrawGuard(TCustomUIChart& chart, const TChartDevice& device, TChartCanvas& canvas) : FChart(chart)
+  {
+    try
+    {
+      FChart.BeginDeviceDraw(device, canvas);
+    }
+    catch (...)
+    {
+      FChart.EndDeviceDraw();
+      throw;
+    }
+  }
+  ~TChartDeviceDrawGuard() { FChart.EndDeviceDraw(); }
+  TChartDeviceDrawGuard(const TChartDeviceDrawGuard&) = delete;
+  TChartDeviceDrawGuard& operator=(const TChartDeviceDrawGuard&) = delete;
+
+private:
+  TCustomUIChart& FChart;
 };
 
 // The chart control that forms place; all its code is in TCustomUIChart.

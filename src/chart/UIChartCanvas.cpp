@@ -76,6 +76,20 @@ void TChartRecordingCanvas::SetPixel(int x, int y, TColor color)
   Calls.push_back(call);
 }
 
+void TChartRecordingCanvas::FillRect(int left, int top, int right, int bottom, TColor color)
+{
+  TCall call{ckFillRect, {QPoint(left, top), QPoint(right, bottom)}};
+  call.Color = color;
+  Calls.push_back(call);
+}
+
+void TChartRecordingCanvas::DrawImage(const QRect& target, const QImage& image)
+{
+  TCall call{ckImage, {target.topLeft(), QPoint(target.x() + target.width(), target.y() + target.height())}};
+  call.Width = image.width();
+  Calls.push_back(call);
+}
+
 void TChartRecordingCanvas::SetFont(const TChartFont& font)
 {
   TCall call{ckFont};
@@ -216,6 +230,18 @@ void TChartPainterCanvas::SetPixel(int x, int y, TColor color)
   FPainter.fillRect(QRect(x, y, 1, 1), ChartQColor(color));
 }
 
+void TChartPainterCanvas::FillRect(int left, int top, int right, int bottom, TColor color)
+{
+  if (right > left && bottom > top)
+    FPainter.fillRect(QRect(left, top, right - left, bottom - top), ChartQColor(color));
+}
+
+void TChartPainterCanvas::DrawImage(const QRect& target, const QImage& image)
+{
+  if (!image.isNull() && target.width() > 0 && target.height() > 0)
+    FPainter.drawImage(target, image);
+}
+
 void TChartPainterCanvas::SetFont(const TChartFont& font)
 {
   FPainter.setFont(font.Font);
@@ -236,7 +262,8 @@ void TChartPainterCanvas::SetTextBackground(TColor color, bool opaque)
 
 void TChartPainterCanvas::TextOut(int x, int y, const QString& text, int angle)
 {
-  const QFontMetrics metrics(FPainter.font());
+  // The painter's metrics follow its device's resolution.
+  const QFontMetrics metrics = FPainter.fontMetrics();
   const int width = metrics.horizontalAdvance(text);
   // The text's origin on its own baseline, relative to the aligned point.
   const int dx = FAlignH == taCenter ? -width / 2 : FAlignH == taRight ? -width : 0;
@@ -254,7 +281,7 @@ void TChartPainterCanvas::TextOut(int x, int y, const QString& text, int angle)
 
 QSize TChartPainterCanvas::TextExtent(const QString& text)
 {
-  const QFontMetrics metrics(FPainter.font());
+  const QFontMetrics metrics = FPainter.fontMetrics();
   return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 

@@ -7,6 +7,7 @@
 #include "UIChartTypes.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -41,6 +42,10 @@ public:
   // The ellipse inside the rectangle of Rectangle.
   virtual void Ellipse(int left, int top, int right, int bottom) = 0;
   virtual void SetPixel(int x, int y, TColor color) = 0;
+  // Fills (left, top) up to but not including (right, bottom); pen and brush stay.
+  virtual void FillRect(int left, int top, int right, int bottom, TColor color) = 0;
+  // The image stretched over the target rectangle.
+  virtual void DrawImage(const QRect& target, const QImage& image) = 0;
 
   virtual void SetFont(const TChartFont& font) = 0;
   virtual void SetTextAlign(TChartTextAlignH horizontal, TChartTextAlignV vertical) = 0;
@@ -71,6 +76,8 @@ public:
     ckPolygon,
     ckEllipse,
     ckPixel,
+    ckFillRect,
+    ckImage,
     ckFont,
     ckTextAlign,
     ckTextBackground,
@@ -104,6 +111,8 @@ public:
   void Polygon(const std::vector<QPoint>& points) override;
   void Ellipse(int left, int top, int right, int bottom) override;
   void SetPixel(int x, int y, TColor color) override;
+  void FillRect(int left, int top, int right, int bottom, TColor color) override;
+  void DrawImage(const QRect& target, const QImage& image) override;
   void SetFont(const TChartFont& font) override;
   void SetTextAlign(TChartTextAlignH horizontal, TChartTextAlignV vertical) override;
   void SetTextBackground(TColor color, bool opaque) override;
@@ -119,6 +128,7 @@ class TChartPainterCanvas : public TChartCanvas
 {
 public:
   explicit TChartPainterCanvas(QPainter& painter);
+  QPainter& Painter() const { return FPainter; }
 
   void SetPen(TColor color, int width, TPenStyle style) override;
   void SetBrush(TColor color, bool solid) override;
@@ -128,6 +138,8 @@ public:
   void Polygon(const std::vector<QPoint>& points) override;
   void Ellipse(int left, int top, int right, int bottom) override;
   void SetPixel(int x, int y, TColor color) override;
+  void FillRect(int left, int top, int right, int bottom, TColor color) override;
+  void DrawImage(const QRect& target, const QImage& image) override;
   void SetFont(const TChartFont& font) override;
   void SetTextAlign(TChartTextAlignH horizontal, TChartTextAlignV vertical) override;
   void SetTextBackground(TColor color, bool opaque) override;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -163,6 +164,28 @@ QString FormatNumberLabel(int widthBase, int decimals, int maxLength, double val
   if (hadExponent)
     result += u')';
   return result;
+}
+
+namespace
+{
+QString WithSeparator(const std::string& text, QChar decimalSeparator)
+{
+  QString result = QString::fromStdString(text);
+  result.replace(u'.', decimalSeparator);
+  return result;
+}
+} // namespace
+
+QString FormatFixedText(double value, int decimals, QChar decimalSeparator)
+{
+  std::string text = ToChars(value, std::chars_format::fixed, std::clamp(decimals, 0, 50));
+  DropSignOfZero(text);
+  return WithSeparator(text, decimalSeparator);
+}
+
+QString FormatExponentText(double value, int digits, QChar decimalSeparator)
+{
+  return WithSeparator(ExponentText(value, std::clamp(digits, 0, 50)), decimalSeparator);
 }
 
 QString ApplyInscript(const QString& label, const QString& inscript)

@@ -30,6 +30,11 @@ int AutoDecimalsLog(int decimals, bool autoFlag, double high, double low);
 // A value that rounds to zero has no minus sign.
 QString FormatNumberLabel(int widthBase, int decimals, int maxLength, double value, QChar decimalSeparator);
 
+// Fixed text with Decimals (>= 0) after the separator, and the exponent form with Digits
+// after it ("1.23E+007"); a value that rounds to zero has no minus sign.
+QString FormatFixedText(double value, int decimals, QChar decimalSeparator);
+QString FormatExponentText(double value, int digits, QChar decimalSeparator);
+
 // The template with the label in place of its "&", or in front of the label without "&".
 QString ApplyInscript(const QString& label, const QString& inscript);
 

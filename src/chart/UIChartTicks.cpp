@@ -8,23 +8,6 @@
 
 namespace
 {
-// Visits value_i = first + i x step for i = 0, 1, ... while Visit(value) returns true; stops
-// at ChartMaxTicksPerAxis values or when a step no longer changes the value.
-template <class TVisit>
-void ForEachStep(double first, double step, TVisit visit)
-{
-  double previous = first;
-  for (int i = 0; i < ChartMaxTicksPerAxis; ++i)
-  {
-    const double value = first + i * step;
-    if (i > 0 && value == previous)
-      return;
-    previous = value;
-    if (!visit(value))
-      return;
-  }
-}
-
 // A count of values computed from a double, limited to the cap (NaN gives 0).
 int CappedCount(double count)
 {

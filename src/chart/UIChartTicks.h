@@ -72,6 +72,23 @@ private:
   int FCount = 0;
 };
 
+// Visits value_i = first + i x step for i = 0, 1, ... while Visit(value) returns true; stops
+// at ChartMaxTicksPerAxis values or when a step no longer changes the value.
+template <class TVisit>
+void ForEachStep(double first, double step, TVisit visit)
+{
+  double previous = first;
+  for (int i = 0; i < ChartMaxTicksPerAxis; ++i)
+  {
+    const double value = first + i * step;
+    if (i > 0 && value == previous)
+      return;
+    previous = value;
+    if (!visit(value))
+      return;
+  }
+}
+
 // The largest 1-2-5 number not above Q (> 0); Mantissa receives 1, 2 or 5.
 double OneTwoFiveStep(double q, int& mantissa);
 // floor(log10(value)), where a logarithm less than 1e-12 below an integer counts as it.

@@ -1,5 +1,7 @@
 #include "UIChartTypes.h"
 
+#include <cmath>
+
 #include <QFileInfo>
 
 QString CutText(const QString& text, int length)
@@ -54,4 +56,11 @@ void TBakGndImg::SetFillMode(TBkgFill value)
 {
   FFillMode = value;
   Changed();
+}
+
+int ChartRoundPixels(double value)
+{
+  if (!(std::fabs(value) < 1e9))
+    return 0;
+  return int(std::nearbyint(value));
 }

@@ -55,6 +55,9 @@ enum MouseActMode
 // Pen styles of display-list commands, in the order of the drawing platform's pen styles.
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 
+// A pixel measure rounded half to even; NaN and measures beyond 1e9 give 0.
+int ChartRoundPixels(double value);
+
 // Axis titles hold at most 100 characters, label templates at most 15.
 inline constexpr int LabelStrLength = 100;
 inline constexpr int InscriptStrLength = 15;
