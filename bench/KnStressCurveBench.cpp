@@ -1,5 +1,6 @@
 // Speed of reading many stress tables as text: listing the table names of an import file and
-// reading a list of "[STRESS CURVE]" blocks, for 20,000 and 80,000 empty tables. Both must
+// reading a list of "[STRESS CURVE]" blocks, for 20,000 and 80,000 empty tables, and importing
+// 4,000 and 16,000 tables of an import file. All must
 // grow linearly with the number of tables: the time per table (the counter "per_table")
 // should stay the same from 20,000 to 80,000.
 //
@@ -55,6 +56,35 @@ void BM_ListImportNames(benchmark::State& state)
   SetPerTable(state, tables);
 }
 
+// Importing every table of an import file of Tables two-point tables into a list.
+void BM_ImportCurves(benchmark::State& state)
+{
+  const int tables = int(state.range(0));
+  QTemporaryDir dir;
+  if (!dir.isValid())
+    throw std::runtime_error("no temporary folder");
+  const QString fileName = dir.filePath(QStringLiteral("StressTables.dat"));
+  TKTextWriter writer;
+  WriteInputFileHeader(writer, fileName, QStringLiteral("Stress tables"), QStringLiteral("Bench"),
+                       QStringLiteral("Lithova"), QStringLiteral("1.0"));
+  QStringList names;
+  for (int i = 0; i < tables; ++i)
+  {
+    names.append(QStringLiteral("Table %1").arg(i + 1));
+    writer.WriteLine(names.last());
+    writer.WriteLines({QStringLiteral("2"), QStringLiteral("0 1"), QStringLiteral("10 6")});
+  }
+  writer.SaveToFile(fileName);
+  for (auto _ : state)
+  {
+    TKStressCurveList list;
+    list.ImportCurves(fileName, names);
+    if (list.Count() != tables)
+      throw std::runtime_error("wrong number of tables imported");
+  }
+  SetPerTable(state, tables);
+}
+
 // The text of a list of Tables empty stress tables, read into a new list.
 void BM_ReadStressCurveText(benchmark::State& state)
 {
@@ -87,6 +117,7 @@ void BM_ReadStressCurveText(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ListImportNames)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportCurves)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStressCurveText)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
