@@ -29,11 +29,10 @@ void SetPerTable(benchmark::State& state, int tables)
     benchmark::Counter(double(tables), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// An import file of Tables empty tables ("Table n", count line "0").
-void BM_ListImportNames(benchmark::State& state)
+// Writes an import file into Dir of Tables tables named "Table n", each with the lines of
+// Table after its name; returns the file name.
+QString WriteImportFile(const QTemporaryDir& dir, int tables, const QStringList& table)
 {
-  const int tables = int(state.range(0));
-  QTemporaryDir dir;
   if (!dir.isValid())
     throw std::runtime_error("no temporary folder");
   const QString fileName = dir.filePath(QStringLiteral("StressTables.dat"));
@@ -43,9 +42,18 @@ void BM_ListImportNames(benchmark::State& state)
   for (int i = 0; i < tables; ++i)
   {
     writer.WriteLine(QStringLiteral("Table %1").arg(i + 1));
-    writer.WriteLine(QStringLiteral("0"));
+    writer.WriteLines(table);
   }
   writer.SaveToFile(fileName);
+  return fileName;
+}
+
+// An import file of Tables empty tables (count line "0").
+void BM_ListImportNames(benchmark::State& state)
+{
+  const int tables = int(state.range(0));
+  QTemporaryDir dir;
+  const QString fileName = WriteImportFile(dir, tables, {QStringLiteral("0")});
   for (auto _ : state)
   {
     const QStringList names = ListStressCurveImportNames(fileName);
@@ -61,20 +69,11 @@ void BM_ImportCurves(benchmark::State& state)
 {
   const int tables = int(state.range(0));
   QTemporaryDir dir;
-  if (!dir.isValid())
-    throw std::runtime_error("no temporary folder");
-  const QString fileName = dir.filePath(QStringLiteral("StressTables.dat"));
-  TKTextWriter writer;
-  WriteInputFileHeader(writer, fileName, QStringLiteral("Stress tables"), QStringLiteral("Bench"),
-                       QStringLiteral("Lithova"), QStringLiteral("1.0"));
+  const QString fileName =
+    WriteImportFile(dir, tables, {QStringLiteral("2"), QStringLiteral("0 1"), QStringLiteral("10 6")});
   QStringList names;
   for (int i = 0; i < tables; ++i)
-  {
     names.append(QStringLiteral("Table %1").arg(i + 1));
-    writer.WriteLine(names.last());
-    writer.WriteLines({QStringLiteral("2"), QStringLiteral("0 1"), QStringLiteral("10 6")});
-  }
-  writer.SaveToFile(fileName);
   for (auto _ : state)
   {
     TKStressCurveList list;

@@ -48,7 +48,7 @@ const TSL SNamesUnique = {{"Kan item niet hernoemen: namen moeten uniek zijn.",
                            "Cannot rename item: names must be unique."}};
 
 constexpr int MaxNameLength = 25;
-constexpr int ListPanelWidth = 153;
+constexpr int ListPanelWidth = 170;
 constexpr int TabButtonWidth = 48;
 constexpr int TabButtonHeight = 19;
 constexpr int TabButtonPanelHeight = 56;
@@ -58,7 +58,7 @@ QToolButton* MakeTabButton(QWidget* parent, const char* name, QAction* action)
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
   button->setDefaultAction(action);
-  button->setFixedSize(TabButtonWidth + 12, TabButtonHeight + 4);
+  button->setFixedSize(TabButtonWidth + 16, TabButtonHeight + 4);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   // Leaving the data panel by a click on these buttons stores it first.
   button->setFocusPolicy(Qt::StrongFocus);
@@ -555,7 +555,7 @@ void TKListDialog::StartRename()
     return;
   FTabEdit->setText(GetCurrentName());
   const QRect rect = FTabListBox->visualItemRect(FTabListBox->item(row));
-  FTabEdit->setGeometry(0, rect.top(), FTabListBox->viewport()->width(), std::max(rect.height(), FTabEdit->sizeHint().height()));
+  FTabEdit->setGeometry(0, rect.top(), FTabListBox->viewport()->width(), rect.height());
   SetKeyPreview(false);
   FTabEdit->show();
   FTabEdit->setFocus(Qt::OtherFocusReason);

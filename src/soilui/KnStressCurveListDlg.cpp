@@ -149,6 +149,17 @@ void TKStressCurveListDlg::FormShow()
   ArrangePanels();
 }
 
+void TKStressCurveListDlg::OkButtonClick()
+{
+  if (!ValidateItem())
+  {
+    setResult(0);
+    return;
+  }
+  StoreCurrentCurve();
+  TKListDialog::OkButtonClick();
+}
+
 void TKStressCurveListDlg::UpdateCaptions()
 {
   TKListDialog::UpdateCaptions();

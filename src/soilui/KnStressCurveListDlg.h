@@ -70,6 +70,8 @@ public:
 protected:
   void FormCreate() override;
   void FormShow() override;
+  // The shown table is stored before the dialog closes, wherever the focus is.
+  void OkButtonClick() override;
 
 private:
   void ImportCurves();

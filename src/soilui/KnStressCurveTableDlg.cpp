@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QToolBar>
@@ -40,6 +41,7 @@ const TSL SAnnex = {{"Bijlage", "Annex", "Anlage", "Annexe", "Annex"}};
 
 constexpr int HeadingLineHeight = 16;
 constexpr int MinChartWidth = 360;
+constexpr int ChartLeftRim = 65;
 
 // A cell never stays empty: an empty text is written as one blank.
 QString CellText(const QString& text)
@@ -116,7 +118,7 @@ TKStressCurveTableDlg::TKStressCurveTableDlg(QWidget* parent)
   FCurveChart->SetCaption(QStringLiteral("X-Y Curve"));
   FCurveChart->SetIdAbscissa(QStringLiteral("X []"));
   FCurveChart->SetIdOrdinate(QStringLiteral("Y []"));
-  FCurveChart->SetLRim(65);
+  FCurveChart->SetLRim(ChartLeftRim);
   FCurveChart->SetRRim(16);
   FCurveChart->SetTRim(32);
   FCurveChart->SetBRim(45);
@@ -356,6 +358,9 @@ void TKStressCurveTableDlg::RedrawChart()
   chart.SetCaption(FPlan.Caption);
   chart.SetIdAbscissa(FPlan.XTitle);
   chart.SetIdOrdinate(FPlan.YTitle);
+  // The Y title stands left of the axis, ending there: the rim widens when it is longer.
+  const int titleWidth = QFontMetrics(chart.FontAxisIdY().Font).horizontalAdvance(FPlan.YTitle) + 8;
+  chart.SetLRim(std::max(ChartLeftRim, titleWidth));
   for (const TKChartSeriesPlan& series : FPlan.Series)
   {
     chart.SetColorData(series.Color);
