@@ -614,8 +614,13 @@ void TKSoilTableController::StoreGrid()
     if (TKSoil* old = SoilList->FindSoil(defaultName))
       defaultSoil.reset(static_cast<TKSoil*>(SoilList->Remove(old).release()));
   SoilList->FreeItems();
+  // The names were checked (filled, unique ignoring case and outer blanks), so every soil
+  // goes in as AddSoil would take it, without searching the list for each.
   for (auto& soil : soils)
-    SoilList->AddSoil(soil);
+  {
+    soil->SetSoilDefinition(SoilList->SoilDefinition());
+    SoilList->Append(std::move(soil));
+  }
   if (defaultSoil)
   {
     defaultSoil->SetSoilDefinition(SoilList->SoilDefinition());

@@ -7,6 +7,7 @@
 #include "KnStrings.h"
 #include "KnUtils.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <algorithm>
@@ -497,13 +498,17 @@ void TKTableController::CheckNames()
       throw EKTableError(LangText(SNameEmpty).arg(visibleCol).arg(row));
     }
   }
-  std::vector<QString> keys;
-  for (int row = 1; row <= rows; ++row)
-    keys.push_back(UpperCaseAscii(TrimText(FGrid.CellText(NameColumn, row))));
-  for (int i = 2; i <= rows; ++i)
-    for (int j = 1; j < i; ++j)
-      if (keys[size_t(i - 1)] == keys[size_t(j - 1)])
-        throw EKTableError(LangText(SNameNotUnique).arg(visibleCol).arg(j).arg(i));
+  // The first row whose name came before, with the first row that had it.
+  QHash<QString, int> firstRowOf;
+  firstRowOf.reserve(rows);
+  for (int i = 1; i <= rows; ++i)
+  {
+    const QString key = UpperCaseAscii(TrimText(FGrid.CellText(NameColumn, i)));
+    const auto found = firstRowOf.constFind(key);
+    if (found != firstRowOf.constEnd())
+      throw EKTableError(LangText(SNameNotUnique).arg(visibleCol).arg(found.value()).arg(i));
+    firstRowOf.insert(key, i);
+  }
 }
 
 void TKTableController::SelectCurrentCell()
