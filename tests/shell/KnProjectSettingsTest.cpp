@@ -241,6 +241,7 @@ TEST(ProjectSettings, AMissingRegistryValueReadsAsZero)
 TEST(ProjectSettings, TheShellStartUpCreatesAndFreesTheSettingsAndThePrintReport)
 {
   TKTestRegistryScope registry;
+  TKTestComponentTableScope components;
   {
     TKStartupSequence startup;
     AddShellStartup(startup);
