@@ -98,6 +98,10 @@ TKStressCurveListDlg::TKStressCurveListDlg(QWidget* parent)
     {
       ShowError(e.Message());
     }
+    catch (const std::exception& e)
+    {
+      ShowError(QString::fromUtf8(e.what()));
+    }
   });
   connect(FPseudoValuesCheckBox, &QCheckBox::clicked, this,
           [this](bool checked) { SetPseudoValues(checked); });
