@@ -2,7 +2,6 @@
 
 #include "KnList.h"
 #include "KnMessageDlg.h"
-#include "KnNumUtils.h"
 #include "KnStrings.h"
 #include "KnUtils.h"
 

@@ -226,3 +226,17 @@ TEST_F(KnStressCurveListDlgTest, RenamesAndASwapReachTheSoilsOnOkButNotOnCancel)
   table->setParent(nullptr);
   delete table;
 }
+
+TEST_F(KnStressCurveListDlgTest, LeavingTheTableStoresItIntoTheTableItWasLoadedFrom)
+{
+  Open();
+  Dlg->SetItemIndex(0);
+  Dlg->ShowCurrentItem();
+  Dlg->TableDlg()->TableTopGrid()->setFocus();
+  Dlg->TableDlg()->Table().Grid().SetCellText(StressColumnTau, 2, QStringLiteral("9.00"));
+  // The row changes before the table is left: the points still go to the first table.
+  Dlg->SetItemIndex(1);
+  Dlg->TabListBox()->setFocus();
+  EXPECT_EQ(Dlg->GetStressCurveList().GetCurve(0)->GetPoint(1).Tau, 9.0);
+  EXPECT_EQ(Dlg->GetStressCurveList().GetCurve(1)->GetPoint(1).Tau, 10.0);
+}
