@@ -159,6 +159,16 @@ void TKGridModel::SetCellText(int col, int row, const QString& text)
   EmitCellChanged(col, row);
 }
 
+bool TKGridModel::ChangeCellText(int col, int row, const QString& text)
+{
+  TKGridCell& cell = CellAt(col, row);
+  if (cell.Text == text)
+    return false;
+  cell.Text = text;
+  EmitCellChanged(col, row);
+  return true;
+}
+
 bool TKGridModel::CellChecked(int col, int row) const
 {
   return Cell(col, row).Checked;

@@ -109,6 +109,8 @@ public:
   const TKGridCell& Cell(int col, int row) const;
   QString CellText(int col, int row) const;
   void SetCellText(int col, int row, const QString& text);
+  // SetCellText unless the cell holds Text already; True when it did not.
+  bool ChangeCellText(int col, int row, const QString& text);
   bool CellChecked(int col, int row) const;
   void SetCellChecked(int col, int row, bool checked);
   TColor CellColor(int col, int row) const;

@@ -73,15 +73,6 @@ std::unique_ptr<TKSoil> CopyOfSoil(const TKSoil& source)
   return soil;
 }
 
-// Writes Text into the cell unless it holds it already; True when it did.
-bool WriteCellText(TKGridModel& grid, int col, int row, const QString& text)
-{
-  if (grid.CellText(col, row) == text)
-    return false;
-  grid.SetCellText(col, row, text);
-  return true;
-}
-
 } // namespace
 
 TKSoilTableController::TKSoilTableController()
@@ -493,8 +484,8 @@ bool TKSoilTableController::SetCellOf(const TParameterColumn& column, int col, i
   case ParameterKindFixed:
   case ParameterKindExponent:
   case ParameterKindGeneral:
-    return WriteCellText(
-      grid, col, row, TKParameters::FormatValueOfKind(column.Kind, column.Width, column.Decimals, value, DecimalSeparator()));
+    return grid.ChangeCellText(
+      col, row, TKParameters::FormatValueOfKind(column.Kind, column.Width, column.Decimals, value, DecimalSeparator()));
   case ParameterKindBoolean:
     if (grid.CellChecked(col, row) == (value > 0))
       return false;
@@ -504,10 +495,10 @@ bool TKSoilTableController::SetCellOf(const TParameterColumn& column, int col, i
   {
     const TKComboList& combo = grid.Column(col).Combo;
     const int index = int(combo.Codes.indexOf(QString::number(TruncToInt(value))));
-    return WriteCellText(grid, col, row, index >= 0 ? combo.Captions[index] : QString());
+    return grid.ChangeCellText(col, row, index >= 0 ? combo.Captions[index] : QString());
   }
   case ParameterKindInteger:
-    return WriteCellText(grid, col, row, QString::number(TruncToInt(value)));
+    return grid.ChangeCellText(col, row, QString::number(TruncToInt(value)));
   default:
     return false; // other texts have no cell encoding
   }
@@ -562,14 +553,14 @@ bool TKSoilTableController::SoilToRow(const TKSoil& soil, int row)
     switch (column.Role)
     {
     case TColumnRole::Name:
-      changed |= WriteCellText(grid, col, row, soil.Name());
-      changed |= WriteCellText(grid, SoilIdentifierColumn, row, QString::number(soil.Id()));
+      changed |= grid.ChangeCellText(col, row, soil.Name());
+      changed |= grid.ChangeCellText(SoilIdentifierColumn, row, QString::number(soil.Id()));
       break;
     case TColumnRole::StressTable:
-      changed |= WriteCellText(grid, col, row, soil.StressTableName());
+      changed |= grid.ChangeCellText(col, row, soil.StressTableName());
       break;
     case TColumnRole::BondStressTable:
-      changed |= WriteCellText(grid, col, row, soil.BondStressTableName());
+      changed |= grid.ChangeCellText(col, row, soil.BondStressTableName());
       break;
     default:
       changed |= SetCellOf(column, col, row, SoilValueOf(soil, column));
