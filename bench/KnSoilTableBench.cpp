@@ -1,5 +1,6 @@
 // The soil material table on a large project: filling the grid from 1,000 soils, and a switch
-// of the model filter (store, hide columns, refill), with and without the window on screen.
+// of the model filter (store, hide columns, refill), with and without the window on screen,
+// with and without an edit before it, and the first switch after the grid was filled.
 
 #include "KnSoilDefinition.h"
 #include "KnSoilList.h"
@@ -43,7 +44,13 @@ void BM_FillGrid(benchmark::State& state)
   table.SoilList = &project.List;
   table.Initialize();
   for (auto _ : state)
+  {
+    // Into an empty grid: a refill of unchanged rows writes nothing.
+    state.PauseTiming();
+    table.Grid().SetRows(0);
+    state.ResumeTiming();
     table.FillGrid();
+  }
   state.counters["rows"] = double(table.Grid().Rows());
 }
 
@@ -76,6 +83,28 @@ void BM_FilterSwitch(benchmark::State& state)
   SwitchFilters(state, table);
 }
 
+// One edit and a switch right after the grid was filled: no row was converted yet.
+void BM_FirstFilterSwitchAfterFill(benchmark::State& state)
+{
+  TKBenchProject project;
+  TKSoilTableController table;
+  table.SoilList = &project.List;
+  table.Initialize();
+  const int all = table.FindSoilModelItem(SoilModuleAll);
+  const int one = table.FindSoilModelItem(3);
+  const int gamDry = table.ParameterColumn(QStringLiteral("SoilGamDry"));
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    table.Grid().SetRows(0);
+    table.FillGrid();
+    table.SelectFilter(all); // the grid shows the list: only the columns change
+    state.ResumeTiming();
+    table.Grid().SetCellText(gamDry, 1, QStringLiteral("13.00"));
+    table.SelectFilter(one);
+  }
+}
+
 void BM_FilterSwitchOnScreen(benchmark::State& state)
 {
   TKBenchProject project;
@@ -92,6 +121,7 @@ void BM_FilterSwitchOnScreen(benchmark::State& state)
 
 BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSwitch)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFilterSwitchAfterFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSwitchOnScreen)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -6,6 +6,9 @@
 #include "KnTextFile.h"
 
 #include <QHash>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <string_view>
 
@@ -732,6 +735,16 @@ double TKSoil::GetValueAsFloat(const QString& Name, bool AsCode) const
 bool TKSoil::HoldsKey(const QString& Name) const
 {
   return IndexOfSoilKey(Name) >= 0;
+}
+
+bool TKSoil::HasSameData(const TKSoil& Other) const
+{
+  // Bit for bit: -0 and 0 are written differently, and a NaN is the same as itself.
+  const auto sameBits = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  return Id() == Other.Id() && FStressTableNr == Other.FStressTableNr &&
+         std::equal(FValues.begin(), FValues.end(), Other.FValues.begin(), Other.FValues.end(), sameBits) &&
+         Name() == Other.Name() && FStressTableName == Other.FStressTableName &&
+         FBondStressTableName == Other.FBondStressTableName;
 }
 
 // --- Typed fields -------------------------------------------------------------------------

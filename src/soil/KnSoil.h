@@ -108,6 +108,9 @@ public:
   // True when the soil holds a value for Name (exact, with letter case). Users that store
   // every value of a definition pass over the keys for which this is False (SoilName, ...).
   bool HoldsKey(const QString& Name) const;
+  // True when Other has this soil's name, number, values and stress-table names (the
+  // definition and SkipName aside).
+  bool HasSameData(const TKSoil& Other) const;
   // Writes the line of one key when the definition holds Name.
   void WriteKey(TKTextWriter& F, const QString& Name, const QVariant& Value) const;
 

@@ -25,7 +25,20 @@ TKGridModel::TKGridModel(QObject* parent) : QAbstractTableModel(parent), FColumn
   for (int col = 0; col < DesignCols; ++col)
     FColumns[size_t(col)].ButtonType = TKButtonType::None;
   FCols = DesignCols;
-  FCells.assign(DesignRows, std::vector<TKGridCell>(size_t(FCols)));
+  for (int row = 0; row < DesignRows; ++row)
+    FCells.push_back(NewRow());
+}
+
+TKGridModel::TRow TKGridModel::NewRow()
+{
+  return TRow{std::vector<TKGridCell>(size_t(FCols)), ++FChangeCount};
+}
+
+quint64 TKGridModel::RowStamp(int row) const
+{
+  if (row < 1 || row > Rows())
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(row));
+  return FCells[size_t(row - 1)].Stamp;
 }
 
 void TKGridModel::SetRows(int rows)
@@ -55,7 +68,10 @@ void TKGridModel::SetCols(int cols)
   beginResetModel();
   FCols = cols;
   for (auto& row : FCells)
-    row.resize(size_t(cols));
+  {
+    row.Cells.resize(size_t(cols));
+    row.Stamp = ++FChangeCount;
+  }
   endResetModel();
 }
 
@@ -67,7 +83,11 @@ void TKGridModel::InsertRows(int row, int count)
     return;
   ++FChangeCount;
   beginInsertRows(QModelIndex(), row - 1, row - 1 + count - 1);
-  FCells.insert(FCells.begin() + (row - 1), size_t(count), std::vector<TKGridCell>(size_t(FCols)));
+  std::vector<TRow> rows;
+  rows.reserve(size_t(count));
+  for (int i = 0; i < count; ++i)
+    rows.push_back(NewRow());
+  FCells.insert(FCells.begin() + (row - 1), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   endInsertRows();
   emit RowCountChanged();
 }
@@ -108,16 +128,24 @@ bool TKGridModel::IsCell(int col, int row) const
   return col >= 1 && col <= FCols && row >= 1 && row <= Rows();
 }
 
-TKGridCell& TKGridModel::Cell(int col, int row)
+TKGridCell& TKGridModel::CellAt(int col, int row)
 {
   if (!IsCell(col, row))
     throw EListError(QStringLiteral("Grid cell (%1, %2) does not exist").arg(col).arg(row));
-  return FCells[size_t(row - 1)][size_t(col - 1)];
+  return FCells[size_t(row - 1)].Cells[size_t(col - 1)];
+}
+
+TKGridCell& TKGridModel::Cell(int col, int row)
+{
+  // The caller may change the cell through the reference: the row counts as changed.
+  TKGridCell& cell = CellAt(col, row);
+  FCells[size_t(row - 1)].Stamp = ++FChangeCount;
+  return cell;
 }
 
 const TKGridCell& TKGridModel::Cell(int col, int row) const
 {
-  return const_cast<TKGridModel*>(this)->Cell(col, row);
+  return const_cast<TKGridModel*>(this)->CellAt(col, row);
 }
 
 QString TKGridModel::CellText(int col, int row) const
@@ -127,8 +155,18 @@ QString TKGridModel::CellText(int col, int row) const
 
 void TKGridModel::SetCellText(int col, int row, const QString& text)
 {
-  Cell(col, row).Text = text;
+  CellAt(col, row).Text = text;
   EmitCellChanged(col, row);
+}
+
+bool TKGridModel::ChangeCellText(int col, int row, const QString& text)
+{
+  TKGridCell& cell = CellAt(col, row);
+  if (cell.Text == text)
+    return false;
+  cell.Text = text;
+  EmitCellChanged(col, row);
+  return true;
 }
 
 bool TKGridModel::CellChecked(int col, int row) const
@@ -138,7 +176,7 @@ bool TKGridModel::CellChecked(int col, int row) const
 
 void TKGridModel::SetCellChecked(int col, int row, bool checked)
 {
-  Cell(col, row).Checked = checked;
+  CellAt(col, row).Checked = checked;
   EmitCellChanged(col, row);
 }
 
@@ -149,7 +187,7 @@ TColor TKGridModel::CellColor(int col, int row) const
 
 void TKGridModel::SetCellColor(int col, int row, TColor color)
 {
-  Cell(col, row).Color = color;
+  CellAt(col, row).Color = color;
   EmitCellChanged(col, row);
 }
 
@@ -161,7 +199,8 @@ const TKComboList& TKGridModel::ComboListOf(int col, int row) const
 
 void TKGridModel::SetCellCombo(int col, int row, std::shared_ptr<TKComboList> combo)
 {
-  Cell(col, row).Combo = std::move(combo);
+  CellAt(col, row).Combo = std::move(combo);
+  FCells[size_t(row - 1)].Stamp = ++FChangeCount;
 }
 
 void TKGridModel::SetAppendRow(bool value)
@@ -192,6 +231,8 @@ void TKGridModel::EndUpdate()
 void TKGridModel::EmitCellChanged(int col, int row)
 {
   ++FChangeCount;
+  if (col != FLabelColumn)
+    FCells[size_t(row - 1)].Stamp = FChangeCount;
   if (FUpdating > 0)
     return;
   const QModelIndex at = index(row - 1, col - 1);
@@ -251,7 +292,7 @@ bool TKGridModel::setData(const QModelIndex& index, const QVariant& value, int r
     // The placeholder becomes a real row; a new placeholder follows it.
     ++FChangeCount;
     beginInsertRows(QModelIndex(), row, row);
-    FCells.emplace_back(size_t(FCols));
+    FCells.push_back(NewRow());
     endInsertRows();
     emit RowCountChanged();
     emit RowAppended(row);

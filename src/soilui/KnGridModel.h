@@ -109,6 +109,8 @@ public:
   const TKGridCell& Cell(int col, int row) const;
   QString CellText(int col, int row) const;
   void SetCellText(int col, int row, const QString& text);
+  // SetCellText unless the cell holds Text already; True when it did not.
+  bool ChangeCellText(int col, int row, const QString& text);
   bool CellChecked(int col, int row) const;
   void SetCellChecked(int col, int row, bool checked);
   TColor CellColor(int col, int row) const;
@@ -119,6 +121,14 @@ public:
 
   // Grows with every change of a cell or of the rows and columns: equal counts mean equal grids.
   quint64 ChangeCount() const { return FChangeCount; }
+  // A number of row Row's cells as they stand: it changes with any change of a cell of the
+  // row (a write through Cell() included) and of the columns, and stays with the row when rows
+  // are inserted or deleted around it. No two rows share one, and none comes back.
+  quint64 RowStamp(int row) const;
+  // A column of row labels (the row numbers): its changes leave the rows' stamps as they are.
+  // 0: none.
+  int LabelColumn() const { return FLabelColumn; }
+  void SetLabelColumn(int col) { FLabelColumn = col; }
 
   // Many cell changes in a row: the view hears of them once, when the last EndUpdate ends.
   void BeginUpdate() { ++FUpdating; }
@@ -149,15 +159,23 @@ signals:
   void RowCountChanged();
 
 private:
+  struct TRow
+  {
+    std::vector<TKGridCell> Cells;
+    quint64 Stamp = 0;
+  };
+  TRow NewRow();
+  TKGridCell& CellAt(int col, int row);
   void EmitCellChanged(int col, int row);
 
   int FCols = 0;
-  std::vector<std::vector<TKGridCell>> FCells;
+  std::vector<TRow> FCells;
   std::vector<TKGridColumn> FColumns;
   bool FAppendRow = false;
   QString FPreviousEditText;
   int FUpdating = 0;
   quint64 FChangeCount = 0;
+  int FLabelColumn = 0;
 };
 
 // BeginUpdate for a scope, EndUpdate on every path out.

@@ -65,6 +65,14 @@ QString ParameterHeading(const QString& name)
   return caption + u'\r' + parameters.GetUnitInBrackets(name, InterfaceLanguage);
 }
 
+// A soil like Source, number included, without a definition of its own yet.
+std::unique_ptr<TKSoil> CopyOfSoil(const TKSoil& source)
+{
+  auto soil = std::make_unique<TKSoil>(&source);
+  soil->SetId(source.Id());
+  return soil;
+}
+
 } // namespace
 
 TKSoilTableController::TKSoilTableController()
@@ -175,6 +183,24 @@ void TKSoilTableController::ApplySoilModelFilter()
   FitNameColumns();
 }
 
+void TKSoilTableController::PruneRowSoils()
+{
+  if (FRowSoilsSeparator != DecimalSeparator())
+  {
+    FRowSoils.clear();
+    FRowSoilsSeparator = DecimalSeparator();
+    return;
+  }
+  if (FRowSoils.size() <= size_t(Grid().Rows()))
+    return;
+  std::unordered_map<quint64, TRowSoils> current;
+  current.reserve(size_t(Grid().Rows()));
+  for (int row = 1; row <= Grid().Rows(); ++row)
+    if (const auto it = FRowSoils.find(Grid().RowStamp(row)); it != FRowSoils.end())
+      current.insert(*it);
+  FRowSoils = std::move(current);
+}
+
 bool TKSoilTableController::GridMatchesList() const
 {
   return SoilList && FMatchedList == SoilList && FMatchedListCount == SoilList->Count() &&
@@ -219,6 +245,8 @@ void TKSoilTableController::UpdateColumnVisibility()
 void TKSoilTableController::SetupColumns()
 {
   FColumnParameters = ShownNames(FSoilDefinition, HideHiddenParameters);
+  // Rows encode soils by these columns from now on.
+  FRowSoils.clear();
   const TKSoilParameters& parameters = GlobalSoilParameters();
   FParameterColumns.clear();
   for (const QString& name : FColumnParameters)
@@ -440,37 +468,39 @@ double TKSoilTableController::GetParameterCellValue(int row, int col, const QStr
   return CellValueOf(MakeParameterColumn(name), row, col);
 }
 
-void TKSoilTableController::SetCellOf(const TParameterColumn& column, int col, int row, double value)
+bool TKSoilTableController::SetCellOf(const TParameterColumn& column, int col, int row, double value)
 {
   TKGridModel& grid = Grid();
   if (col == FColorColumn)
   {
-    grid.SetCellColor(col, row, TColor(uint32_t(TruncToInt(value))));
-    return;
+    const TColor color = TColor(uint32_t(TruncToInt(value)));
+    if (grid.CellColor(col, row) == color)
+      return false;
+    grid.SetCellColor(col, row, color);
+    return true;
   }
   switch (column.Kind)
   {
   case ParameterKindFixed:
   case ParameterKindExponent:
   case ParameterKindGeneral:
-    grid.SetCellText(col, row,
-                     TKParameters::FormatValueOfKind(column.Kind, column.Width, column.Decimals, value, DecimalSeparator()));
-    break;
+    return grid.ChangeCellText(
+      col, row, TKParameters::FormatValueOfKind(column.Kind, column.Width, column.Decimals, value, DecimalSeparator()));
   case ParameterKindBoolean:
+    if (grid.CellChecked(col, row) == (value > 0))
+      return false;
     grid.SetCellChecked(col, row, value > 0);
-    break;
+    return true;
   case ParameterKindSet:
   {
     const TKComboList& combo = grid.Column(col).Combo;
     const int index = int(combo.Codes.indexOf(QString::number(TruncToInt(value))));
-    grid.SetCellText(col, row, index >= 0 ? combo.Captions[index] : QString());
-    break;
+    return grid.ChangeCellText(col, row, index >= 0 ? combo.Captions[index] : QString());
   }
   case ParameterKindInteger:
-    grid.SetCellText(col, row, QString::number(TruncToInt(value)));
-    break;
+    return grid.ChangeCellText(col, row, QString::number(TruncToInt(value)));
   default:
-    break; // other texts have no cell encoding
+    return false; // other texts have no cell encoding
   }
 }
 
@@ -512,8 +542,10 @@ double TKSoilTableController::CellValueOf(const TParameterColumn& column, int ro
   }
 }
 
-void TKSoilTableController::SoilToRow(const TKSoil& soil, int row)
+bool TKSoilTableController::SoilToRow(const TKSoil& soil, int row)
 {
+  TKGridModel& grid = Grid();
+  bool changed = false;
   for (size_t i = 0; i < FParameterColumns.size(); ++i)
   {
     const TParameterColumn& column = FParameterColumns[i];
@@ -521,20 +553,21 @@ void TKSoilTableController::SoilToRow(const TKSoil& soil, int row)
     switch (column.Role)
     {
     case TColumnRole::Name:
-      Grid().SetCellText(col, row, soil.Name());
-      Grid().SetCellText(SoilIdentifierColumn, row, QString::number(soil.Id()));
+      changed |= grid.ChangeCellText(col, row, soil.Name());
+      changed |= grid.ChangeCellText(SoilIdentifierColumn, row, QString::number(soil.Id()));
       break;
     case TColumnRole::StressTable:
-      Grid().SetCellText(col, row, soil.StressTableName());
+      changed |= grid.ChangeCellText(col, row, soil.StressTableName());
       break;
     case TColumnRole::BondStressTable:
-      Grid().SetCellText(col, row, soil.BondStressTableName());
+      changed |= grid.ChangeCellText(col, row, soil.BondStressTableName());
       break;
     default:
-      SetCellOf(column, col, row, SoilValueOf(soil, column));
+      changed |= SetCellOf(column, col, row, SoilValueOf(soil, column));
       break;
     }
   }
+  return changed;
 }
 
 void TKSoilTableController::RowToSoil(TKSoil& soil, int row) const
@@ -583,10 +616,29 @@ void TKSoilTableController::FillGrid()
   const int defaultIndex = SoilList->IndexOfName(TKSoilList::DefaultSoilName());
   FHasDefaultSoil = defaultIndex >= 0;
   Grid().SetRows(SoilList->Count() - (FHasDefaultSoil ? 1 : 0));
+  PruneRowSoils();
+  // A row that shows its soil already keeps its cells; the others get the cells that differ.
+  std::unordered_map<quint64, TRowSoils> known;
+  known.reserve(size_t(Grid().Rows()));
   int row = 0;
   for (int i = 0; i < SoilList->Count(); ++i)
-    if (i != defaultIndex)
-      SoilToRow(*SoilList->GetSoil(i), ++row);
+  {
+    if (i == defaultIndex)
+      continue;
+    const TKSoil& soil = *SoilList->GetSoil(i);
+    ++row;
+    TRowSoils rowSoils;
+    if (const auto it = FRowSoils.find(Grid().RowStamp(row)); it != FRowSoils.end())
+      rowSoils = it->second;
+    if (!rowSoils.Shown || !rowSoils.Shown->HasSameData(soil))
+    {
+      if (SoilToRow(soil, row))
+        rowSoils.Stored.reset();
+      rowSoils.Shown = CopyOfSoil(soil);
+    }
+    known.emplace(Grid().RowStamp(row), std::move(rowSoils));
+  }
+  FRowSoils = std::move(known);
   NumberRows();
   MarkGridMatchesList();
 }
@@ -597,12 +649,20 @@ void TKSoilTableController::StoreGrid()
   if (!SoilList)
     return;
   // Every row is converted before the list changes: a bad cell leaves the list as it was.
+  // A row converted before, and not changed since, gives a copy of that soil.
+  PruneRowSoils();
   std::vector<std::unique_ptr<TKSoil>> soils;
+  soils.reserve(size_t(Grid().Rows()));
   for (int row = 1; row <= Grid().Rows(); ++row)
   {
-    auto soil = std::make_unique<TKSoil>();
-    RowToSoil(*soil, row);
-    soils.push_back(std::move(soil));
+    TRowSoils& rowSoils = FRowSoils[Grid().RowStamp(row)];
+    if (!rowSoils.Stored)
+    {
+      auto stored = std::make_shared<TKSoil>();
+      RowToSoil(*stored, row);
+      rowSoils.Stored = std::move(stored);
+    }
+    soils.push_back(CopyOfSoil(*rowSoils.Stored));
   }
   // The default material keeps its values and number unless a row took its name.
   std::unique_ptr<TKSoil> defaultSoil;

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TKSoil;
@@ -100,7 +101,8 @@ public:
   void AdjustHeadings();
   void FitNameColumns();
   void FillStressCurveCombo(const TKStressCurveList* list);
-  void SoilToRow(const TKSoil& soil, int row);
+  // Writes the cells of Row that differ from Soil's; True when any did.
+  bool SoilToRow(const TKSoil& soil, int row);
   void RowToSoil(TKSoil& soil, int row) const;
   void SetParameterCell(int col, int row, const QString& name, double value);
   // The value of a parameter cell as the soil takes it. An empty numeric cell reads as the
@@ -152,7 +154,7 @@ private:
   // The column of data column Col when it holds parameter Name; nullptr otherwise.
   const TParameterColumn* ParameterColumnInfo(int col, const QString& name) const;
   TParameterColumn MakeParameterColumn(const QString& name) const;
-  void SetCellOf(const TParameterColumn& column, int col, int row, double value);
+  bool SetCellOf(const TParameterColumn& column, int col, int row, double value);
   double CellValueOf(const TParameterColumn& column, int row, int col) const;
   static double SoilValueOf(const TKSoil& soil, const TParameterColumn& column);
   static void SetSoilValueOf(TKSoil& soil, const TParameterColumn& column, double value);
@@ -160,6 +162,20 @@ private:
   // The grid and the list agree: nothing changed in the grid since it was filled or stored.
   bool GridMatchesList() const;
   void MarkGridMatchesList();
+
+  // What is known of a grid row as its cells stand, by the row's stamp: the soil whose cells
+  // it shows (written by a fill) and the soil a store makes of it. A store converts only rows
+  // without the latter; a fill rewrites only rows that show another soil.
+  struct TRowSoils
+  {
+    std::shared_ptr<const TKSoil> Shown;
+    std::shared_ptr<const TKSoil> Stored;
+  };
+  // Forgets what is known of rows whose stamps no row has any more, and everything when the
+  // cells would encode soils otherwise than when it was learnt.
+  void PruneRowSoils();
+  std::unordered_map<quint64, TRowSoils> FRowSoils;
+  QChar FRowSoilsSeparator;
 
   std::vector<TParameterColumn> FParameterColumns;
   quint64 FMatchedChangeCount = 0;

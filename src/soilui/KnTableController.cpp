@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace
@@ -316,7 +317,7 @@ void TKTableController::CopyRowCells(int fromRow, int toRow)
 {
   for (int col = FirstDataCol(); col <= FGrid.Cols(); ++col)
   {
-    const TKGridCell& from = FGrid.Cell(col, fromRow);
+    const TKGridCell& from = std::as_const(FGrid).Cell(col, fromRow);
     FGrid.SetCellText(col, toRow, from.Text);
     FGrid.SetCellChecked(col, toRow, from.Checked);
   }
@@ -402,6 +403,7 @@ void TKTableController::ArrangeMainPanel()
 
 void TKTableController::NumberRows()
 {
+  FGrid.SetLabelColumn(ShowRowNumbers ? 1 : 0);
   if (!ShowRowNumbers || FPasting || FGrid.Cols() < 1)
     return;
   for (int row = 1; row <= FGrid.Rows(); ++row)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 
@@ -40,15 +43,62 @@ protected:
         return row;
     return -1;
   }
-  QString ListText()
+  QString ListText() { return ListTextOf(List); }
+  static QString ListTextOf(TKSoilList& list)
   {
     QStringList lines;
     int version = SoilTextCurrentVersion;
-    List.SaveToStrings(lines, version);
+    list.SaveToStrings(lines, version);
     QStringList ids;
-    for (int i = 0; i < List.Count(); ++i)
-      ids << QString::number(List.GetSoil(i)->Id());
+    for (int i = 0; i < list.Count(); ++i)
+      ids << QString::number(list.GetSoil(i)->Id());
     return lines.join(u'\n') + ids.join(u',');
+  }
+  // Every cell of a table's data columns.
+  static QString GridText(const TKSoilTableController& table)
+  {
+    const TKGridModel& grid = table.Grid();
+    QStringList cells;
+    for (int row = 1; row <= grid.Rows(); ++row)
+      for (int col = SoilIdentifierColumn; col <= grid.Cols(); ++col)
+        cells << QStringLiteral("%1|%2|%3").arg(grid.CellText(col, row)).arg(grid.CellChecked(col, row)).arg(grid.CellColor(col, row));
+    return cells.join(u'\n');
+  }
+  // Stores the grid as it stands into List by a table that never saw these rows, and sorts
+  // List by name, as a refill leaves it.
+  void FullStore(TKSoilList& list)
+  {
+    list.SetDefinition(&Definition);
+    TKSoilTableController fresh;
+    fresh.SoilList = &list;
+    fresh.Initialize();
+    const TKGridModel& grid = Table.Grid();
+    fresh.Grid().SetRows(grid.Rows());
+    for (int row = 1; row <= grid.Rows(); ++row)
+      for (int col = SoilIdentifierColumn; col <= grid.Cols(); ++col)
+      {
+        fresh.Grid().SetCellText(col, row, grid.CellText(col, row));
+        fresh.Grid().SetCellChecked(col, row, grid.CellChecked(col, row));
+        fresh.Grid().SetCellColor(col, row, grid.CellColor(col, row));
+      }
+    fresh.StoreGrid();
+    list.SortByName();
+  }
+  // Every value of the two lists, to the last bit.
+  static void ExpectSameSoils(const TKSoilList& actual, const TKSoilList& expected)
+  {
+    ASSERT_EQ(actual.Count(), expected.Count());
+    for (int i = 0; i < actual.Count(); ++i)
+      EXPECT_TRUE(actual.GetSoil(i)->HasSameData(*expected.GetSoil(i))) << expected.GetSoil(i)->Name().toStdString();
+  }
+  // The cells a fill of the list gives, by a table that never saw its rows.
+  QString FullFillText()
+  {
+    TKSoilTableController fresh;
+    fresh.SoilList = &List;
+    fresh.Initialize();
+    fresh.FillGrid();
+    return GridText(fresh);
   }
   QStringList Names() const
   {
@@ -184,6 +234,97 @@ TEST_F(KnSoilTableController, WholeRowsCopyAsOneSoilCollection)
   Table.SetSelection({{}, {}, {visibleName, 1, visibleName, 2}});
   Table.CopySelection(false);
   EXPECT_EQ(Clipboard.Text(), QStringLiteral("Clay\r\nPeat\r\n"));
+}
+
+TEST_F(KnSoilTableController, EverySwitchAfterAChangeStoresAndShowsWhatAFullStoreAndFillWould)
+{
+  AddSoil(QStringLiteral("Loam"), 13, 18.004); // more decimals than its cells show
+  Table.FillGrid(); // Clay, Loam, Peat, Sand
+  const int gamDry = Col("SoilGamDry");
+  const int visibleGamDry = Table.DataColToVisibleCol(gamDry);
+  const auto setGamDry = [&](int row, const char* text) { Table.Grid().SetCellText(gamDry, row, QLatin1String(text)); };
+  struct TStep
+  {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const std::vector<TStep> steps = {
+    {"an edit of row 1", [&] { setGamDry(1, "12.5"); }},
+    {"another edit of row 1", [&] { setGamDry(1, "12.75"); }},
+    {"an edit of row 4", [&] { setGamDry(4, "19"); }},
+    {"a value with more decimals than shown", [&] { setGamDry(2, "14.126"); }},
+    {"an edit of the row just rewritten", [&] { setGamDry(3, "7"); }},
+    {"a paste over two rows",
+     [&] {
+       Clipboard.SetText(QStringLiteral("15\r\n16\r\n"));
+       Table.SetSelection({{}, {}, {visibleGamDry, 2, visibleGamDry, 2}});
+       Table.Paste();
+       Table.SetSelection({});
+     }},
+    {"an inserted row",
+     [&] {
+       Table.SetCurrentCell(Table.NameColumn, 2);
+       Table.InsertRow();
+     }},
+    {"a deleted row",
+     [&] {
+       Table.SetCurrentCell(Table.NameColumn, 1);
+       Table.DeleteRows();
+     }},
+    {"a rename that moves a row up", [&] { Table.Grid().SetCellText(Table.NameColumn, Table.Grid().Rows(), QStringLiteral("Aaa")); }},
+    {"an edit of the moved rows", [&] { setGamDry(2, "8"); }},
+    {"pasted soils", [&] {
+       Clipboard.SetText(Table.DragRow(3));
+       Table.Paste();
+     }}};
+  bool all = false;
+  for (const TStep& step : steps)
+  {
+    SCOPED_TRACE(step.What);
+    step.Do();
+    TKSoilList stored;
+    FullStore(stored);
+    all = !all;
+    Table.SelectFilter(FilterItemOf(all ? SoilModuleAll : ModelWithoutStressTables));
+    ExpectSameSoils(List, stored);
+    stored.FreeItems();
+    EXPECT_EQ(GridText(Table), FullFillText());
+  }
+  EXPECT_EQ(List.FindSoil(QStringLiteral("Aaa"))->GamDry(), 19.0);
+}
+
+TEST_F(KnSoilTableController, AnEditedRowIsStoredAndEveryRowRoundedToItsCells)
+{
+  AddSoil(QStringLiteral("Loam"), 13, 18.004);
+  Table.FillGrid(); // Clay, Loam, Peat, Sand
+  const int gamDry = Col("SoilGamDry");
+  for (const char* text : {"13", "12.5", "13"})
+  {
+    Table.Grid().SetCellText(gamDry, 3, QLatin1String(text));
+    Table.SelectFilter(FilterItemOf(ModelWithoutStressTables));
+    Table.SelectFilter(FilterItemOf(SoilModuleAll));
+    EXPECT_EQ(List.FindSoil(QStringLiteral("Peat"))->GamDry(), QString(QLatin1String(text)).toDouble());
+    EXPECT_EQ(List.FindSoil(QStringLiteral("Loam"))->GamDry(), 18.0);
+    EXPECT_EQ(List.FindSoil(QStringLiteral("Clay"))->GamDry(), 14.0);
+  }
+}
+
+TEST_F(KnSoilTableController, AFailedSwitchLeavesTheListAsItWasAndTheNextStoresEveryChange)
+{
+  const int gamDry = Col("SoilGamDry");
+  Table.Grid().SetCellText(gamDry, 1, QStringLiteral("13"));
+  Table.SelectFilter(FilterItemOf(ModelWithoutStressTables));
+  Table.Grid().SetCellText(gamDry, 2, QStringLiteral("10"));
+  Table.Grid().SetCellText(gamDry, 3, QStringLiteral("x"));
+  const QString before = ListText();
+  EXPECT_THROW(Table.SelectFilter(FilterItemOf(ModelWithStressTables)), EKTableError);
+  EXPECT_EQ(ListText(), before);
+
+  Table.Grid().SetCellText(gamDry, 3, QStringLiteral("20"));
+  Table.SelectFilter(FilterItemOf(ModelWithStressTables));
+  EXPECT_EQ(List.FindSoil(QStringLiteral("Clay"))->GamDry(), 13.0);
+  EXPECT_EQ(List.FindSoil(QStringLiteral("Peat"))->GamDry(), 10.0);
+  EXPECT_EQ(List.FindSoil(QStringLiteral("Sand"))->GamDry(), 20.0);
 }
 
 TEST_F(KnSoilTableController, TheFilterShowsTheColumnsOfOneModel)

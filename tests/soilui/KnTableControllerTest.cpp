@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace
 {
@@ -417,4 +418,51 @@ TEST(KnTableColumns, AParameterGivesTheColumnItsKindRangeAndFlags)
   EXPECT_EQ(table.Grid().Column(6).MaxLength, 25);
   EXPECT_EQ(table.Grid().Column(6).ButtonType, TKButtonType::Default);
   EXPECT_EQ(table.Grid().Column(6).MaskName, QString());
+}
+
+TEST(KnGridModelRowStamp, ChangesWithTheRowsOwnCellsOnlyAndTravelsWithTheRow)
+{
+  TKGridModel grid;
+  grid.SetCols(3);
+  grid.SetRows(3);
+  grid.SetLabelColumn(1);
+  const auto stamps = [&] {
+    std::vector<quint64> result;
+    for (int row = 1; row <= grid.Rows(); ++row)
+      result.push_back(grid.RowStamp(row));
+    return result;
+  };
+  std::vector<quint64> before = stamps();
+  EXPECT_NE(before[0], before[1]);
+
+  grid.SetCellText(2, 2, QStringLiteral("x"));
+  grid.SetCellText(1, 3, QStringLiteral("3")); // a row label
+  std::vector<quint64> after = stamps();
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_NE(after[1], before[1]);
+  EXPECT_EQ(after[2], before[2]);
+
+  // Writes of every kind, and a write through the cell itself, count.
+  before = after;
+  grid.SetCellChecked(3, 1, true);
+  grid.SetCellColor(2, 2, 0x0000FF);
+  grid.Cell(2, 3).Text = QStringLiteral("y");
+  after = stamps();
+  for (size_t i = 0; i < after.size(); ++i)
+    EXPECT_NE(after[i], before[i]) << i;
+
+  // Inserted rows are new; deleted rows take their stamps along; the others keep theirs.
+  before = after;
+  grid.InsertRows(2, 1);
+  grid.DeleteRow(1);
+  after = stamps();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_TRUE(std::find(before.begin(), before.end(), after[0]) == before.end());
+  EXPECT_EQ(after[1], before[1]);
+  EXPECT_EQ(after[2], before[2]);
+
+  grid.SetCols(4);
+  for (size_t i = 0; i < after.size(); ++i)
+    EXPECT_NE(grid.RowStamp(int(i) + 1), after[i]) << i;
+  EXPECT_THROW(grid.RowStamp(4), EListError);
 }
