@@ -696,6 +696,7 @@ void TKMainForm::closeEvent(QCloseEvent* event)
     if (CanCloseProject())
     {
       ClearProjectData();
+      FClosing = true;
       event->accept();
       return;
     }

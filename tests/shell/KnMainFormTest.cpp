@@ -114,6 +114,8 @@ protected:
     CreateGlobalProjectSettings();
     CreateGlobalHelpFileFor(FDir.filePath(QStringLiteral("nohelp")));
     Form.reset(TKForm::CreateForm<TFakeProductForm>());
+    // These tests are about the project window, not the agreement shown after start-up.
+    GlobalProgramSettings().SetEulaAccepted(true);
   }
   void TearDown() override
   {
