@@ -29,21 +29,10 @@ private:
   QString FSaved;
 };
 
-QString WithoutTrailingSlash(QString folder)
-{
-  while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-    folder.chop(1);
-  return folder;
-}
-
 // Name with its last extension replaced by Ext (".error.log", ".err").
 QString WithExtension(const QString& fileName, const QString& ext)
 {
-  const QFileInfo info(fileName);
-  const QString name = info.fileName();
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  const QString base = dot > 0 ? name.left(dot) : name;
-  return QDir(info.path()).filePath(base + ext);
+  return RemoveFileExtension(fileName) + ext;
 }
 
 // A name without folder part is taken in the current folder.
@@ -83,7 +72,7 @@ void TKBatchRunner::RunBatch(const QString& argument)
 
 void TKBatchRunner::RunBatchOnFolder(const QString& folder)
 {
-  QString root = WithoutTrailingSlash(folder);
+  QString root = ExcludeTrailingSeparator(folder);
   bool recursive = true;
   if (root.isEmpty())
   {
@@ -92,7 +81,7 @@ void TKBatchRunner::RunBatchOnFolder(const QString& folder)
       FCancelled = true;
       return;
     }
-    root = WithoutTrailingSlash(root);
+    root = ExcludeTrailingSeparator(root);
   }
   RunBatchLoop(root, QStringLiteral("*.") + DefaultExt, QLatin1String(BatchLogFileName), recursive);
 }
@@ -167,7 +156,7 @@ void TKBatchRunner::ProcessSingleBatchFile(const QString& fileName)
 void TKBatchRunner::RunLoop(const QString& folder, const TMatcher& matches, const QString& logFile, bool recursive)
 {
   const TKCurrentFolderGuard restore;
-  if (!QDir::setCurrent(WithoutTrailingSlash(folder)))
+  if (!QDir::setCurrent(ExcludeTrailingSeparator(folder)))
     return;
   const QString root = QDir::currentPath();
   QStringList folders;

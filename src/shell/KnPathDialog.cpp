@@ -1,6 +1,7 @@
 #include "KnPathDialog.h"
 
 #include "KnErrors.h"
+#include "KnFileUtils.h"
 #include "KnMessageDlg.h"
 #include "KnModalRunner.h"
 
@@ -27,12 +28,6 @@ void ShowingErrors(F&& handler)
   }
 }
 
-QString WithoutTrailingSlash(QString folder)
-{
-  while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-    folder.chop(1);
-  return folder;
-}
 } // namespace
 
 TPathDialog::TPathDialog(QObject* owner)
@@ -44,7 +39,7 @@ TPathDialog::~TPathDialog() = default;
 
 void TPathDialog::SetDirectory(const QString& value)
 {
-  FDirectory = value.isEmpty() ? QDir::currentPath() : WithoutTrailingSlash(value);
+  FDirectory = value.isEmpty() ? QDir::currentPath() : ExcludeTrailingSeparator(value);
   if (FDialog)
     FDialog->setDirectory(FDirectory);
 }
@@ -94,7 +89,7 @@ bool TPathDialog::Execute()
     ShowingErrors([this] { OnShow(*this); });
   const bool accepted = ModalRunner().RunDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   if (accepted)
-    FDirectory = WithoutTrailingSlash(dialog.selectedFiles().first());
+    FDirectory = ExcludeTrailingSeparator(dialog.selectedFiles().first());
   FDialog = nullptr;
   FStatusLabel = nullptr;
   return accepted;

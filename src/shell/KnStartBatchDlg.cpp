@@ -1,5 +1,6 @@
 #include "KnStartBatchDlg.h"
 
+#include "KnFileUtils.h"
 #include "KnMessageDlg.h"
 #include "KnPathDialog.h"
 #include "KnProgramSettings.h"
@@ -21,12 +22,6 @@ constexpr TSL SSelectBatchFolder = {
   {"Selecteer map voor batchverwerking", "Select folder for batch processing", "Select folder for batch processing",
    "Sélectionnez le répertoire pour le traitement par lots", "Select folder for batch processing"}};
 
-QString WithoutTrailingSlash(QString folder)
-{
-  while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-    folder.chop(1);
-  return folder;
-}
 } // namespace
 
 TKStartBatchDlg::TKStartBatchDlg(QWidget* parent)
@@ -94,7 +89,7 @@ void TKStartBatchDlg::BrowseButtonClick()
   auto* browser = new TPathDialog(this);
   browser->RootItem = TRootItem::riDesktop;
   browser->Title = LangText(SSelectBatchFolder);
-  browser->SetDirectory(WithoutTrailingSlash(FDirectoryComboBox->currentText()));
+  browser->SetDirectory(ExcludeTrailingSeparator(FDirectoryComboBox->currentText()));
   if (browser->Execute())
     FDirectoryComboBox->setEditText(browser->Directory());
   browser->deleteLater();
@@ -113,7 +108,7 @@ QStringList TKStartBatchDlg::RememberFolder(QStringList folders, const QString& 
 void TKStartBatchDlg::OkButtonClick()
 {
   const QString text = FDirectoryComboBox->currentText();
-  const QString folder = WithoutTrailingSlash(text);
+  const QString folder = ExcludeTrailingSeparator(text);
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
   {
     ShowCenteredMessageDlg(QStringLiteral("Folder '%1' does not exist.").arg(text), TKMsgDlgType::Error,
