@@ -3,6 +3,7 @@
 
 #include "KnApplication.h"
 #include "KnBatchRunner.h"
+#include "KnCompanyData.h"
 #include "KnFileDialogs.h"
 #include "KnGlobals.h"
 #include "KnHelpFile.h"
@@ -308,4 +309,23 @@ TEST_F(MainFormStartup, ClosingKeepsTheWindowsPlaceAndDestroyingSavesTheSettings
   EXPECT_NE(TKMainForm::MainFormCursor(-93).shape(), Qt::ArrowCursor);
   Form.reset();
   EXPECT_EQ(TKMainForm::MainFormCursor(-93).shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MainFormStartup, AnUnreadableCompanyLogoIsShownAsInformationAndStartUpGoesOn)
+{
+  const QString notAPicture = Make(QStringLiteral("logo.png"));
+  QFile ini(Path(QStringLiteral("CompanyData.set")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write(QStringLiteral("[Company Data]\r\nName1=Acme\r\nLogoFileName=%1\r\n").arg(notAPicture).toUtf8());
+  ini.close();
+  AppGlobals().SetCompanyDataIniFile(ini.fileName());
+  CreateGlobalCompanyData();
+  Create();
+  Form->show();
+  TKApplication::ProcessMessages();
+  FreeGlobalCompanyData();
+  ASSERT_GE(Responder.Requests().size(), 1u);
+  EXPECT_EQ(Responder.Requests()[0].DlgType, TKMsgDlgType::Information);
+  EXPECT_TRUE(Responder.Requests()[0].Msg.contains(notAPicture));
+  EXPECT_EQ(Form->Log, QStringList({"AfterCreate", "FormReady", "AfterShow"}));
 }
