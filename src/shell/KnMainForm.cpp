@@ -51,6 +51,8 @@
 
 namespace
 {
+QPointer<QObject> GImagesForm;
+
 // The file names of messages are quoted as everywhere in the program's messages.
 QString QuotedFileName(const QString& name)
 {
@@ -93,6 +95,11 @@ TKMainForm::TKMainForm(QWidget* parent)
   FFileDialogs->Save.Filter = FFileDialogs->Open.Filter;
   BuildProjectMenus();
   BuildProjectToolButtons();
+}
+
+QObject* GlobalImagesForm()
+{
+  return GImagesForm;
 }
 
 TKMainForm::~TKMainForm()
@@ -151,10 +158,11 @@ void TKMainForm::FormCreate()
     const QRect work = area ? area->availableGeometry() : QRect(0, 0, 1024, 768);
     GlobalProgramSettings().Load(work.width(), work.height(), work.left(), work.top());
   }
-  if (!FImagesForm)
+  if (!GImagesForm)
   {
     FImagesForm = new QObject(this);
     FImagesForm->setObjectName(QStringLiteral("ImagesForm"));
+    GImagesForm = FImagesForm;
   }
   FHeading->AcceptedNames().append(CurrentProductName());
   LoadMRU();

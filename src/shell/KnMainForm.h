@@ -174,7 +174,7 @@ public:
   // when the number is not registered.
   static QCursor MainFormCursor(int number);
   TKHeading& Heading() { return *FHeading; }
-  // Holds the program's pictures for the windows that show them.
+  // Holds the program's pictures for the windows that show them (GlobalImagesForm).
   QObject* ImagesForm() const { return FImagesForm; }
 
   // --- Overrides ------------------------------------------------------------------------------------------
@@ -275,3 +275,7 @@ private:
   QAction* FWindowMenuSeparator = nullptr;
   QList<QAction*> FWindowItems;
 };
+
+// The holder of the program's pictures, made by the first main window and released with it;
+// nullptr before and after.
+QObject* GlobalImagesForm();

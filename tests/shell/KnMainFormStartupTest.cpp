@@ -329,3 +329,12 @@ TEST_F(MainFormStartup, AnUnreadableCompanyLogoIsShownAsInformationAndStartUpGoe
   EXPECT_TRUE(Responder.Requests()[0].Msg.contains(notAPicture));
   EXPECT_EQ(Form->Log, QStringList({"AfterCreate", "FormReady", "AfterShow"}));
 }
+
+TEST_F(MainFormStartup, TheFirstMainWindowMakesTheImagesFormAndReleasesIt)
+{
+  EXPECT_EQ(GlobalImagesForm(), nullptr);
+  Create();
+  EXPECT_EQ(GlobalImagesForm(), Form->ImagesForm());
+  Form.reset();
+  EXPECT_EQ(GlobalImagesForm(), nullptr);
+}
