@@ -71,6 +71,14 @@ QString IncludeTrailingSeparator(const QString& folder)
   return folder + u'/';
 }
 
+QString ExcludeTrailingSeparator(const QString& folder)
+{
+  QString result = folder;
+  while (result.size() > 1 && result.endsWith(u'/'))
+    result.chop(1);
+  return result;
+}
+
 // --- Input-file header -------------------------------------------------------------------------
 
 void WriteInputFileHeader(TKTextWriter& f, const QString& fileName, const QString& title,

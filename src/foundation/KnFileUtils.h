@@ -136,3 +136,5 @@ QString ExtractFileExtension(const QString& fileName);
 QString RemoveFileExtension(const QString& fileName);
 // Folder with a trailing '/' (unchanged when empty).
 QString IncludeTrailingSeparator(const QString& folder);
+// Folder without trailing '/'; the root folder stays "/".
+QString ExcludeTrailingSeparator(const QString& folder);

@@ -1,5 +1,18 @@
 #include "KnMainForm.h"
 
+#include "KnBatchRunner.h"
+#include "KnCommandLine.h"
+#include "KnCompanyData.h"
+#include "KnEulaForm.h"
+#include "KnFormatSettings.h"
+#include "KnHeading.h"
+#include "KnLauncher.h"
+#include "KnLogging.h"
+#include "KnModalRunner.h"
+#include "KnProgramStatusTextView.h"
+#include "KnSetUp.h"
+#include "KnStartBatchDlg.h"
+#include "LithovaVersion.h"
 #include "KnFileDialogs.h"
 #include "KnFileUtils.h"
 #include "KnGlobals.h"
@@ -13,9 +26,16 @@
 #include "KnProgramSettings.h"
 #include "KnProjectSettings.h"
 #include "KnUtils.h"
+#include "KnVersionInfo.h"
 #include "KnWinUtils.h"
 
+#include <QBitmap>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -24,12 +44,15 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
 
 namespace
 {
+QPointer<QObject> GImagesForm;
+
 // The file names of messages are quoted as everywhere in the program's messages.
 QString QuotedFileName(const QString& name)
 {
@@ -59,6 +82,8 @@ TKMainForm::TKMainForm(QWidget* parent)
   , FMRUList(std::make_unique<TKMruList>(CurrentProductName()))
   , FOwnExtensions(std::make_unique<TKOwnExtensions>())
   , FFileDialogs(std::make_unique<TKFileDialogs>())
+  , FBatchRunner(std::make_unique<TKBatchRunner>())
+  , FHeading(std::make_unique<TKHeading>())
 {
   setObjectName(QStringLiteral("MainForm"));
   SetHelpContext(100);
@@ -72,7 +97,22 @@ TKMainForm::TKMainForm(QWidget* parent)
   BuildProjectToolButtons();
 }
 
-TKMainForm::~TKMainForm() = default;
+QObject* GlobalImagesForm()
+{
+  return GImagesForm;
+}
+
+TKMainForm::~TKMainForm()
+{
+  try
+  {
+    FormDestroy();
+  }
+  catch (const std::exception& e)
+  {
+    ReportHandlerException(e);
+  }
+}
 
 void TKMainForm::SetFileDialogs(std::unique_ptr<TKFileDialogs> dialogs)
 {
@@ -89,16 +129,413 @@ QAction* TKMainForm::Item(const char* name) const
 void TKMainForm::FormCreate()
 {
   InitFields();
+  FFileDialogs->Open.InitialDir = QDir::currentPath();
+  FFileDialogs->Save.InitialDir = QDir::currentPath();
+  const bool batch = HasCommandLineSwitch(QStringLiteral("/b"));
+  SetIsBatch(batch);
+  // Whatever the start-up does, the agreement and the status text wait for the ready step.
+  HoldAfterShow();
+  if (HasGlobalSetUp())
+  {
+    TKSetUp& setUp = GlobalSetUp();
+    QPointer<TKMainForm> self(this);
+    setUp.OnContinueQuestion = [self](TKSetUp& sender, const QString& msg) {
+      if (self)
+        self->HandleSetupErrorMessageContinueOption(sender, msg);
+    };
+    setUp.OnError = [self](TKSetUp&, const QString& msg) {
+      if (self)
+        self->HandleSetupDownloadSiteMessage(msg);
+    };
+    setUp.RunChecks();
+    setUp.CheckLanguageFile();
+  }
+  RegisterMainFormCursors();
+  TKApplication::ProcessMessages();
+  if (HasGlobalProgramSettings())
+  {
+    const QScreen* area = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect work = area ? area->availableGeometry() : QRect(0, 0, 1024, 768);
+    GlobalProgramSettings().Load(work.width(), work.height(), work.left(), work.top());
+  }
+  if (!GImagesForm)
+  {
+    FImagesForm = new QObject(this);
+    FImagesForm->setObjectName(QStringLiteral("ImagesForm"));
+    GImagesForm = FImagesForm;
+  }
+  FHeading->AcceptedNames().append(CurrentProductName());
   LoadMRU();
   UpdateMRUMenu();
   FReleaseKindText.clear();
-  const bool batch = IsBatch();
   TKCustomMainForm::FormCreate();
   SetIsBatch(batch);
   ApplyViewSettings();
+  if (!batch && HasGlobalProgramSettings())
+  {
+    // A working folder that no longer exists leaves the current folder as it is.
+    const QString folder = GlobalProgramSettings().WorkingDirectory();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+      QDir::setCurrent(folder);
+  }
   BuildFileExtensions();
+  QMetaObject::invokeMethod(
+    this, [this] { Guarded([this] { FormReady(); }); }, Qt::QueuedConnection);
   FClosing = false;
   setAcceptDrops(true);
+}
+
+void TKMainForm::FormShow()
+{
+  TKCustomMainForm::FormShow();
+  // A bad size switch is reported; the window is still placed and hooked up.
+  Guarded([this] { ApplyCommandLineSizeLimits(); });
+  UpdateProjectLabels();
+  PlaceWindow();
+  if (!FActiveFormConnection)
+    FActiveFormConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+      if (TKForm::FormOf(old) != TKForm::FormOf(now))
+        Guarded([this] { ActiveFormChanged(); });
+    });
+}
+
+void TKMainForm::PlaceWindow()
+{
+  const bool stored = HasGlobalProgramSettings() && GlobalProgramSettings().WindowWidth() > 200;
+  if (stored)
+  {
+    const TKProgramSettings& settings = GlobalProgramSettings();
+    setGeometry(settings.WindowLeft(), settings.WindowTop(), settings.WindowWidth(), settings.WindowHeight());
+    return;
+  }
+  if (const QScreen* area = screen())
+  {
+    const QRect full = area->geometry();
+    move(full.left() + (full.width() - width()) / 2, full.top() + (full.height() - height()) / 2);
+  }
+}
+
+void TKMainForm::ApplyCommandLineSizeLimits()
+{
+  const auto limit = [](const char* name) {
+    QString value;
+    if (!GetCommandLineValue(QLatin1String(name), value))
+      return -1;
+    const int size = StrToIntStrict(value);
+    if (size < 0)
+      throw ERangeError(QStringLiteral("Range check error: %1=%2").arg(QLatin1String(name), value));
+    return size;
+  };
+  const int width = limit("/MW");
+  if (width >= 0)
+    setMaximumWidth(width);
+  const int height = limit("/MH");
+  if (height >= 0)
+    setMaximumHeight(height);
+}
+
+void TKMainForm::FormClose()
+{
+  TKCustomMainForm::FormClose();
+  if (HasGlobalProgramSettings())
+  {
+    const QRect r = geometry();
+    GlobalProgramSettings().SetWindowRect(r.left(), r.top(), r.width(), r.height());
+  }
+}
+
+void TKMainForm::FormDestroy()
+{
+  if (HasGlobalProgramSettings())
+    GlobalProgramSettings().Save();
+  if (FActiveFormConnection)
+    disconnect(FActiveFormConnection);
+  SaveMRU();
+  // The Window menu keeps Tile, Cascade and Arrange All.
+  const QList<QAction*> entries = FWindowMenu->actions();
+  for (qsizetype i = 3; i < entries.size(); ++i)
+    FWindowMenu->removeAction(entries[i]);
+  delete FImagesForm;
+  FImagesForm = nullptr;
+  UnregisterMainFormCursors();
+}
+
+// --- Ready step ------------------------------------------------------------------------------------------
+
+void TKMainForm::FormReady()
+{
+  // The after-show runs once the ready step is over, on every path.
+  struct TRelease
+  {
+    TKMainForm* Form;
+    ~TRelease() { Form->ReleaseAfterShow(); }
+  } release{this};
+
+  SetDecimalSeparatorFromSystemLocale();
+  QString fileArg;
+  GetFileNameParam(fileArg);
+  if (IsBatch())
+  {
+    RunBatchReady(fileArg);
+    SetIsBatch(false);
+    return;
+  }
+  LoadStartupCompanyData();
+  SetReleaseKindText();
+  UpdateVersionLabel();
+  if (!fileArg.isEmpty())
+    OpenFileChecked(fileArg);
+  OpenStartupProject();
+  UpdateMenus();
+  UpdateCaption();
+  UpdateVersionLabel();
+  SetIsBatch(false);
+}
+
+void TKMainForm::RunBatchReady(const QString& fileArg)
+{
+  TKApplication* app = Application();
+  const TKLogging* logging = HasGlobalLogging() ? &GlobalLogging() : nullptr;
+  const auto log = [logging](const char* text) {
+    if (logging)
+      logging->Log(QLatin1String(text));
+  };
+  // Nobody may be asked anything while the window is hidden.
+  TKBatchMessageResponder batchResponder;
+  std::unique_ptr<TKMessageResponderGuard> responderGuard;
+  if (!MessageResponder())
+    responderGuard = std::make_unique<TKMessageResponderGuard>(&batchResponder);
+
+  FErrorLogFileName = InitialErrorLogFileName(fileArg, CurrentProductName());
+  if (!fileArg.isEmpty() && !QFileInfo::exists(fileArg))
+  {
+    ShowCenteredMessageDlg(LangText(SFileDoesNotExist).arg(QuotedFileName(fileArg)), TKMsgDlgType::Error,
+                           TKMsgButton::Abort, 0);
+    TKApplication::ProcessMessages();
+    if (app)
+      app->Terminate(BatchArgumentMissing);
+    return;
+  }
+  try
+  {
+    LoadStartupCompanyData();
+    SetReleaseKindText();
+    UpdateVersionLabel();
+    if (app)
+    {
+      QPointer<TKMainForm> self(this);
+      app->SetOnException([self](const std::exception& e) {
+        if (self)
+          self->LogExceptionToErrorLog(e);
+      });
+    }
+    RunBatch(fileArg);
+    log("TKMainForm.FormReady before terminate");
+    if (app)
+      app->Terminate(FBatchRunner->ExitCode());
+    TKApplication::ProcessMessages();
+    log("TKMainForm.FormReady after terminate");
+  }
+  catch (const std::exception& e)
+  {
+    LogExceptionToErrorLog(e);
+    log("TKMainForm.FormReady Exception");
+    if (app)
+      app->Terminate(BatchRunFailed);
+  }
+}
+
+void TKMainForm::LoadStartupCompanyData()
+{
+  if (!HasGlobalCompanyData())
+    return;
+  // Start-up goes on without the company's data; the user learns why.
+  try
+  {
+    GlobalCompanyData().Load();
+  }
+  catch (const EKError& e)
+  {
+    ShowInformationDlg(e.Message());
+  }
+}
+
+void TKMainForm::OpenStartupProject()
+{
+  if (!HasGlobalProgramSettings())
+    return;
+  const TKProgramSettings& settings = GlobalProgramSettings();
+  TKStartupProjectInput input;
+  input.ProjectOpen = FProjectOpen;
+  input.ProjectOnStartup = settings.ProjectOnStartup();
+  input.NewVersion = settings.NewVersion();
+  input.NewestMruEntry = FMRUList->Entry(0);
+  input.NewestMruExists = !input.NewestMruEntry.isEmpty() && QFileInfo::exists(input.NewestMruEntry);
+  input.WorkingDirectory = settings.WorkingDirectory();
+  input.ExamplesFolder = settings.GetExamplesFolder();
+  if (input.NewVersion && !input.NewestMruExists)
+  {
+    GetExampleFileName(input.ExampleFileName);
+    input.ExampleExists = !input.ExampleFileName.isEmpty() && QFileInfo::exists(input.ExampleFileName);
+  }
+  const TKStartupProjectChoice choice = ChooseStartupProject(input);
+  if (!choice.CurrentFolder.isEmpty() && QFileInfo(choice.CurrentFolder).isDir())
+    QDir::setCurrent(choice.CurrentFolder);
+  if (!choice.OpenDialogFolder.isEmpty())
+    FFileDialogs->Open.InitialDir = choice.OpenDialogFolder;
+  if (choice.Action == TKStartupAction::NewProject)
+    NewProject();
+  else if (choice.Action == TKStartupAction::OpenFile)
+    OpenFileChecked(choice.FileName);
+}
+
+void TKMainForm::AfterShow()
+{
+  TKCustomMainForm::AfterShow();
+  TKApplication* app = Application();
+  if (app && app->Terminated())
+    return;
+  if (HasGlobalProgramSettings() && !GlobalProgramSettings().EulaAccepted())
+  {
+    const bool accepted = ShowEulaDialog();
+    GlobalProgramSettings().SetEulaAccepted(accepted);
+    if (!accepted)
+    {
+      if (app)
+        app->Terminate();
+      return;
+    }
+  }
+  ShowProgramStatus();
+}
+
+bool TKMainForm::ShowEulaDialog()
+{
+  std::unique_ptr<TTKEulaForm> eula(TKForm::CreateForm<TTKEulaForm>(this));
+  return ModalRunner().RunDialog(*eula) == QDialog::Accepted;
+}
+
+QString TKMainForm::ProgramStatusFileName() const
+{
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Status.rtf"));
+}
+
+void TKMainForm::ShowProgramStatus()
+{
+  const QString fileName = ProgramStatusFileName();
+  if (!QFileInfo(fileName).isFile())
+    return;
+  std::unique_ptr<TKProgramStatusTextView> status(TKForm::CreateForm<TKProgramStatusTextView>(this));
+  status->StatusFileName = fileName;
+  ModalRunner().RunDialog(*status);
+}
+
+void TKMainForm::SetReleaseKindText()
+{
+  const TKVersionInfo running;
+  const TKVersionInfo& info = HasGlobalVersionInfo() ? GlobalVersionInfo() : running;
+  if (info.IsPreAlphaVersion())
+  {
+    FReleaseKindText = LangText(SPreAlphaVersion);
+    if (!IsBatch())
+      ShowCenteredMessageDlg(LangText(SPreAlphaWarning), TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+  }
+  if (info.IsAlphaVersion())
+  {
+    FReleaseKindText = LangText(SAlphaVersion);
+    if (!IsBatch())
+      ShowCenteredMessageDlg(LangText(SAlphaWarning), TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+  }
+  if (info.IsDevelopmentVersion())
+    FReleaseKindText = LangText(SDevelopmentVersion);
+}
+
+void TKMainForm::LogExceptionToErrorLog(const std::exception& e)
+{
+  try
+  {
+    AppendExceptionToErrorLog(FErrorLogFileName, e);
+  }
+  catch (const std::exception& failure)
+  {
+    // The log itself cannot be written: standard error is all that is left.
+    qWarning("%s", qPrintable(ExceptionMessage(failure)));
+  }
+}
+
+// --- Cursors ---------------------------------------------------------------------------------------------
+
+namespace
+{
+QHash<int, QCursor>& MainFormCursors()
+{
+  static QHash<int, QCursor> cursors;
+  return cursors;
+}
+
+// The drawing windows' cursors, drawn by the program: a small mark per action, hot spot in
+// the middle.
+QCursor DrawnCursor(int number)
+{
+  QPixmap picture(32, 32);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::black, 2));
+  const QPoint c(16, 16);
+  switch (number)
+  {
+    case -91: // put
+      p.drawLine(c.x() - 10, c.y(), c.x() + 10, c.y());
+      p.drawLine(c.x(), c.y() - 10, c.x(), c.y() + 10);
+      p.drawRect(c.x() - 3, c.y() - 3, 6, 6);
+      break;
+    case -92: // pointer
+      p.drawLine(c.x() - 10, c.y(), c.x() + 10, c.y());
+      p.drawLine(c.x(), c.y() - 10, c.x(), c.y() + 10);
+      break;
+    case -93: // pan
+      p.drawEllipse(c, 8, 8);
+      p.drawLine(c.x() - 12, c.y(), c.x() + 12, c.y());
+      p.drawLine(c.x(), c.y() - 12, c.x(), c.y() + 12);
+      break;
+    case -94: // zoom in
+    case -95: // zoom out
+      p.drawEllipse(c, 7, 7);
+      p.drawLine(c.x() - 4, c.y(), c.x() + 4, c.y());
+      if (number == -94)
+        p.drawLine(c.x(), c.y() - 4, c.x(), c.y() + 4);
+      p.drawLine(c.x() + 5, c.y() + 5, c.x() + 12, c.y() + 12);
+      break;
+    case -96: // nothing to put here
+      p.drawEllipse(c, 8, 8);
+      p.drawLine(c.x() - 6, c.y() + 6, c.x() + 6, c.y() - 6);
+      break;
+    default: // -97 distance
+      p.drawLine(c.x() - 12, c.y(), c.x() + 12, c.y());
+      p.drawLine(c.x() - 12, c.y() - 4, c.x() - 12, c.y() + 4);
+      p.drawLine(c.x() + 12, c.y() - 4, c.x() + 12, c.y() + 4);
+      break;
+  }
+  p.end();
+  return QCursor(picture, c.x(), c.y());
+}
+} // namespace
+
+void TKMainForm::RegisterMainFormCursors()
+{
+  for (int number = -91; number >= -97; --number)
+    MainFormCursors().insert(number, DrawnCursor(number));
+}
+
+void TKMainForm::UnregisterMainFormCursors()
+{
+  MainFormCursors().clear();
+}
+
+QCursor TKMainForm::MainFormCursor(int number)
+{
+  return MainFormCursors().value(number, QCursor(Qt::ArrowCursor));
 }
 
 void TKMainForm::InitFields()
@@ -128,6 +565,7 @@ void TKMainForm::closeEvent(QCloseEvent* event)
     if (CanCloseProject())
     {
       ClearProjectData();
+      FClosing = true;
       event->accept();
       return;
     }
@@ -231,13 +669,106 @@ void TKMainForm::AfterBatchFile() {}
 void TKMainForm::ReservedProjectHook() {}
 void TKMainForm::ShowProjectWindows() {}
 void TKMainForm::ClearProjectData() {}
-void TKMainForm::HandleSetupDownloadSiteMessage(const QString&) {}
-void TKMainForm::RunBatch(const QString&) {}
-void TKMainForm::RunBatchOnFolder(const QString&) {}
-void TKMainForm::RunBatchFromIni(const QString&) {}
-void TKMainForm::RunBatchLoop(const QString&, const QString&, const QString&, bool) {}
-void TKMainForm::ProcessBatchFile(const QString&) {}
-void TKMainForm::ReadBatchIni(const QString&, QString&, QString&, QString&, QString&) {}
+
+void TKMainForm::HandleSetupDownloadSiteMessage(const QString& message)
+{
+  if (message.isEmpty() || IsBatch())
+    return;
+  if (ShowCenteredMessageDlg(message, TKMsgDlgType::Error, TKMsgButton::Yes | TKMsgButton::No, 0) ==
+        TKMsgButton::Yes &&
+      HasGlobalLauncher())
+    GlobalLauncher().OpenWebPage(QUrl(QStringLiteral(LITHOVA_DOWNLOAD_PAGE)));
+  if (TKApplication* app = Application())
+    app->Terminate();
+  TKApplication::ProcessMessages();
+}
+
+void TKMainForm::HandleSetupErrorMessageContinueOption(TKSetUp&, const QString& message)
+{
+  if (IsBatch())
+    return;
+  if (ShowCenteredMessageDlg(message, TKMsgDlgType::Error, TKMsgButton::Yes | TKMsgButton::No, 0) != TKMsgButton::Yes)
+    if (TKApplication* app = Application())
+      app->Terminate();
+}
+
+// --- Batch ---------------------------------------------------------------------------------------------
+
+void TKMainForm::PrepareBatchRunner()
+{
+  TKBatchRunner& runner = *FBatchRunner;
+  runner.DefaultExt = FFileDialogs->Open.DefaultExt;
+  runner.IniSection = CurrentProductName() + QStringLiteral(" batch processing");
+  runner.ProcessBatchFile = [this](const QString& fileName) { ProcessBatchFile(fileName); };
+  runner.SetErrorLogFileName = [this](const QString& fileName) { FErrorLogFileName = fileName; };
+  runner.SetupMessages = [] { return HasGlobalSetUp() ? GlobalSetUp().Messages : QStringList(); };
+  runner.AskFolder = [this](QString& folder, bool& recursive) {
+    std::unique_ptr<TKStartBatchDlg> dlg(TKForm::CreateForm<TKStartBatchDlg>(this));
+    if (dlg->ShowModal() != QDialog::Accepted)
+    {
+      // Cancel ends the batch run without processing anything.
+      SetIsBatch(false);
+      return false;
+    }
+    folder = dlg->GetFolder();
+    recursive = dlg->GetIncludeSubFolders();
+    return true;
+  };
+}
+
+void TKMainForm::RunBatch(const QString& argument)
+{
+  PrepareBatchRunner();
+  FBatchRunner->RunBatch(argument);
+}
+
+void TKMainForm::RunBatchOnFolder(const QString& folder)
+{
+  PrepareBatchRunner();
+  FBatchRunner->RunBatchOnFolder(folder);
+}
+
+void TKMainForm::RunBatchFromIni(const QString& iniFileName)
+{
+  PrepareBatchRunner();
+  FBatchRunner->RunBatchFromIni(iniFileName);
+}
+
+void TKMainForm::RunBatchLoop(const QString& folder, const QString& mask, const QString& logFile, bool recursive)
+{
+  PrepareBatchRunner();
+  FBatchRunner->RunBatchLoop(folder, mask, logFile, recursive);
+  FBatchFiles = FBatchRunner->BatchFiles();
+}
+
+void TKMainForm::ProcessSingleBatchFile(const QString& fileName)
+{
+  PrepareBatchRunner();
+  FBatchRunner->ProcessSingleBatchFile(fileName);
+}
+
+void TKMainForm::ReadBatchIni(const QString& iniFileName, QString& path, QString& logFile, QString& fileSpec,
+                              QString& inputFileName)
+{
+  FBatchRunner->IniSection = CurrentProductName() + QStringLiteral(" batch processing");
+  FBatchRunner->ReadBatchIni(iniFileName, path, logFile, fileSpec, inputFileName);
+}
+
+bool TKMainForm::AppendLinesToFile(const QString& fileName, const QString& prefix, const QStringList& lines)
+{
+  return TKBatchRunner::AppendLinesToFile(fileName, prefix, lines);
+}
+
+void TKMainForm::ProcessBatchFile(const QString& fileName)
+{
+  SetIsBatch(true);
+  if (OpenFileChecked(fileName))
+  {
+    if (SaveProjectFiles())
+      AfterBatchFile();
+    CloseProject();
+  }
+}
 
 bool TKMainForm::IsReportAvailable()
 {
