@@ -1,5 +1,6 @@
 #include "KnCustomMainForm.h"
 
+#include "KnAboutDlg.h"
 #include "KnHelpFile.h"
 #include "KnLauncher.h"
 #include "KnMainFormHelpers.h"
@@ -294,6 +295,7 @@ void TKCustomMainForm::FileExitItemClick()
 
 void TKCustomMainForm::ToolsOptionsItemClick()
 {
+  RunProgramOptionsCommand(this, *this);
 }
 
 void TKCustomMainForm::HelpSupportItemClick()
@@ -302,6 +304,7 @@ void TKCustomMainForm::HelpSupportItemClick()
 
 void TKCustomMainForm::HelpAboutItemClick()
 {
+  ShowAboutBox(this);
 }
 
 int TKCustomMainForm::ActiveFormHelpContext() const

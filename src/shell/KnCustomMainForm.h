@@ -8,6 +8,7 @@
 // where a project window writes its files and brings its menus up to date.
 
 #include "KnForm.h"
+#include "KnProgramOptionsDlg.h"
 
 #include <QAction>
 #include <QIcon>
@@ -22,7 +23,7 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 
-class TKCustomMainForm : public QMainWindow, public TKForm
+class TKCustomMainForm : public QMainWindow, public TKForm, public TKProgramOptionsHost
 {
   Q_OBJECT
 
@@ -32,14 +33,14 @@ public:
 
   // --- Virtual operations ------------------------------------------------------------------------
   // After the program options dialog has closed, with OK or Cancel.
-  virtual void AfterProgramOptions();
+  void AfterProgramOptions() override;
   // Brings menus, caption and release label up to date; the project window fills it.
   virtual void RefreshMainWindow();
   // Tool bar, status line and title panel as the program settings say; the bottom panel
   // holds what is visible of the last two.
-  virtual void ApplyViewSettings();
+  void ApplyViewSettings() override;
   // The help file for the new interface language, then the texts of the window.
-  virtual void LanguageChanged();
+  void LanguageChanged() override;
   virtual bool WriteInputFile();
   virtual bool WriteSettingsFile();
   virtual bool SaveProjectFiles();
@@ -51,15 +52,16 @@ public:
 
   // --- Handlers -----------------------------------------------------------------------------------
   virtual void FileExitItemClick();
-  // Filled by the program options dialog.
+  // The program options dialog, with this window as its host.
   virtual void ToolsOptionsItemClick();
   // The active form's help topic when a help file exists, else the manual, else nothing.
   virtual void HelpManualItemClick();
   virtual void HelpVerificationReportItemClick();
   // The maker's web page in the browser; a refusal or failure is reported with OK.
   virtual void HelpWebsiteItemClick();
-  // Filled by the support window and the about box.
+  // Filled by the support window.
   virtual void HelpSupportItemClick();
+  // The about box, modally.
   virtual void HelpAboutItemClick();
   void HelpSearch();
   void InitHelpFile();

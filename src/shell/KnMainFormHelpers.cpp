@@ -60,3 +60,33 @@ QString NumberedMenuCaption(int number, const QString& caption)
 {
   return QStringLiteral("&%1 %2").arg(number).arg(DoubleAmpersands(caption));
 }
+
+TKStartupProjectChoice ChooseStartupProject(const TKStartupProjectInput& input)
+{
+  TKStartupProjectChoice choice;
+  if (input.ProjectOpen)
+    return choice;
+  if (input.ProjectOnStartup == 2 || input.ProjectOnStartup == 3)
+  {
+    choice.Action = TKStartupAction::NewProject;
+    return choice;
+  }
+  bool exists = false;
+  if (input.NewVersion && !input.NewestMruExists)
+  {
+    if (input.WorkingDirectory.isEmpty())
+      choice.CurrentFolder = input.ExamplesFolder;
+    choice.FileName = input.ExampleFileName;
+    exists = input.ExampleExists;
+    if (exists)
+      choice.OpenDialogFolder = QFileInfo(input.ExampleFileName).absolutePath();
+  }
+  else if (input.ProjectOnStartup == 1)
+  {
+    choice.FileName = input.NewestMruEntry;
+    exists = input.NewestMruExists;
+  }
+  if (exists && !choice.FileName.isEmpty())
+    choice.Action = TKStartupAction::OpenFile;
+  return choice;
+}

@@ -36,3 +36,39 @@ std::vector<QPoint> ArrangeIconPositions(const QSize& areaSize, const QSize& ico
 
 // "&n Caption" with '&' in the caption doubled (a window menu entry).
 QString NumberedMenuCaption(int number, const QString& caption);
+
+// What the main window opens when it is ready and no project came from the command line.
+enum class TKStartupAction
+{
+  Nothing,
+  NewProject,
+  OpenFile
+};
+
+struct TKStartupProjectInput
+{
+  bool ProjectOpen = false;
+  int ProjectOnStartup = 1; // 0 nothing, 1 the last project, 2 and 3 a new project
+  bool NewVersion = false;  // the first run of this program version
+  QString NewestMruEntry;
+  bool NewestMruExists = false;
+  QString WorkingDirectory;
+  QString ExamplesFolder;
+  QString ExampleFileName;
+  bool ExampleExists = false;
+};
+
+struct TKStartupProjectChoice
+{
+  TKStartupAction Action = TKStartupAction::Nothing;
+  QString FileName;
+  // Made current before opening; empty: the current folder stays.
+  QString CurrentFolder;
+  // The open dialog's initial folder; empty: unchanged.
+  QString OpenDialogFolder;
+};
+
+// On a version's first run the example project stands in for a newest recent file that is
+// gone (its folder made current unless a working folder is set); else value 1 takes the
+// newest recent file. A file is opened only when it exists.
+TKStartupProjectChoice ChooseStartupProject(const TKStartupProjectInput& input);

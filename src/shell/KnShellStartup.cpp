@@ -1,9 +1,11 @@
 #include "KnShellStartup.h"
 
 #include "KnDrawingControls.h"
+#include "KnLogging.h"
 #include "KnManual.h"
 #include "KnPrintReport.h"
 #include "KnProjectSettings.h"
+#include "KnSetUp.h"
 #include "KnSplashScreen.h"
 #include "KnStartup.h"
 #include "KnVerificationReport.h"
@@ -11,6 +13,8 @@
 void AddShellStartup(TKStartupSequence& sequence)
 {
   sequence.Add(QStringLiteral("KnDrawingControls"), &RegisterDrawingControls, &UnregisterDrawingControls);
+  sequence.Add(QStringLiteral("KnSetUp"), &CreateGlobalSetUp, &FreeGlobalSetUp);
+  sequence.Add(QStringLiteral("KnLogging"), &CreateGlobalLogging, &FreeGlobalLogging);
   sequence.Add(QStringLiteral("KnManual"), [] { CreateGlobalManual(); }, &FreeGlobalManual);
   sequence.Add(QStringLiteral("KnVerificationReport"), [] { CreateGlobalVerificationReport(); },
                &FreeGlobalVerificationReport);

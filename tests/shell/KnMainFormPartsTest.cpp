@@ -210,3 +210,64 @@ TEST(ArrangeIcons, MinimisedWindowsLineUpAlongTheBottomAndWrapUpwards)
   const std::vector<QPoint> positions = ArrangeIconPositions(QSize(350, 400), QSize(160, 30), 3);
   EXPECT_EQ(positions, (std::vector<QPoint>{{0, 370}, {160, 370}, {0, 340}}));
 }
+
+// --- The start-up project ------------------------------------------------------------------------
+
+struct TStartupCase
+{
+  const char* Name;
+  bool ProjectOpen;
+  int ProjectOnStartup;
+  bool NewVersion;
+  bool MruExists;
+  bool WorkingDirectorySet;
+  bool ExampleExists;
+  TKStartupAction Action;
+  const char* FileName;
+  const char* CurrentFolder;
+};
+
+class StartupProject : public testing::TestWithParam<TStartupCase>
+{
+};
+
+TEST_P(StartupProject, IsChosenFromTheSettingTheRecentFilesAndTheVersionsFirstRun)
+{
+  const TStartupCase& c = GetParam();
+  TKStartupProjectInput input;
+  input.ProjectOpen = c.ProjectOpen;
+  input.ProjectOnStartup = c.ProjectOnStartup;
+  input.NewVersion = c.NewVersion;
+  input.NewestMruEntry = QStringLiteral("/work/last.mdb");
+  input.NewestMruExists = c.MruExists;
+  input.WorkingDirectory = c.WorkingDirectorySet ? QStringLiteral("/work") : QString();
+  input.ExamplesFolder = QStringLiteral("/examples");
+  input.ExampleFileName = QStringLiteral("/examples/Example.mdb");
+  input.ExampleExists = c.ExampleExists;
+  const TKStartupProjectChoice choice = ChooseStartupProject(input);
+  EXPECT_EQ(choice.Action, c.Action) << c.Name;
+  EXPECT_EQ(choice.FileName, QString::fromLatin1(c.FileName)) << c.Name;
+  EXPECT_EQ(choice.CurrentFolder, QString::fromLatin1(c.CurrentFolder)) << c.Name;
+  const bool exampleOpens = c.Action == TKStartupAction::OpenFile && choice.FileName == input.ExampleFileName;
+  EXPECT_EQ(choice.OpenDialogFolder, exampleOpens ? QStringLiteral("/examples") : QString()) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cases, StartupProject,
+  testing::Values(
+    TStartupCase{"project already open", true, 1, true, false, false, true, TKStartupAction::Nothing, "", ""},
+    TStartupCase{"0 opens nothing", false, 0, false, true, false, true, TKStartupAction::Nothing, "", ""},
+    TStartupCase{"1 opens the last project", false, 1, false, true, false, true, TKStartupAction::OpenFile,
+                 "/work/last.mdb", ""},
+    TStartupCase{"1 with the last project deleted opens nothing", false, 1, false, false, false, true,
+                 TKStartupAction::Nothing, "/work/last.mdb", ""},
+    TStartupCase{"1 deleted on a first run opens the example", false, 1, true, false, false, true,
+                 TKStartupAction::OpenFile, "/examples/Example.mdb", "/examples"},
+    TStartupCase{"0 on a first run opens the example", false, 0, true, false, false, true, TKStartupAction::OpenFile,
+                 "/examples/Example.mdb", "/examples"},
+    TStartupCase{"a working folder stays current", false, 0, true, false, true, true, TKStartupAction::OpenFile,
+                 "/examples/Example.mdb", ""},
+    TStartupCase{"a missing example opens nothing", false, 1, true, false, false, false, TKStartupAction::Nothing,
+                 "/examples/Example.mdb", "/examples"},
+    TStartupCase{"2 starts a new project", false, 2, true, false, false, true, TKStartupAction::NewProject, "", ""},
+    TStartupCase{"3 starts a new project", false, 3, false, true, false, true, TKStartupAction::NewProject, "", ""}));

@@ -2,6 +2,7 @@
 // a one-line input file, scripted answers to its questions and file prompts, the registry
 // and the current folder in a temporary folder.
 
+#include "KnAboutDlg.h"
 #include "KnFileDialogs.h"
 #include "KnGlobals.h"
 #include "KnHelpFile.h"
@@ -9,12 +10,14 @@
 #include "KnMessageDlg.h"
 #include "KnModalRunner.h"
 #include "KnMruList.h"
+#include "KnProgramOptionsDlg.h"
 #include "KnProgramSettings.h"
 #include "KnProjectSettings.h"
 #include "KnRegistryTestScope.h"
 #include "KnTestLauncher.h"
 #include "KnWidgetTestUtils.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -84,6 +88,8 @@ public:
   }
   void ClearProjectData() override { ++Cleared; }
   void ShowProjectWindows() override { ++WindowsShown; }
+  int OptionsClosed = 0;
+  void AfterProgramOptions() override { ++OptionsClosed; }
 };
 
 class TChildForm : public QWidget, public TKForm
@@ -561,4 +567,34 @@ TEST_F(MainForm, TheApplicationsHintGoesToTheStatusLine)
   Application()->SetHint(QStringLiteral("Open an existing file"));
   EXPECT_EQ(Form->StatusLine()->currentMessage(), QStringLiteral("Open an existing file"));
   Application()->SetHint(QString());
+}
+
+TEST_F(MainForm, ToolsOptionsRunsTheOptionsDialogAndOkAppliesTheViewSettings)
+{
+  Form->show();
+  Runner.AddStep([](QDialog& dialog) {
+    auto& options = static_cast<TKProgramOptionsDlg&>(dialog);
+    options.ToolbarCheckBox()->setChecked(false);
+    options.OkButton()->click();
+  });
+  Form->ToolsOptionsItem()->trigger();
+  EXPECT_EQ(Runner.DialogsRun(), QStringList({QStringLiteral("ProgramOptionsDlg")}));
+  EXPECT_FALSE(GlobalProgramSettings().ShowToolbar());
+  EXPECT_TRUE(Form->MainToolbar()->isHidden());
+  EXPECT_EQ(Form->OptionsClosed, 1);
+
+  Form->ToolsOptionsItem()->trigger(); // left open by the runner: cancelled
+  EXPECT_EQ(Form->OptionsClosed, 2);
+}
+
+TEST_F(MainForm, HelpAboutShowsTheAboutBoxOwnedByTheWindow)
+{
+  QWidget* owner = nullptr;
+  Runner.AddStep([&](QDialog& dialog) {
+    owner = dialog.parentWidget();
+    static_cast<TKAboutDlg&>(dialog).OkButton()->click();
+  });
+  Form->HelpAboutItem()->trigger();
+  EXPECT_EQ(Runner.DialogsRun(), QStringList({QStringLiteral("AboutDlg")}));
+  EXPECT_EQ(owner, Form.get());
 }

@@ -1,0 +1,253 @@
+#include "KnBatchRunner.h"
+
+#include "KnErrors.h"
+#include "KnFileUtils.h"
+#include "KnIniFile.h"
+#include "KnLauncher.h"
+#include "KnTextFile.h"
+#include "KnWinUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace
+{
+// Puts the current folder back on every path.
+class TKCurrentFolderGuard
+{
+public:
+  TKCurrentFolderGuard() : FSaved(QDir::currentPath()) {}
+  ~TKCurrentFolderGuard() { QDir::setCurrent(FSaved); }
+  TKCurrentFolderGuard(const TKCurrentFolderGuard&) = delete;
+  TKCurrentFolderGuard& operator=(const TKCurrentFolderGuard&) = delete;
+
+private:
+  QString FSaved;
+};
+
+QString WithoutTrailingSlash(QString folder)
+{
+  while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+    folder.chop(1);
+  return folder;
+}
+
+// Name with its last extension replaced by Ext (".error.log", ".err").
+QString WithExtension(const QString& fileName, const QString& ext)
+{
+  const QFileInfo info(fileName);
+  const QString name = info.fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString base = dot > 0 ? name.left(dot) : name;
+  return QDir(info.path()).filePath(base + ext);
+}
+
+// A name without folder part is taken in the current folder.
+QString InCurrentFolder(const QString& name)
+{
+  return QFileInfo(name).isAbsolute() ? name : QDir::current().absoluteFilePath(name);
+}
+
+bool LessIgnoringAsciiCase(const QString& a, const QString& b)
+{
+  const int c = a.compare(b, Qt::CaseInsensitive);
+  return c != 0 ? c < 0 : a < b;
+}
+} // namespace
+
+TKBatchRunner::TKBatchRunner()
+  : DefaultExt(QStringLiteral("mdb"))
+  , IniSection(QStringLiteral("Lithova batch processing"))
+{
+}
+
+void TKBatchRunner::RunBatch(const QString& argument)
+{
+  const QFileInfo info(argument);
+  if (!argument.isEmpty() && !info.exists())
+  {
+    FExitCode = BatchArgumentMissing;
+    return;
+  }
+  if (argument.isEmpty() || info.isDir())
+    RunBatchOnFolder(argument);
+  else if (info.suffix() == QLatin1String("ini"))
+    RunBatchFromIni(argument);
+  else
+    ProcessSingleBatchFile(argument);
+}
+
+void TKBatchRunner::RunBatchOnFolder(const QString& folder)
+{
+  QString root = WithoutTrailingSlash(folder);
+  bool recursive = true;
+  if (root.isEmpty())
+  {
+    if (!AskFolder || !AskFolder(root, recursive))
+    {
+      FCancelled = true;
+      return;
+    }
+    root = WithoutTrailingSlash(root);
+  }
+  RunBatchLoop(root, QStringLiteral("*.") + DefaultExt, QLatin1String(BatchLogFileName), recursive);
+}
+
+bool TKBatchRunner::ReadBatchIni(const QString& iniFileName, QString& path, QString& logFile, QString& fileSpec,
+                                 QString& inputFileName)
+{
+  path.clear();
+  logFile.clear();
+  fileSpec.clear();
+  inputFileName.clear();
+  if (!QFileInfo(iniFileName).isFile())
+    return false;
+  const TKIniFile ini(iniFileName);
+  path = ini.ReadString(IniSection, QStringLiteral("path"), QString());
+  fileSpec = ini.ReadString(IniSection, QStringLiteral("filespec"), QStringLiteral("*.qvx"));
+  inputFileName = ini.ReadString(IniSection, QStringLiteral("InputFileName"), QString());
+  logFile = ini.ReadString(IniSection, QStringLiteral("logfile"), QString());
+  // Read as every job names them; this program shows no progress window and always writes.
+  ini.ReadBool(IniSection, QStringLiteral("progressdialog"), true);
+  ini.ReadBool(IniSection, QStringLiteral("Write Output"), true);
+  FShowLogFile = ini.ReadBool(IniSection, QStringLiteral("Show Logfile"), true);
+  return true;
+}
+
+void TKBatchRunner::RunBatchFromIni(const QString& iniFileName)
+{
+  QString path;
+  QString logFile;
+  QString fileSpec;
+  QString inputFileName;
+  if (!ReadBatchIni(InCurrentFolder(iniFileName), path, logFile, fileSpec, inputFileName))
+  {
+    FExitCode = BatchIniMissing;
+    return;
+  }
+  const bool recursive =
+    TKIniFile(InCurrentFolder(iniFileName)).ReadBool(IniSection, QStringLiteral("recursive"), false);
+  if (!path.isEmpty())
+  {
+    path = InCurrentFolder(path);
+    if (QFileInfo(path).isDir())
+      RunBatchLoop(path, fileSpec, logFile, recursive);
+    else
+      FExitCode = BatchIniFolderMissing;
+    return;
+  }
+  QString input = inputFileName;
+  if (!input.isEmpty() && !QFileInfo::exists(input))
+    input = QDir::current().absoluteFilePath(QFileInfo(input).fileName());
+  if (!input.isEmpty() && QFileInfo(input).isFile())
+    ProcessSingleBatchFile(input);
+  else
+    FExitCode = BatchIniInputFileMissing;
+}
+
+void TKBatchRunner::RunBatchLoop(const QString& folder, const QString& mask, const QString& logFile, bool recursive)
+{
+  const QString pattern = mask == QLatin1String("*.*") ? QStringLiteral("*") : mask;
+  const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern));
+  RunLoop(folder, [&expression](const QString& name) { return expression.match(name).hasMatch(); }, logFile,
+          recursive);
+}
+
+void TKBatchRunner::ProcessSingleBatchFile(const QString& fileName)
+{
+  const QFileInfo info(InCurrentFolder(fileName));
+  const QString name = info.fileName();
+  RunLoop(info.absolutePath(), [&name](const QString& entry) { return entry == name; }, QString(), false);
+}
+
+void TKBatchRunner::RunLoop(const QString& folder, const TMatcher& matches, const QString& logFile, bool recursive)
+{
+  const TKCurrentFolderGuard restore;
+  if (!QDir::setCurrent(WithoutTrailingSlash(folder)))
+    return;
+  const QString root = QDir::currentPath();
+  QStringList folders;
+  if (recursive)
+    ListFoldersRecursive(root, folders);
+  else
+    folders.append(root);
+
+  FBatchFiles.clear();
+  for (const QString& dir : folders)
+  {
+    const QDir d(dir);
+    if (!d.exists())
+      continue;
+    const QStringList names =
+      d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString& name : names)
+      if (matches(name))
+        FBatchFiles.append(d.filePath(name));
+  }
+  std::sort(FBatchFiles.begin(), FBatchFiles.end(), LessIgnoringAsciiCase);
+
+  QStringList batchLog;
+  for (const QString& entry : std::as_const(FBatchFiles))
+  {
+    const QFileInfo info(entry);
+    QDir::setCurrent(info.absolutePath());
+    if (SetErrorLogFileName)
+      SetErrorLogFileName(WithExtension(entry, QLatin1String(ErrorLogExtension)));
+    try
+    {
+      if (ProcessBatchFile)
+        ProcessBatchFile(info.fileName());
+    }
+    catch (const std::exception& e)
+    {
+      batchLog.append(QStringLiteral("Error while batchprocessing \"%1\". Error: \"%2\"")
+                        .arg(info.fileName(), ExceptionMessage(e)));
+    }
+    const QStringList messages = SetupMessages ? SetupMessages() : QStringList();
+    if (!messages.isEmpty())
+      AppendLinesToFile(WithExtension(entry, QLatin1String(SetupErrorExtension)), QStringLiteral("Setup"), messages);
+  }
+
+  if (!batchLog.isEmpty() && !logFile.isEmpty())
+  {
+    const QString logName = QDir(root).absoluteFilePath(logFile);
+    WriteTextFileLines(logName, batchLog);
+    if (FShowLogFile && HasGlobalLauncher())
+      GlobalLauncher().OpenFile(logName);
+  }
+}
+
+bool TKBatchRunner::AppendLinesToFile(const QString& fileName, const QString& prefix, const QStringList& lines)
+{
+  if (!CheckFileWritableOrShowError(fileName))
+    return false;
+  QFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    return false;
+  QByteArray text("\r\n");
+  for (const QString& line : lines)
+    text += (prefix + QStringLiteral(": ") + line).toUtf8() + "\r\n";
+  return file.write(text) == text.size();
+}
+
+void AppendExceptionToErrorLog(const QString& fileName, const std::exception& e)
+{
+  if (fileName.isEmpty())
+    return;
+  QStringList lines;
+  if (QFileInfo(fileName).isFile())
+    lines = ReadTextFileLines(fileName);
+  lines.append(QStringLiteral("Exception(%1): %2").arg(ExceptionClassName(e), ExceptionMessage(e)));
+  WriteTextFileLines(fileName, lines);
+}
+
+QString InitialErrorLogFileName(const QString& argument, const QString& productName)
+{
+  const QString name = productName + QLatin1String(ErrorLogExtension);
+  if (argument.isEmpty() || !argument.contains(QLatin1Char('/')))
+    return name;
+  return QDir(QFileInfo(argument).path()).filePath(name);
+}
