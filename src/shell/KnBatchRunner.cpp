@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -250,4 +251,10 @@ QString InitialErrorLogFileName(const QString& argument, const QString& productN
   if (argument.isEmpty() || !argument.contains(QLatin1Char('/')))
     return name;
   return QDir(QFileInfo(argument).path()).filePath(name);
+}
+
+TKMsgButton TKBatchMessageResponder::Respond(const TKMessageRequest& request)
+{
+  std::fprintf(stderr, "%s\n", request.Msg.toLocal8Bit().constData());
+  return DefaultMessageButton(EffectiveMessageButtons(request.Buttons));
 }

@@ -5,6 +5,8 @@
 // found ends with an exit code the runner keeps. The main window supplies the processor
 // (open, save, close), the folder question and where exceptions are logged.
 
+#include "KnMessageDlg.h"
+
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -80,3 +82,11 @@ void AppendExceptionToErrorLog(const QString& fileName, const std::exception& e)
 // The error log before the first file: "<product>.error.log" in the argument's folder, or in
 // the current folder when the argument has no folder part or is empty.
 QString InitialErrorLogFileName(const QString& argument, const QString& productName);
+
+// Batch runs with a hidden window never wait: each message goes to standard error and is
+// answered with its default button.
+class TKBatchMessageResponder : public TKMessageResponder
+{
+public:
+  TKMsgButton Respond(const TKMessageRequest& request) override;
+};

@@ -270,11 +270,24 @@ void TKCustomMainForm::PlaceWebsiteButton()
   // The web site button keeps a right margin of half the height the tool bar has to spare,
   // and the release label sits directly left of it in a shade of the panel's colour.
   FRightMarginSpacer->setFixedWidth(std::max(0, (FMainToolbar->height() - FHelpWebsiteSpeedButton->height()) / 2));
+  UpdateVersionLabelColor();
+  FVersionLabel->clear();
+  SetVersionLabelVisible(false);
+}
+
+void TKCustomMainForm::UpdateVersionLabelColor()
+{
   QPalette palette = FVersionLabel->palette();
   palette.setColor(QPalette::WindowText, DarkerLabelColor(FMainToolbar->palette().color(QPalette::Window)));
   FVersionLabel->setPalette(palette);
-  FVersionLabel->clear();
-  SetVersionLabelVisible(false);
+}
+
+void TKCustomMainForm::changeEvent(QEvent* event)
+{
+  QMainWindow::changeEvent(event);
+  // New system colours reach the tool bar after this window: the label follows once they have.
+  if (event->type() == QEvent::PaletteChange)
+    QMetaObject::invokeMethod(this, [this] { UpdateVersionLabelColor(); }, Qt::QueuedConnection);
 }
 
 void TKCustomMainForm::SetVersionLabelVisible(bool visible)

@@ -119,12 +119,15 @@ protected:
   // The help context of the form the user works in (the focused one), else this window's.
   virtual int ActiveFormHelpContext() const;
   QMenu* createPopupMenu() override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void BuildMenus();
   void BuildToolBar();
   void BuildPanels();
   void PlaceWebsiteButton();
+  // The release label in a shade of the tool bar's colour, so it reads as a watermark.
+  void UpdateVersionLabelColor();
 
   QMenu* FFileMenu = nullptr;
   QAction* FFileExitItem = nullptr;

@@ -1,6 +1,18 @@
 #include "KnMainForm.h"
 
-#include "KnDumpFileForm.h"
+#include "KnBatchRunner.h"
+#include "KnCommandLine.h"
+#include "KnCompanyData.h"
+#include "KnEulaForm.h"
+#include "KnFormatSettings.h"
+#include "KnHeading.h"
+#include "KnLauncher.h"
+#include "KnLogging.h"
+#include "KnModalRunner.h"
+#include "KnProgramStatusTextView.h"
+#include "KnSetUp.h"
+#include "KnStartBatchDlg.h"
+#include "LithovaVersion.h"
 #include "KnFileDialogs.h"
 #include "KnFileUtils.h"
 #include "KnGlobals.h"
@@ -15,10 +27,15 @@
 #include "KnProjectSettings.h"
 #include "KnUtils.h"
 #include "KnVersionInfo.h"
-#include "KnViewInputFileForm.h"
 #include "KnWinUtils.h"
 
+#include <QBitmap>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -28,19 +45,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
-#include <QStyle>
-#include <QToolBar>
-#include <algorithm>
 
 namespace
 {
-constexpr int MruCount = 5;
-constexpr int WindowItemCount = 9;
-
 // The file names of messages are quoted as everywhere in the program's messages.
 QString QuotedFileName(const QString& name)
 {
@@ -63,12 +73,6 @@ public:
   TKReadingGuard(const TKReadingGuard&) = delete;
   TKReadingGuard& operator=(const TKReadingGuard&) = delete;
 };
-
-struct TItemSpec
-{
-  const char* Name;
-  const char* Caption;
-};
 } // namespace
 
 TKMainForm::TKMainForm(QWidget* parent)
@@ -76,6 +80,8 @@ TKMainForm::TKMainForm(QWidget* parent)
   , FMRUList(std::make_unique<TKMruList>(CurrentProductName()))
   , FOwnExtensions(std::make_unique<TKOwnExtensions>())
   , FFileDialogs(std::make_unique<TKFileDialogs>())
+  , FBatchRunner(std::make_unique<TKBatchRunner>())
+  , FHeading(std::make_unique<TKHeading>())
 {
   setObjectName(QStringLiteral("MainForm"));
   SetHelpContext(100);
@@ -89,7 +95,17 @@ TKMainForm::TKMainForm(QWidget* parent)
   BuildProjectToolButtons();
 }
 
-TKMainForm::~TKMainForm() = default;
+TKMainForm::~TKMainForm()
+{
+  try
+  {
+    FormDestroy();
+  }
+  catch (const std::exception& e)
+  {
+    ReportHandlerException(e);
+  }
+}
 
 void TKMainForm::SetFileDialogs(std::unique_ptr<TKFileDialogs> dialogs)
 {
@@ -101,145 +117,417 @@ QAction* TKMainForm::Item(const char* name) const
   return findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
-void TKMainForm::BuildProjectMenus()
-{
-  const auto makeItem = [this](const TItemSpec& spec, QMenu* menu, QAction* before) {
-    auto* action = new QAction(QString::fromUtf8(spec.Caption), this);
-    action->setObjectName(QString::fromLatin1(spec.Name));
-    menu->insertAction(before, action);
-    return action;
-  };
-  QMenu* file = FileMenu();
-  QAction* exit = FileExitItem();
-  const TItemSpec fileItems[] = {
-    {"FileNewItem", "&New"},
-    {"FileOpenItem", "&Open..."},
-    {"FileSaveItem", "&Save"},
-    {"FileSaveAsItem", "Save &As..."},
-    {"FileCloseItem", "&Close"},
-    {nullptr, nullptr},
-    {"FileCopyActiveWindowToClipboardItem", "Cop&y Active Window to Clipboard"},
-    {"FileExportItem", "&Export Active Window..."},
-    {"FileExportReportItem", "Expor&t Report..."},
-    {nullptr, nullptr},
-    {"FilePageSetupItem", "Page Set&up..."},
-    {"FilePrintSetupItem", "P&rint Setup..."},
-    {"FilePreviewActiveWindowItem", "&Print Preview Active Window"},
-    {"FilePrintActiveWindowItem", "Print Active &Window"},
-    {"FilePrintPreviewReportItem", "Print Pre&view Report"},
-    {"FilePrintReportItem", "&Print Report..."},
-    {nullptr, nullptr},
-  };
-  for (const TItemSpec& spec : fileItems)
-    if (spec.Name)
-      makeItem(spec, file, exit);
-    else
-      file->insertSeparator(exit);
-  for (int i = 1; i <= MruCount; ++i)
-  {
-    auto* item = new QAction(QStringLiteral("&%1").arg(i), this);
-    item->setObjectName(QStringLiteral("FileMRUItem%1").arg(i));
-    item->setVisible(false);
-    file->insertAction(exit, item);
-    ConnectTo(item, [this, i] { FileMRUClick(i - 1); });
-    FFileMRUItems.append(item);
-  }
-  FFileMRUseparator = file->insertSeparator(exit);
-  FFileMRUseparator->setObjectName(QStringLiteral("FileMRUseparator"));
-  FFileMRUseparator->setVisible(false);
-  Item("FilePrintSetupItem")->setVisible(false);
-
-  Item("FileNewItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-  Item("FileOpenItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  Item("FileSaveItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  Item("FileSaveAsItem")->setShortcut(QKeySequence(Qt::Key_F12));
-  Item("FileCopyActiveWindowToClipboardItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-  Item("FilePrintReportItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-
-  ConnectTo(Item("FileNewItem"), [this] { HandleFileNew(); });
-  ConnectTo(Item("FileOpenItem"), [this] { HandleFileOpen(); });
-  ConnectTo(Item("FileSaveItem"), [this] { HandleFileSave(); });
-  ConnectTo(Item("FileSaveAsItem"), [this] { HandleFileSaveAs(); });
-  ConnectTo(Item("FileCloseItem"), [this] { HandleFileClose(); });
-  ConnectTo(Item("FileCopyActiveWindowToClipboardItem"), [this] { HandleFileCopyActiveWindowToClipboard(); });
-  ConnectTo(Item("FileExportItem"), [this] { HandleFileExport(); });
-  ConnectTo(Item("FileExportReportItem"), [this] { HandleFileExportReport(); });
-  ConnectTo(Item("FilePageSetupItem"), [this] { HandleFilePageSetup(); });
-  ConnectTo(Item("FilePrintSetupItem"), [this] { HandleFilePrintSetup(); });
-  ConnectTo(Item("FilePreviewActiveWindowItem"), [this] { HandleFilePreviewActiveWindow(); });
-  ConnectTo(Item("FilePrintActiveWindowItem"), [this] { HandleFilePrintActiveWindow(); });
-  ConnectTo(Item("FilePrintPreviewReportItem"), [this] { HandleFilePrintPreviewReport(); });
-  ConnectTo(Item("FilePrintReportItem"), [this] { HandleFilePrintReport(); });
-
-  FProjectMenu = AddMenu(QStringLiteral("ProjectMenu"), ToolsMenu()->menuAction());
-  FProjectMenu->setTitle(QStringLiteral("&Project"));
-  QAction* properties = makeItem({"ProjectPropertiesItem", "&Properties..."}, FProjectMenu, nullptr);
-  FProjectMenu->addSeparator();
-  QAction* viewInput = makeItem({"ProjectViewInputFileItem", "View &Input File"}, FProjectMenu, nullptr);
-  ConnectTo(properties, [this] { HandleProjectProperties(); });
-  ConnectTo(viewInput, [this] { ProjectViewInputFileItemClick(); });
-
-  FWindowMenu = AddMenu(QStringLiteral("WindowMenu"), HelpMenu()->menuAction());
-  FWindowMenu->setTitle(QStringLiteral("&Window"));
-  ConnectTo(makeItem({"WindowTileItem", "&Tile"}, FWindowMenu, nullptr), [this] { WindowTile(); });
-  ConnectTo(makeItem({"WindowCascadeItem", "&Cascade"}, FWindowMenu, nullptr), [this] { WindowCascade(); });
-  ConnectTo(makeItem({"WindowArrangeItem", "&Arrange All"}, FWindowMenu, nullptr), [this] { WindowArrange(); });
-  FWindowMenuSeparator = FWindowMenu->addSeparator();
-  FWindowMenuSeparator->setObjectName(QStringLiteral("WindowMenuSeparator"));
-  FWindowMenuSeparator->setVisible(false);
-  for (int tag = 1; tag <= WindowItemCount; ++tag)
-  {
-    auto* item = new QAction(QStringLiteral("&%1 Window %1").arg(tag), this);
-    item->setObjectName(QStringLiteral("WindowItem%1").arg(tag));
-    item->setVisible(false);
-    FWindowMenu->addAction(item);
-    ConnectTo(item, [this, tag] { WindowItemClick(tag); });
-    FWindowItems.append(item);
-  }
-  connect(FWindowMenu, &QMenu::aboutToShow, this, [this] { WindowMenuClick(); });
-}
-
-void TKMainForm::BuildProjectToolButtons()
-{
-  QAction* help = HelpButton();
-  QToolBar* bar = MainToolbar();
-  const auto button = [this](const char* name, const char* theme, QStyle::StandardPixmap fallback, const char* text) {
-    QAction* action = AddToolButton(QString::fromLatin1(name), ToolIcon(theme, fallback));
-    action->setText(QString::fromLatin1(text));
-    if (QWidget* widget = MainToolbar()->widgetForAction(action))
-      widget->setAccessibleName(QString::fromLatin1(text));
-    return action;
-  };
-  ConnectTo(button("NewButton", "document-new", QStyle::SP_FileIcon, "New"), [this] { HandleFileNew(); });
-  ConnectTo(button("OpenButton", "document-open", QStyle::SP_DialogOpenButton, "Open"), [this] { HandleFileOpen(); });
-  ConnectTo(button("SaveButton", "document-save", QStyle::SP_DialogSaveButton, "Save"), [this] { HandleFileSave(); });
-  bar->insertSeparator(help);
-  ConnectTo(button("PrintWindowButton", "document-print", QStyle::SP_FileDialogDetailedView, "Print Window"),
-            [this] { HandleFilePrintActiveWindow(); });
-  ConnectTo(button("PreviewWindowButton", "document-print-preview", QStyle::SP_FileDialogContentsView,
-                   "Preview Window"),
-            [this] { HandleFilePreviewActiveWindow(); });
-  bar->insertSeparator(help);
-  ConnectTo(button("PropertiesButton", "document-properties", QStyle::SP_FileDialogInfoView, "Properties"),
-            [this] { HandleProjectProperties(); });
-  bar->insertSeparator(help);
-}
-
 // --- Creation, closing, drops --------------------------------------------------------------------
 
 void TKMainForm::FormCreate()
 {
   InitFields();
+  FFileDialogs->Open.InitialDir = QDir::currentPath();
+  FFileDialogs->Save.InitialDir = QDir::currentPath();
+  const bool batch = HasCommandLineSwitch(QStringLiteral("/b"));
+  SetIsBatch(batch);
+  // Whatever the start-up does, the agreement and the status text wait for the ready step.
+  HoldAfterShow();
+  if (HasGlobalSetUp())
+  {
+    TKSetUp& setUp = GlobalSetUp();
+    QPointer<TKMainForm> self(this);
+    setUp.OnContinueQuestion = [self](TKSetUp& sender, const QString& msg) {
+      if (self)
+        self->HandleSetupErrorMessageContinueOption(sender, msg);
+    };
+    setUp.OnError = [self](TKSetUp&, const QString& msg) {
+      if (self)
+        self->HandleSetupDownloadSiteMessage(msg);
+    };
+    setUp.RunChecks();
+    setUp.CheckLanguageFile();
+  }
+  RegisterMainFormCursors();
+  TKApplication::ProcessMessages();
+  if (HasGlobalProgramSettings())
+  {
+    const QScreen* area = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect work = area ? area->availableGeometry() : QRect(0, 0, 1024, 768);
+    GlobalProgramSettings().Load(work.width(), work.height(), work.left(), work.top());
+  }
+  if (!FImagesForm)
+  {
+    FImagesForm = new QObject(this);
+    FImagesForm->setObjectName(QStringLiteral("ImagesForm"));
+  }
+  FHeading->AcceptedNames().append(CurrentProductName());
   LoadMRU();
   UpdateMRUMenu();
   FReleaseKindText.clear();
-  const bool batch = IsBatch();
   TKCustomMainForm::FormCreate();
   SetIsBatch(batch);
   ApplyViewSettings();
+  if (!batch && HasGlobalProgramSettings())
+  {
+    // A working folder that no longer exists leaves the current folder as it is.
+    const QString folder = GlobalProgramSettings().WorkingDirectory();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+      QDir::setCurrent(folder);
+  }
   BuildFileExtensions();
+  QMetaObject::invokeMethod(
+    this, [this] { Guarded([this] { FormReady(); }); }, Qt::QueuedConnection);
   FClosing = false;
   setAcceptDrops(true);
+}
+
+void TKMainForm::FormShow()
+{
+  TKCustomMainForm::FormShow();
+  // A bad size switch is reported; the window is still placed and hooked up.
+  Guarded([this] { ApplyCommandLineSizeLimits(); });
+  UpdateProjectLabels();
+  PlaceWindow();
+  if (!FActiveFormConnection)
+    FActiveFormConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+      if (TKForm::FormOf(old) != TKForm::FormOf(now))
+        Guarded([this] { ActiveFormChanged(); });
+    });
+}
+
+void TKMainForm::PlaceWindow()
+{
+  const bool stored = HasGlobalProgramSettings() && GlobalProgramSettings().WindowWidth() > 200;
+  if (stored)
+  {
+    const TKProgramSettings& settings = GlobalProgramSettings();
+    setGeometry(settings.WindowLeft(), settings.WindowTop(), settings.WindowWidth(), settings.WindowHeight());
+    return;
+  }
+  if (const QScreen* area = screen())
+  {
+    const QRect full = area->geometry();
+    move(full.left() + (full.width() - width()) / 2, full.top() + (full.height() - height()) / 2);
+  }
+}
+
+void TKMainForm::ApplyCommandLineSizeLimits()
+{
+  const auto limit = [](const char* name) {
+    QString value;
+    if (!GetCommandLineValue(QLatin1String(name), value))
+      return -1;
+    const int size = StrToIntStrict(value);
+    if (size < 0)
+      throw ERangeError(QStringLiteral("Range check error: %1=%2").arg(QLatin1String(name), value));
+    return size;
+  };
+  const int width = limit("/MW");
+  if (width >= 0)
+    setMaximumWidth(width);
+  const int height = limit("/MH");
+  if (height >= 0)
+    setMaximumHeight(height);
+}
+
+void TKMainForm::FormClose()
+{
+  TKCustomMainForm::FormClose();
+  if (HasGlobalProgramSettings())
+  {
+    const QRect r = geometry();
+    GlobalProgramSettings().SetWindowRect(r.left(), r.top(), r.width(), r.height());
+  }
+}
+
+void TKMainForm::FormDestroy()
+{
+  if (HasGlobalProgramSettings())
+    GlobalProgramSettings().Save();
+  if (FActiveFormConnection)
+    disconnect(FActiveFormConnection);
+  SaveMRU();
+  // The Window menu keeps Tile, Cascade and Arrange All.
+  const QList<QAction*> entries = FWindowMenu->actions();
+  for (qsizetype i = 3; i < entries.size(); ++i)
+    FWindowMenu->removeAction(entries[i]);
+  delete FImagesForm;
+  FImagesForm = nullptr;
+  UnregisterMainFormCursors();
+}
+
+// --- Ready step ------------------------------------------------------------------------------------------
+
+void TKMainForm::FormReady()
+{
+  // The after-show runs once the ready step is over, on every path.
+  struct TRelease
+  {
+    TKMainForm* Form;
+    ~TRelease() { Form->ReleaseAfterShow(); }
+  } release{this};
+
+  SetDecimalSeparatorFromSystemLocale();
+  QString fileArg;
+  GetFileNameParam(fileArg);
+  if (IsBatch())
+  {
+    RunBatchReady(fileArg);
+    SetIsBatch(false);
+    return;
+  }
+  LoadStartupCompanyData();
+  SetReleaseKindText();
+  UpdateVersionLabel();
+  if (!fileArg.isEmpty())
+    OpenFileChecked(fileArg);
+  OpenStartupProject();
+  UpdateMenus();
+  UpdateCaption();
+  UpdateVersionLabel();
+  SetIsBatch(false);
+}
+
+void TKMainForm::RunBatchReady(const QString& fileArg)
+{
+  TKApplication* app = Application();
+  const TKLogging* logging = HasGlobalLogging() ? &GlobalLogging() : nullptr;
+  const auto log = [logging](const char* text) {
+    if (logging)
+      logging->Log(QLatin1String(text));
+  };
+  // Nobody may be asked anything while the window is hidden.
+  TKBatchMessageResponder batchResponder;
+  std::unique_ptr<TKMessageResponderGuard> responderGuard;
+  if (!MessageResponder())
+    responderGuard = std::make_unique<TKMessageResponderGuard>(&batchResponder);
+
+  FErrorLogFileName = InitialErrorLogFileName(fileArg, CurrentProductName());
+  if (!fileArg.isEmpty() && !QFileInfo::exists(fileArg))
+  {
+    ShowCenteredMessageDlg(LangText(SFileDoesNotExist).arg(QuotedFileName(fileArg)), TKMsgDlgType::Error,
+                           TKMsgButton::Abort, 0);
+    TKApplication::ProcessMessages();
+    if (app)
+      app->Terminate(BatchArgumentMissing);
+    return;
+  }
+  try
+  {
+    LoadStartupCompanyData();
+    SetReleaseKindText();
+    UpdateVersionLabel();
+    if (app)
+    {
+      QPointer<TKMainForm> self(this);
+      app->SetOnException([self](const std::exception& e) {
+        if (self)
+          self->LogExceptionToErrorLog(e);
+      });
+    }
+    RunBatch(fileArg);
+    log("TKMainForm.FormReady before terminate");
+    if (app)
+      app->Terminate(FBatchRunner->ExitCode());
+    TKApplication::ProcessMessages();
+    log("TKMainForm.FormReady after terminate");
+  }
+  catch (const std::exception& e)
+  {
+    LogExceptionToErrorLog(e);
+    log("TKMainForm.FormReady Exception");
+    if (app)
+      app->Terminate(BatchRunFailed);
+  }
+}
+
+void TKMainForm::LoadStartupCompanyData()
+{
+  if (!HasGlobalCompanyData())
+    return;
+  // Start-up goes on without the company's data; the user learns why.
+  try
+  {
+    GlobalCompanyData().Load();
+  }
+  catch (const EKError& e)
+  {
+    ShowInformationDlg(e.Message());
+  }
+}
+
+void TKMainForm::OpenStartupProject()
+{
+  if (!HasGlobalProgramSettings())
+    return;
+  const TKProgramSettings& settings = GlobalProgramSettings();
+  TKStartupProjectInput input;
+  input.ProjectOpen = FProjectOpen;
+  input.ProjectOnStartup = settings.ProjectOnStartup();
+  input.NewVersion = settings.NewVersion();
+  input.NewestMruEntry = FMRUList->Entry(0);
+  input.NewestMruExists = !input.NewestMruEntry.isEmpty() && QFileInfo::exists(input.NewestMruEntry);
+  input.WorkingDirectory = settings.WorkingDirectory();
+  input.ExamplesFolder = settings.GetExamplesFolder();
+  if (input.NewVersion && !input.NewestMruExists)
+  {
+    GetExampleFileName(input.ExampleFileName);
+    input.ExampleExists = !input.ExampleFileName.isEmpty() && QFileInfo::exists(input.ExampleFileName);
+  }
+  const TKStartupProjectChoice choice = ChooseStartupProject(input);
+  if (!choice.CurrentFolder.isEmpty() && QFileInfo(choice.CurrentFolder).isDir())
+    QDir::setCurrent(choice.CurrentFolder);
+  if (!choice.OpenDialogFolder.isEmpty())
+    FFileDialogs->Open.InitialDir = choice.OpenDialogFolder;
+  if (choice.Action == TKStartupAction::NewProject)
+    NewProject();
+  else if (choice.Action == TKStartupAction::OpenFile)
+    OpenFileChecked(choice.FileName);
+}
+
+void TKMainForm::AfterShow()
+{
+  TKCustomMainForm::AfterShow();
+  TKApplication* app = Application();
+  if (app && app->Terminated())
+    return;
+  if (HasGlobalProgramSettings() && !GlobalProgramSettings().EulaAccepted())
+  {
+    const bool accepted = ShowEulaDialog();
+    GlobalProgramSettings().SetEulaAccepted(accepted);
+    if (!accepted)
+    {
+      if (app)
+        app->Terminate();
+      return;
+    }
+  }
+  ShowProgramStatus();
+}
+
+bool TKMainForm::ShowEulaDialog()
+{
+  std::unique_ptr<TTKEulaForm> eula(TKForm::CreateForm<TTKEulaForm>(this));
+  return ModalRunner().RunDialog(*eula) == QDialog::Accepted;
+}
+
+QString TKMainForm::ProgramStatusFileName() const
+{
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Status.rtf"));
+}
+
+void TKMainForm::ShowProgramStatus()
+{
+  const QString fileName = ProgramStatusFileName();
+  if (!QFileInfo(fileName).isFile())
+    return;
+  std::unique_ptr<TKProgramStatusTextView> status(TKForm::CreateForm<TKProgramStatusTextView>(this));
+  status->StatusFileName = fileName;
+  ModalRunner().RunDialog(*status);
+}
+
+void TKMainForm::SetReleaseKindText()
+{
+  const TKVersionInfo running;
+  const TKVersionInfo& info = HasGlobalVersionInfo() ? GlobalVersionInfo() : running;
+  if (info.IsPreAlphaVersion())
+  {
+    FReleaseKindText = LangText(SPreAlphaVersion);
+    if (!IsBatch())
+      ShowCenteredMessageDlg(LangText(SPreAlphaWarning), TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+  }
+  if (info.IsAlphaVersion())
+  {
+    FReleaseKindText = LangText(SAlphaVersion);
+    if (!IsBatch())
+      ShowCenteredMessageDlg(LangText(SAlphaWarning), TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+  }
+  if (info.IsDevelopmentVersion())
+    FReleaseKindText = LangText(SDevelopmentVersion);
+}
+
+void TKMainForm::LogExceptionToErrorLog(const std::exception& e)
+{
+  try
+  {
+    AppendExceptionToErrorLog(FErrorLogFileName, e);
+  }
+  catch (const std::exception& failure)
+  {
+    // The log itself cannot be written: standard error is all that is left.
+    qWarning("%s", qPrintable(ExceptionMessage(failure)));
+  }
+}
+
+// --- Cursors ---------------------------------------------------------------------------------------------
+
+namespace
+{
+QHash<int, QCursor>& MainFormCursors()
+{
+  static QHash<int, QCursor> cursors;
+  return cursors;
+}
+
+// The drawing windows' cursors, drawn by the program: a small mark per action, hot spot in
+// the middle.
+QCursor DrawnCursor(int number)
+{
+  QPixmap picture(32, 32);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::black, 2));
+  const QPoint c(16, 16);
+  switch (number)
+  {
+    case -91: // put
+      p.drawLine(c.x() - 10, c.y(), c.x() + 10, c.y());
+      p.drawLine(c.x(), c.y() - 10, c.x(), c.y() + 10);
+      p.drawRect(c.x() - 3, c.y() - 3, 6, 6);
+      break;
+    case -92: // pointer
+      p.drawLine(c.x() - 10, c.y(), c.x() + 10, c.y());
+      p.drawLine(c.x(), c.y() - 10, c.x(), c.y() + 10);
+      break;
+    case -93: // pan
+      p.drawEllipse(c, 8, 8);
+      p.drawLine(c.x() - 12, c.y(), c.x() + 12, c.y());
+      p.drawLine(c.x(), c.y() - 12, c.x(), c.y() + 12);
+      break;
+    case -94: // zoom in
+    case -95: // zoom out
+      p.drawEllipse(c, 7, 7);
+      p.drawLine(c.x() - 4, c.y(), c.x() + 4, c.y());
+      if (number == -94)
+        p.drawLine(c.x(), c.y() - 4, c.x(), c.y() + 4);
+      p.drawLine(c.x() + 5, c.y() + 5, c.x() + 12, c.y() + 12);
+      break;
+    case -96: // nothing to put here
+      p.drawEllipse(c, 8, 8);
+      p.drawLine(c.x() - 6, c.y() + 6, c.x() + 6, c.y() - 6);
+      break;
+    default: // -97 distance
+      p.drawLine(c.x() - 12, c.y(), c.x() + 12, c.y());
+      p.drawLine(c.x() - 12, c.y() - 4, c.x() - 12, c.y() + 4);
+      p.drawLine(c.x() + 12, c.y() - 4, c.x() + 12, c.y() + 4);
+      break;
+  }
+  p.end();
+  return QCursor(picture, c.x(), c.y());
+}
+} // namespace
+
+void TKMainForm::RegisterMainFormCursors()
+{
+  for (int number = -91; number >= -97; --number)
+    MainFormCursors().insert(number, DrawnCursor(number));
+}
+
+void TKMainForm::UnregisterMainFormCursors()
+{
+  MainFormCursors().clear();
+}
+
+QCursor TKMainForm::MainFormCursor(int number)
+{
+  return MainFormCursors().value(number, QCursor(Qt::ArrowCursor));
 }
 
 void TKMainForm::InitFields()
@@ -269,6 +557,7 @@ void TKMainForm::closeEvent(QCloseEvent* event)
     if (CanCloseProject())
     {
       ClearProjectData();
+      FClosing = true;
       event->accept();
       return;
     }
@@ -372,13 +661,106 @@ void TKMainForm::AfterBatchFile() {}
 void TKMainForm::ReservedProjectHook() {}
 void TKMainForm::ShowProjectWindows() {}
 void TKMainForm::ClearProjectData() {}
-void TKMainForm::HandleSetupDownloadSiteMessage(const QString&) {}
-void TKMainForm::RunBatch(const QString&) {}
-void TKMainForm::RunBatchOnFolder(const QString&) {}
-void TKMainForm::RunBatchFromIni(const QString&) {}
-void TKMainForm::RunBatchLoop(const QString&, const QString&, const QString&, bool) {}
-void TKMainForm::ProcessBatchFile(const QString&) {}
-void TKMainForm::ReadBatchIni(const QString&, QString&, QString&, QString&, QString&) {}
+
+void TKMainForm::HandleSetupDownloadSiteMessage(const QString& message)
+{
+  if (message.isEmpty() || IsBatch())
+    return;
+  if (ShowCenteredMessageDlg(message, TKMsgDlgType::Error, TKMsgButton::Yes | TKMsgButton::No, 0) ==
+        TKMsgButton::Yes &&
+      HasGlobalLauncher())
+    GlobalLauncher().OpenWebPage(QUrl(QStringLiteral(LITHOVA_DOWNLOAD_PAGE)));
+  if (TKApplication* app = Application())
+    app->Terminate();
+  TKApplication::ProcessMessages();
+}
+
+void TKMainForm::HandleSetupErrorMessageContinueOption(TKSetUp&, const QString& message)
+{
+  if (IsBatch())
+    return;
+  if (ShowCenteredMessageDlg(message, TKMsgDlgType::Error, TKMsgButton::Yes | TKMsgButton::No, 0) != TKMsgButton::Yes)
+    if (TKApplication* app = Application())
+      app->Terminate();
+}
+
+// --- Batch ---------------------------------------------------------------------------------------------
+
+void TKMainForm::PrepareBatchRunner()
+{
+  TKBatchRunner& runner = *FBatchRunner;
+  runner.DefaultExt = FFileDialogs->Open.DefaultExt;
+  runner.IniSection = CurrentProductName() + QStringLiteral(" batch processing");
+  runner.ProcessBatchFile = [this](const QString& fileName) { ProcessBatchFile(fileName); };
+  runner.SetErrorLogFileName = [this](const QString& fileName) { FErrorLogFileName = fileName; };
+  runner.SetupMessages = [] { return HasGlobalSetUp() ? GlobalSetUp().Messages : QStringList(); };
+  runner.AskFolder = [this](QString& folder, bool& recursive) {
+    std::unique_ptr<TKStartBatchDlg> dlg(TKForm::CreateForm<TKStartBatchDlg>(this));
+    if (dlg->ShowModal() != QDialog::Accepted)
+    {
+      // Cancel ends the batch run without processing anything.
+      SetIsBatch(false);
+      return false;
+    }
+    folder = dlg->GetFolder();
+    recursive = dlg->GetIncludeSubFolders();
+    return true;
+  };
+}
+
+void TKMainForm::RunBatch(const QString& argument)
+{
+  PrepareBatchRunner();
+  FBatchRunner->RunBatch(argument);
+}
+
+void TKMainForm::RunBatchOnFolder(const QString& folder)
+{
+  PrepareBatchRunner();
+  FBatchRunner->RunBatchOnFolder(folder);
+}
+
+void TKMainForm::RunBatchFromIni(const QString& iniFileName)
+{
+  PrepareBatchRunner();
+  FBatchRunner->RunBatchFromIni(iniFileName);
+}
+
+void TKMainForm::RunBatchLoop(const QString& folder, const QString& mask, const QString& logFile, bool recursive)
+{
+  PrepareBatchRunner();
+  FBatchRunner->RunBatchLoop(folder, mask, logFile, recursive);
+  FBatchFiles = FBatchRunner->BatchFiles();
+}
+
+void TKMainForm::ProcessSingleBatchFile(const QString& fileName)
+{
+  PrepareBatchRunner();
+  FBatchRunner->ProcessSingleBatchFile(fileName);
+}
+
+void TKMainForm::ReadBatchIni(const QString& iniFileName, QString& path, QString& logFile, QString& fileSpec,
+                              QString& inputFileName)
+{
+  FBatchRunner->IniSection = CurrentProductName() + QStringLiteral(" batch processing");
+  FBatchRunner->ReadBatchIni(iniFileName, path, logFile, fileSpec, inputFileName);
+}
+
+bool TKMainForm::AppendLinesToFile(const QString& fileName, const QString& prefix, const QStringList& lines)
+{
+  return TKBatchRunner::AppendLinesToFile(fileName, prefix, lines);
+}
+
+void TKMainForm::ProcessBatchFile(const QString& fileName)
+{
+  SetIsBatch(true);
+  if (OpenFileChecked(fileName))
+  {
+    if (SaveProjectFiles())
+      AfterBatchFile();
+    CloseProject();
+  }
+}
 
 bool TKMainForm::IsReportAvailable()
 {
@@ -788,238 +1170,8 @@ void TKMainForm::SaveMRU()
   FMRUList->Save();
 }
 
-void TKMainForm::UpdateMRUMenu()
-{
-  const auto items = FMRUList->MenuItems();
-  for (int i = 0; i < MruCount; ++i)
-  {
-    FFileMRUItems.at(i)->setText(items[size_t(i)].Caption);
-    FFileMRUItems.at(i)->setVisible(items[size_t(i)].Visible);
-  }
-  FFileMRUseparator->setVisible(FMRUList->SeparatorVisible());
-}
-
 void TKMainForm::FileMRUClick(int index)
 {
   CommitChildForms();
   OpenFileChecked(FMRUList->Entry(index));
-}
-
-// --- Menus, captions, labels -------------------------------------------------------------------------------
-
-void TKMainForm::UpdateCaption()
-{
-  setWindowTitle(MakeMainFormCaption(CurrentProductName(), AppGlobals().GetInputFileName()));
-}
-
-void TKMainForm::UpdateVersionLabel()
-{
-  VersionLabel()->setText(TrimText(FReleaseKindText));
-  const TKVersionInfo running;
-  const TKVersionInfo& info = HasGlobalVersionInfo() ? GlobalVersionInfo() : running;
-  SetVersionLabelVisible(info.IsDevelopmentVersion() || info.IsPreAlphaVersion() || info.IsAlphaVersion());
-}
-
-void TKMainForm::RefreshMainWindow()
-{
-  if (!IsBatch())
-    RefreshAfterOpenOrSave();
-}
-
-void TKMainForm::LanguageChanged()
-{
-  TKCustomMainForm::LanguageChanged();
-  UpdateCaption();
-  for (QMdiSubWindow* sub : FMdiArea->subWindowList(QMdiArea::CreationOrder))
-    if (TKForm* form = dynamic_cast<TKForm*>(sub->widget()))
-      form->UpdateCaptions();
-}
-
-void TKMainForm::SetOutputCommandsEnabled(bool enabled)
-{
-  for (const char* name :
-       {"FileCopyActiveWindowToClipboardItem", "FileExportItem", "FileExportReportItem", "FilePageSetupItem",
-        "FilePrintSetupItem", "FilePreviewActiveWindowItem", "FilePrintActiveWindowItem", "FilePrintPreviewReportItem",
-        "FilePrintReportItem", "ProjectPropertiesItem", "PrintWindowButton", "PreviewWindowButton", "PropertiesButton"})
-    Item(name)->setEnabled(enabled);
-}
-
-void TKMainForm::UpdateMenus()
-{
-  TKCustomMainForm::UpdateMenus();
-  for (const char* name : {"FileSaveItem", "FileSaveAsItem", "FileCloseItem", "SaveButton"})
-    Item(name)->setEnabled(FProjectOpen);
-  FProjectMenu->menuAction()->setEnabled(FProjectOpen);
-  const TKGlobals& globals = AppGlobals();
-  Item("ProjectViewInputFileItem")
-    ->setEnabled(!globals.IsNewProject() && QFileInfo(globals.GetInputFileName()).isFile());
-  // The output and report commands have no work yet.
-  SetOutputCommandsEnabled(false);
-}
-
-void TKMainForm::UpdateCaptions()
-{
-  TKCustomMainForm::UpdateCaptions();
-  const struct
-  {
-    const char* Name;
-    const TSL& Caption;
-    const TSL& Hint;
-  } items[] = {
-    {"FileNewItem", SFileNewItem, SFileNewHint},
-    {"FileOpenItem", SFileOpenItem, SFileOpenHint},
-    {"FileSaveItem", SFileSaveItem, SFileSaveHint},
-    {"FileSaveAsItem", SFileSaveAsItem, SFileSaveAsHint},
-    {"FileCloseItem", SFileCloseItem, SFileCloseHint},
-    {"FileCopyActiveWindowToClipboardItem", SFileCopyItem, SFileCopyHint},
-    {"FileExportItem", SFileExportItem, SFileExportHint},
-    {"FileExportReportItem", SFileExportReportItem, SFileExportReportHint},
-    {"FilePageSetupItem", SFilePageSetupItem, SFilePageSetupHint},
-    {"FilePrintSetupItem", SFilePrintSetupItem, SFilePrintSetupHint},
-    {"FilePreviewActiveWindowItem", SFilePreviewWindowItem, SFilePreviewWindowHint},
-    {"FilePrintActiveWindowItem", SFilePrintWindowItem, SFilePrintWindowHint},
-    {"FilePrintPreviewReportItem", SFilePreviewReportItem, SFilePreviewReportHint},
-    {"FilePrintReportItem", SFilePrintReportItem, SFilePrintReportHint},
-    {"ProjectPropertiesItem", SProjectPropertiesItem, SProjectPropertiesHint},
-    {"ProjectViewInputFileItem", SProjectViewInputItem, SProjectViewInputHint},
-    {"WindowTileItem", SWindowTileItem, SWindowTileHint},
-    {"WindowCascadeItem", SWindowCascadeItem, SWindowCascadeHint},
-    {"WindowArrangeItem", SWindowArrangeItem, SWindowArrangeHint},
-  };
-  for (const auto& item : items)
-  {
-    QAction* action = Item(item.Name);
-    action->setText(LangText(item.Caption));
-    SetActionHint(action, LangText(item.Hint));
-  }
-  const struct
-  {
-    const char* Name;
-    const TSL& Hint;
-  } buttons[] = {
-    {"NewButton", SNewButtonHint},
-    {"OpenButton", SOpenButtonHint},
-    {"SaveButton", SSaveButtonHint},
-    {"PreviewWindowButton", SPreviewWindowButtonHint},
-    {"PrintWindowButton", SPrintWindowButtonHint},
-    {"PropertiesButton", SPropertiesButtonHint},
-  };
-  for (const auto& button : buttons)
-    SetActionHint(Item(button.Name), LangText(button.Hint));
-  FileMenu()->setTitle(LangText(SFileMenu));
-  FProjectMenu->setTitle(LangText(SProjectMenu));
-  FWindowMenu->setTitle(LangText(SWindowMenu));
-  FFileDialogs->Open.Title = LangText(SOpenDialogTitle);
-  FFileDialogs->Save.Title = LangText(SSaveDialogTitle);
-}
-
-// --- Sub-windows ----------------------------------------------------------------------------------------------
-
-int TKMainForm::ActiveFormHelpContext() const
-{
-  if (QMdiSubWindow* active = FMdiArea->activeSubWindow())
-    if (TKForm* form = dynamic_cast<TKForm*>(active->widget()))
-      return form->HelpContext();
-  return TKCustomMainForm::ActiveFormHelpContext();
-}
-
-void TKMainForm::ActiveFormChanged()
-{
-  if (!FClosing)
-    UpdateMenus();
-}
-
-QList<QMdiSubWindow*> TKMainForm::ChildrenTopmostFirst() const
-{
-  QList<QMdiSubWindow*> children = FMdiArea->subWindowList(QMdiArea::StackingOrder);
-  std::reverse(children.begin(), children.end());
-  return children;
-}
-
-QMdiSubWindow* TKMainForm::FindInputFileWindow() const
-{
-  for (QMdiSubWindow* sub : FMdiArea->subWindowList())
-    if (qobject_cast<TKViewInputFileForm*>(sub->widget()))
-      return sub;
-  return nullptr;
-}
-
-void TKMainForm::ProjectViewInputFileItemClick()
-{
-  if (QMdiSubWindow* sub = FindInputFileWindow())
-  {
-    if (sub->isMinimized())
-      sub->showNormal();
-    FMdiArea->setActiveSubWindow(sub);
-  }
-  else
-  {
-    auto* view = TKForm::CreateForm<TKViewInputFileForm>();
-    TKTextView::AddToMdiArea(*FMdiArea, view)->show();
-  }
-  UpdateMenus();
-}
-
-void TKMainForm::RefreshInputFileView()
-{
-  if (QMdiSubWindow* sub = FindInputFileWindow())
-    static_cast<TKViewInputFileForm*>(sub->widget())->LoadFile(AppGlobals().GetInputFileName());
-}
-
-void TKMainForm::CloseReportWindows()
-{
-  for (QMdiSubWindow* sub : FMdiArea->subWindowList())
-    if (qobject_cast<TKDumpFileForm*>(sub->widget()))
-      sub->close();
-}
-
-void TKMainForm::WindowMenuClick()
-{
-  const QList<QMdiSubWindow*> children = ChildrenTopmostFirst();
-  const auto count = int(children.size());
-  for (const char* name : {"WindowTileItem", "WindowCascadeItem", "WindowArrangeItem"})
-    Item(name)->setEnabled(count > 1);
-  FWindowMenuSeparator->setVisible(count > 0);
-  for (int tag = 1; tag <= WindowItemCount; ++tag)
-  {
-    QAction* item = FWindowItems.at(tag - 1);
-    item->setVisible(tag <= count);
-    if (tag <= count)
-      item->setText(NumberedMenuCaption(tag, children.at(tag - 1)->windowTitle()));
-  }
-}
-
-void TKMainForm::WindowItemClick(int tag)
-{
-  const QList<QMdiSubWindow*> children = ChildrenTopmostFirst();
-  if (tag < 1 || tag > children.size())
-    return;
-  QMdiSubWindow* child = children.at(tag - 1);
-  if (child->isMinimized())
-    child->showNormal();
-  FMdiArea->setActiveSubWindow(child);
-}
-
-void TKMainForm::WindowTile()
-{
-  FMdiArea->tileSubWindows();
-}
-
-void TKMainForm::WindowCascade()
-{
-  FMdiArea->cascadeSubWindows();
-}
-
-void TKMainForm::WindowArrange()
-{
-  QList<QMdiSubWindow*> minimized;
-  for (QMdiSubWindow* sub : FMdiArea->subWindowList(QMdiArea::CreationOrder))
-    if (sub->isMinimized())
-      minimized.append(sub);
-  if (minimized.isEmpty())
-    return;
-  const std::vector<QPoint> positions =
-    ArrangeIconPositions(FMdiArea->viewport()->size(), minimized.first()->size(), int(minimized.size()));
-  for (qsizetype i = 0; i < minimized.size(); ++i)
-    minimized.at(i)->move(positions.at(size_t(i)));
 }

@@ -5,13 +5,17 @@
 // dropped onto it, and the Window menu over its sub-windows. It never reads or writes
 // project data itself: the product overrides the virtual operations that do.
 //
-// The output, page set-up, project properties and report commands and the start-up, batch
-// and installation checks are declared here for the product; their items stay disabled
-// until they are filled.
+// The output, page set-up, project properties and report commands are declared here for
+// the product; their items stay disabled until they are filled.
+//
+// Start-up: FormCreate runs the installation checks and posts FormReady, which opens the
+// start-up project (or, in a batch run, re-saves the projects and ends the program); the
+// agreement and the status text follow in AfterShow, which is held until FormReady is done.
 
 #include "KnCustomMainForm.h"
 #include "KnErrors.h"
 
+#include <QCursor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,8 +26,11 @@ class QMdiArea;
 class QMdiSubWindow;
 class TKFileDialogs;
 class TKIniFile;
+class TKBatchRunner;
+class TKHeading;
 class TKMruList;
 class TKOwnExtensions;
+class TKSetUp;
 
 // A project file cannot be opened.
 LITHOVA_DECLARE_ERROR(ELVMainFormError, EKError);
@@ -75,8 +82,11 @@ public:
   virtual void HandleReportOptions();
   // Outside a batch run: the message as an error, then the program ends.
   virtual void HandleSetupErrorMessageExit(const QString& message);
-  // The installation checks' error handler: filled with the start-up.
+  // The installation checks' error handler: outside a batch run the message with Yes and No;
+  // Yes opens the download page; then the program ends, whatever the answer.
   virtual void HandleSetupDownloadSiteMessage(const QString& message);
+  // The language-file question: outside a batch run any answer but Yes ends the program.
+  virtual void HandleSetupErrorMessageContinueOption(TKSetUp& sender, const QString& message);
 
   // --- Project operations ------------------------------------------------------------------------------
   // "." + the open dialog's default extension, lower case.
@@ -132,7 +142,7 @@ public:
   virtual void UpdateProjectLabels();
   virtual bool IsReportAvailable();
   virtual void WriteSettingsToIni(TKIniFile& ini);
-  // Batch processing: filled with the start-up.
+  // Batch processing, through the batch runner; the runner keeps the exit code.
   virtual void RunBatch(const QString& argument);
   virtual void RunBatchOnFolder(const QString& folder);
   virtual void RunBatchFromIni(const QString& iniFileName);
@@ -140,6 +150,32 @@ public:
   virtual void ProcessBatchFile(const QString& fileName);
   virtual void ReadBatchIni(const QString& iniFileName, QString& path, QString& logFile, QString& fileSpec,
                             QString& inputFileName);
+  void ProcessSingleBatchFile(const QString& fileName);
+  static bool AppendLinesToFile(const QString& fileName, const QString& prefix, const QStringList& lines);
+  TKBatchRunner& BatchRunner() { return *FBatchRunner; }
+
+  // --- Start-up ------------------------------------------------------------------------------------------
+  // Run once the event loop works: the start-up project, or the whole batch run.
+  virtual void FormReady();
+  // The agreement modally; True when it closed with OK.
+  virtual bool ShowEulaDialog();
+  // The status text window, when the status file exists.
+  virtual void ShowProgramStatus();
+  // "Status.rtf" in the program folder.
+  virtual QString ProgramStatusFileName() const;
+  // The release-kind text of the running version, with its warning outside a batch run.
+  void SetReleaseKindText();
+  // "/MW=n" and "/MH=n" limit the window's width and height. Raises EConvertError for a value
+  // that is no integer, ERangeError for a negative one.
+  void ApplyCommandLineSizeLimits();
+  // A batch run's exception handler: the exception goes to the error log. Never raises.
+  void LogExceptionToErrorLog(const std::exception& e);
+  // The cursors of the drawing windows, by number (-91 put ... -97 distance); the arrow
+  // when the number is not registered.
+  static QCursor MainFormCursor(int number);
+  TKHeading& Heading() { return *FHeading; }
+  // Holds the program's pictures for the windows that show them.
+  QObject* ImagesForm() const { return FImagesForm; }
 
   // --- Overrides ------------------------------------------------------------------------------------------
   void RefreshMainWindow() override;
@@ -189,6 +225,11 @@ public:
 
 protected:
   void FormCreate() override;
+  void FormShow() override;
+  void FormClose() override;
+  void AfterShow() override;
+  // Settings and recent files saved, the cursors and the images form released.
+  virtual void FormDestroy();
   int ActiveFormHelpContext() const override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -205,6 +246,13 @@ private:
   void UpdateSettingsFileName();
   void RefreshAfterOpenOrSave();
   void SetOutputCommandsEnabled(bool enabled);
+  void RunBatchReady(const QString& fileArg);
+  void PrepareBatchRunner();
+  void LoadStartupCompanyData();
+  static void RegisterMainFormCursors();
+  static void UnregisterMainFormCursors();
+  void OpenStartupProject();
+  void PlaceWindow();
 
   bool FProjectOpen = false;
   bool FClosingWindows = false;
@@ -215,6 +263,10 @@ private:
   std::unique_ptr<TKMruList> FMRUList;
   std::unique_ptr<TKOwnExtensions> FOwnExtensions;
   std::unique_ptr<TKFileDialogs> FFileDialogs;
+  std::unique_ptr<TKBatchRunner> FBatchRunner;
+  std::unique_ptr<TKHeading> FHeading;
+  QObject* FImagesForm = nullptr;
+  QMetaObject::Connection FActiveFormConnection;
   QMdiArea* FMdiArea = nullptr;
   QMenu* FProjectMenu = nullptr;
   QMenu* FWindowMenu = nullptr;

@@ -91,3 +91,37 @@ inline constexpr TSL SFileIsReadOnly = EnglishOnlyRow("File %1 is read-only.");
 inline constexpr TSL SSaveChanges = {
   {"Wijzigingen opslaan in \"%1?\"", "Save changes to \"%1\"?", "Save changes to \"%1\"?", "Save changes to \"%1\"?",
    "Save changes to \"%1\"?"}};
+
+// --- Release kind -------------------------------------------------------------------------------------
+inline constexpr TSL SPreAlphaVersion = {
+  {"PRE-ALPHA VERSIE", "PRE-ALPHA VERSION", "PRE-ALPHA VERSION", "PRE-ALPHA VERSION", "PRE-ALPHA VERSION"}};
+inline constexpr TSL SAlphaVersion = {{"ALPHA VERSIE", "ALPHA VERSION", "ALPHA VERSION", "ALPHA VERSION", "ALPHA VERSION"}};
+inline constexpr TSL SDevelopmentVersion = {
+  {"ONTWIKKELVERSIE", "DEVELOPMENT VERSION", "DEVELOPMENT VERSION", "DEVELOPMENT VERSION", "DEVELOPMENT VERSION"}};
+inline constexpr TSL SPreAlphaWarning = {
+  {"This is a Pre-alpha version. The intended functionality in this version has not yet been fully implemented, nor "
+   "fully tested, so it may contain bugs. This version is meant for evaluation purposes only. Do not use Pre-alpha "
+   "versions in consultations.",
+   "This is a Pre-alpha version. The intended functionality in this version has not yet been fully implemented, nor "
+   "fully tested, so it may contain bugs. This version is meant for evaluation purposes only. Do not use Pre-alpha "
+   "versions in consultations.",
+   "This is a Pre-alpha version. The intended functionality in this version has not yet been fully implemented, nor "
+   "fully tested, so it may contain bugs. This version is meant for evaluation purposes only. Do not use Pre-alpha "
+   "versions in consultations.",
+   "This is a Pre-alpha version. The intended functionality in this version has not yet been fully implemented, nor "
+   "fully tested, so it may contain bugs. This version is meant for evaluation purposes only. Do not use Pre-alpha "
+   "versions in consultations.",
+   "This is a Pre-alpha version. The intended functionality in this version has not yet been fully implemented, nor "
+   "fully tested, so it may contain bugs. This version is meant for evaluation purposes only. Do not use Pre-alpha "
+   "versions in consultations."}};
+inline constexpr TSL SAlphaWarning = {
+  {"This is an Alpha version. This version has not been tested, so it may contain bugs. This version is meant for "
+   "evaluation purposes only. Do not use Alpha versions in consultations.",
+   "This is an Alpha version. This version has not been tested, so it may contain bugs. This version is meant for "
+   "evaluation purposes only. Do not use Alpha versions in consultations.",
+   "This is an Alpha version. This version has not been tested, so it may contain bugs. This version is meant for "
+   "evaluation purposes only. Do not use Alpha versions in consultations.",
+   "This is an Alpha version. This version has not been tested, so it may contain bugs. This version is meant for "
+   "evaluation purposes only. Do not use Alpha versions in consultations.",
+   "This is an Alpha version. This version has not been tested, so it may contain bugs. This version is meant for "
+   "evaluation purposes only. Do not use Alpha versions in consultations."}};

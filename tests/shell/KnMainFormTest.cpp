@@ -114,6 +114,8 @@ protected:
     CreateGlobalProjectSettings();
     CreateGlobalHelpFileFor(FDir.filePath(QStringLiteral("nohelp")));
     Form.reset(TKForm::CreateForm<TFakeProductForm>());
+    // These tests are about the project window, not the agreement shown after start-up.
+    GlobalProgramSettings().SetEulaAccepted(true);
   }
   void TearDown() override
   {
@@ -189,6 +191,7 @@ TEST_F(MainForm, AForeignExtensionOpensUntitledAsMdbAndSaveAsksForAName)
   ASSERT_EQ(Runner.Prompts().size(), 1u);
   EXPECT_EQ(Runner.Prompts()[0].Kind, TKFilePromptKind::Save);
   EXPECT_TRUE(Runner.Prompts()[0].ConfirmOverwrite);
+  EXPECT_EQ(Runner.Prompts()[0].Directory, Path(QStringLiteral("old.mdb"))) << "the current name is proposed";
   EXPECT_EQ(Input(), Path(QStringLiteral("converted.mdb")));
   EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("converted.mdb"))));
   EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("converted.mds"))));
@@ -529,6 +532,16 @@ TEST_F(MainForm, TheReleaseLabelIsADarkerShadeOfADarkPanel)
   Form->show();
   EXPECT_EQ(Form->VersionLabel()->palette().color(QPalette::WindowText), QColor(0, 30, 0));
   EXPECT_FALSE(Form->IsVersionLabelVisible());
+}
+
+TEST_F(MainForm, TheReleaseLabelFollowsNewSystemColours)
+{
+  Form->show();
+  QPalette changed = Form->palette();
+  changed.setColor(QPalette::Window, QColor(30, 30, 60));
+  Form->setPalette(changed);
+  TKApplication::ProcessMessages();
+  EXPECT_EQ(Form->VersionLabel()->palette().color(QPalette::WindowText), QColor(20, 20, 50));
 }
 
 TEST_F(MainForm, TheWebsiteButtonKeepsHalfTheSpareHeightAsRightMargin)
