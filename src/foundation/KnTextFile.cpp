@@ -1,5 +1,7 @@
 #include "KnTextFile.h"
 
+#include <algorithm>
+
 #include "KnErrors.h"
 #include "KnUtils.h"
 
@@ -217,6 +219,12 @@ QStringList TKTextReader::RemainingLines() const
 qsizetype TKTextReader::RemainingLineCount() const
 {
   return FLine < FLines.size() ? FLines.size() - FLine : 0;
+}
+
+void TKTextReader::SeekLine(int lineNumber)
+{
+  FLine = std::clamp<qsizetype>(qsizetype(lineNumber) - 1, 0, FLines.size());
+  FColumn = 0;
 }
 
 void TKTextReader::RaiseError(const QString& what) const

@@ -46,6 +46,9 @@ public:
 
   // 1-based number of the line the next read starts on.
   int LineNumber() const { return int(FLine) + 1; }
+  // Goes back or ahead to the start of line LineNumber (1-based, kept within the input), so
+  // one reading of a file can serve several passes over parts of it.
+  void SeekLine(int lineNumber);
   QString SourceName() const { return FSourceName; }
   // The lines not yet read (the rest of the current line first).
   QStringList RemainingLines() const;

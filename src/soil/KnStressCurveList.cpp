@@ -4,6 +4,9 @@
 #include "KnTextFile.h"
 #include "KnUtils.h"
 
+#include <QHash>
+#include <limits>
+
 namespace
 {
 
@@ -19,9 +22,8 @@ void SkipInputFileHeader(TKTextReader& reader)
 
 // Reads the count line of table Name and checks that the points it announces fit in the
 // rest of the input (one line at least per point), before anything is allocated for them.
-TStressCurveCountLine ReadCountLine(TKTextReader& reader, const QString& name)
+TStressCurveCountLine ReadCountLine(TKTextReader& reader, const QString& name, int line)
 {
-  const int line = reader.LineNumber();
   const TStressCurveCountLine counts = ParseStressCurveCountLine(reader.ReadLine());
   const qsizetype left = reader.RemainingLineCount();
   if (counts.PointCount > left)
@@ -33,6 +35,44 @@ TStressCurveCountLine ReadCountLine(TKTextReader& reader, const QString& name)
         .arg(left));
   return counts;
 }
+
+// Appends curves to a list with names made unique as MakeNameUnique makes them (a " (n)"
+// suffix one above the highest of the same base, ASCII case ignored), keeping the highest
+// suffix per base so that many tables are named in one pass over the list.
+class TKUniqueNamer
+{
+public:
+  explicit TKUniqueNamer(TKStressCurveList& list) : FList(list)
+  {
+    for (int i = 0; i < list.Count(); ++i)
+      Note(list.GetCurve(i)->Name());
+  }
+
+  void AppendUnique(std::unique_ptr<TKStressCurve> curve)
+  {
+    const QString name = curve->Name();
+    const int index = FList.AddCurve(std::move(curve));
+    const auto highest = FHighest.constFind(LowerCaseAscii(RemoveNameSuffix(name)));
+    if (name.isEmpty() || (highest != FHighest.cend() && *highest == std::numeric_limits<int>::max()))
+      FList.MakeNameUnique(index); // the rare cases the list's own rule settles
+    else if (highest != FHighest.cend())
+      FList.GetCurve(index)->SetName(RemoveNameSuffix(name) + QStringLiteral(" (%1)").arg(*highest + 1));
+    Note(FList.GetCurve(index)->Name());
+  }
+
+private:
+  void Note(const QString& name)
+  {
+    const QString key = LowerCaseAscii(RemoveNameSuffix(name));
+    auto highest = FHighest.find(key);
+    if (highest == FHighest.end())
+      highest = FHighest.insert(key, -1);
+    *highest = std::max(*highest, GetNameSuffixNumber(name));
+  }
+
+  TKStressCurveList& FList;
+  QHash<QString, int> FHighest;
+};
 
 } // namespace
 
@@ -63,7 +103,7 @@ QStringList ListStressCurveImportNames(const QString& FileName)
     if (line.isEmpty() || line.startsWith(u'#') || line.contains(QStringLiteral("END OF FILE")))
       continue;
     names.append(line);
-    const TStressCurveCountLine counts = ReadCountLine(reader, line);
+    const TStressCurveCountLine counts = ReadCountLine(reader, line, reader.LineNumber());
     for (int i = 0; i < counts.PointCount; ++i)
       reader.ReadLine();
   }
@@ -149,21 +189,36 @@ void TKStressCurveList::SetUsed(bool Value)
     GetCurve(i)->SetUsed(Value);
 }
 
-void TKStressCurveList::ImportCurves(const QString& FileName, const QStringList& Names)
+// Reads the named tables of an import file and hands each to Take, in the order of Names.
+static void ReadStressCurveImport(const QString& FileName, const QStringList& Names,
+                                  const std::function<void(std::unique_ptr<TKStressCurve>)>& Take,
+                                  const TKStressCurveList& Maker)
 {
+  if (Names.isEmpty())
+    return;
+  // The file is read once. Every line after the header may be a table name: the first line
+  // equal to a name (ASCII case ignored) starts its table, for every name asked.
+  TKTextReader reader = TKTextReader::FromFile(FileName);
+  SkipInputFileHeader(reader);
+  QHash<QString, int> firstByName;
+  firstByName.reserve(reader.RemainingLineCount());
+  while (!reader.Eof())
+  {
+    const int line = reader.LineNumber();
+    const QString key = LowerCaseAscii(TrimText(reader.ReadLine()));
+    if (!firstByName.contains(key))
+      firstByName.insert(key, line);
+  }
+
   for (const QString& name : Names)
   {
-    // Each name reads the file anew from its start.
-    TKTextReader reader = TKTextReader::FromFile(FileName);
-    SkipInputFileHeader(reader);
-    bool found = false;
-    while (!found && !reader.Eof())
-      found = SameTextAscii(TrimText(reader.ReadLine()), name);
-    if (!found)
+    const auto at = firstByName.constFind(LowerCaseAscii(name));
+    if (at == firstByName.cend())
       continue;
-
-    const int countLine = reader.LineNumber();
-    const TStressCurveCountLine counts = ReadCountLine(reader, name);
+    TKTextReader& table = reader;
+    table.SeekLine(*at + 1);
+    const int countLine = table.LineNumber();
+    const TStressCurveCountLine counts = ReadCountLine(table, name, countLine);
     if (counts.ValueCount != 2 && counts.ValueCount != 4)
       throw EStressCurveError(
         QStringLiteral("Stress table \"%1\" in \"%2\", line %3: %4 values per point; 2 or 4 expected")
@@ -171,31 +226,55 @@ void TKStressCurveList::ImportCurves(const QString& FileName, const QStringList&
           .arg(countLine)
           .arg(counts.ValueCount));
 
-    std::unique_ptr<TKStressCurve> curve = CreateCurve();
+    std::unique_ptr<TKStressCurve> curve = Maker.CreateCurve();
     curve->SetName(name);
     curve->SetPointCount(counts.PointCount);
     curve->SetNumberOfTests(counts.NumberOfTests);
     for (int i = 0; i < counts.PointCount; ++i)
     {
       TStressPoint point;
-      point.Sigma = reader.ReadDouble();
-      point.Tau = reader.ReadDouble();
+      point.Sigma = table.ReadDouble();
+      point.Tau = table.ReadDouble();
       if (counts.ValueCount == 4)
       {
-        point.TauCharacteristic = reader.ReadDouble();
-        point.TauMean = reader.ReadDouble();
+        point.TauCharacteristic = table.ReadDouble();
+        point.TauMean = table.ReadDouble();
       }
       else
       {
         point.TauCharacteristic = point.Tau;
         point.TauMean = point.Tau;
       }
-      reader.SkipLine();
+      table.SkipLine();
       curve->SetPoint(i, point);
     }
-    AddCurve(std::move(curve));
-    MakeNameUnique(Count() - 1);
+    Take(std::move(curve));
   }
+}
+
+void TKStressCurveList::ImportCurves(const QString& FileName, const QStringList& Names)
+{
+  TKUniqueNamer namer(*this);
+  ReadStressCurveImport(FileName, Names, [this, &namer](std::unique_ptr<TKStressCurve> curve) {
+    namer.AppendUnique(std::move(curve));
+  }, *this);
+}
+
+std::vector<std::unique_ptr<TKStressCurve>> TKStressCurveList::ReadImportCurves(const QString& FileName,
+                                                                              const QStringList& Names) const
+{
+  std::vector<std::unique_ptr<TKStressCurve>> curves;
+  ReadStressCurveImport(FileName, Names, [&curves](std::unique_ptr<TKStressCurve> curve) {
+    curves.push_back(std::move(curve));
+  }, *this);
+  return curves;
+}
+
+void TKStressCurveList::AppendWithUniqueNames(std::vector<std::unique_ptr<TKStressCurve>> Curves)
+{
+  TKUniqueNamer namer(*this);
+  for (auto& curve : Curves)
+    namer.AppendUnique(std::move(curve));
 }
 
 // --- The program-wide list ----------------------------------------------------------------------

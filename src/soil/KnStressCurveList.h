@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TKParameters;
 
@@ -55,9 +57,16 @@ public:
 
   // The curve at Index (EListError outside the list).
   TKStressCurve* GetCurve(int Index) const;
-  // Imports the named tables from a stress-table import file; a name not in the file is
-  // skipped. Tables imported before a failure stay in the list.
+  // Imports the named tables from a stress-table import file, read once, and appends them
+  // with unique names; a name not in the file is skipped. Tables imported before a failure
+  // stay in the list.
   void ImportCurves(const QString& FileName, const QStringList& Names);
+  // The named tables of an import file as new curves, not added: all of them, or an error
+  // (what ImportCurves raises) and none.
+  std::vector<std::unique_ptr<TKStressCurve>> ReadImportCurves(const QString& FileName,
+                                                               const QStringList& Names) const;
+  // Appends Curves in order, each name made unique as MakeNameUnique makes it.
+  void AppendWithUniqueNames(std::vector<std::unique_ptr<TKStressCurve>> Curves);
   // Nothing for a null Source; else the list becomes a copy of Source's curves and column
   // configuration.
   void AssignList(const TKStressCurveList* Source);

@@ -2,6 +2,8 @@
 
 #include "KnMatchMaterialDlg.h"
 #include "KnModalRunner.h"
+#include "KnSoilList.h"
+#include "KnStressCurveListDlg.h"
 #include "KnStrings.h"
 
 #include <QAction>
@@ -195,7 +197,27 @@ void TKSoilTableDlg::MatchMaterial()
 
 void TKSoilTableDlg::EditStressTables()
 {
-  // The stress-table list builds on this table; until it exists the table stays as it is.
+  TKSoilTableController& table = SoilTable();
+  if (!table.StressCurveList)
+    return;
+  table.StoreGrid();
+  if (table.SoilList)
+    table.SoilList->MarkUsedStressCurves(*table.StressCurveList);
+  const std::unique_ptr<TKStressCurveListDlg> dlg(TKForm::CreateForm<TKStressCurveListDlg>(this));
+  dlg->LoadStressCurves(*table.StressCurveList);
+  if (dlg->ShowModal() != QDialog::Accepted)
+    return;
+  table.StressCurveList->AssignList(&dlg->GetStressCurveList());
+  // Renamed tables take the soils that refer to them along.
+  if (table.SoilList)
+    RenameStressTableReferences(*table.SoilList, dlg->Renames());
+  table.FillStressCurveCombo(table.StressCurveList);
+  const int col = table.CurrentCol();
+  const int row = table.CurrentRow();
+  table.FillGrid();
+  if (col > 0 && row > 0)
+    table.SelectCell(col, std::min(row, table.Grid().Rows()));
+  table.DoDataChanged(true);
 }
 
 void TKSoilTableDlg::InsertRowToolButtonClick()

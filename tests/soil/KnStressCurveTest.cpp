@@ -521,3 +521,31 @@ TEST_F(KnStressCurveTest, ImportSearchesEveryLineAfterTheHeader)
   EXPECT_EQ(list.GetCurve(1)->Name(), QStringLiteral("TIME"));
   EXPECT_EQ(list.GetCurve(1)->Points(), (std::vector<TStressPoint>{{1, 2, 2, 2}, {3, 4, 4, 4}}));
 }
+
+TEST_F(KnStressCurveTest, ReadingImportTablesAsideGivesAllOfThemOrAnError)
+{
+  const QString file = WriteImportFile("Good\r\n1\r\n1 2\r\nBad\r\n1\r\n3 x\r\n");
+  TKStressCurveList list;
+  EXPECT_THROW(list.ReadImportCurves(file, {"Good", "Bad"}), EInOutError);
+  const auto curves = list.ReadImportCurves(file, {"good", "Missing", "Good"});
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0]->Name(), QStringLiteral("good"));
+  EXPECT_EQ(curves[1]->Points(), (std::vector<TStressPoint>{{1, 2, 2, 2}}));
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(KnStressCurveTest, AppendingWithUniqueNamesNamesAsTheListDoes)
+{
+  // The same names as MakeNameUnique gives one table at a time, letter case ignored.
+  TKStressCurveList list;
+  list.AddCurve(MakeCurve(QStringLiteral("A"), {}, 0));
+  list.AddCurve(MakeCurve(QStringLiteral("a (4)"), {}, 0));
+  std::vector<std::unique_ptr<TKStressCurve>> curves;
+  for (const char* name : {"A", "b", "B", "A (9)", "C (2)"})
+    curves.push_back(MakeCurve(QLatin1String(name), {}, 0));
+  list.AppendWithUniqueNames(std::move(curves));
+  QStringList names;
+  for (int i = 0; i < list.Count(); ++i)
+    names << list.GetCurve(i)->Name();
+  EXPECT_EQ(names, (QStringList{"A", "a (4)", "A (5)", "b", "B (1)", "A (6)", "C (2)"}));
+}
