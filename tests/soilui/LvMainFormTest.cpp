@@ -2,6 +2,7 @@
 // settings and the current folder in a temporary folder, scripted answers to its questions,
 // dialogs and file prompts, real project databases of both kinds.
 
+#include "KnApplication.h"
 #include "KnDatabaseStartup.h"
 #include "KnFileDialogs.h"
 #include "KnFormatSettings.h"
@@ -58,17 +59,26 @@ protected:
     AddDatabaseStartup(FStartup);
     FStartup.Add(QStringLiteral("KnProjectSettings"), &CreateGlobalProjectSettings, &FreeGlobalProjectSettings);
     FStartup.Initialize();
-    GlobalProgramSettings().SetEulaAccepted(true);
-    GlobalProgramSettings().SetProjectOnStartup(0);
-    Form.reset(TKForm::CreateForm<TLVMainForm>());
+    CreateForm();
   }
   void TearDown() override
   {
     Form.reset();
+    Application()->ResetTerminated();
     FStartup.Finalize();
     QDir::setCurrent(FSavedCurrent);
   }
 
+  // The main window with its start-up step done (agreement accepted, no project to open).
+  void CreateForm()
+  {
+    Form.reset();
+    Form.reset(TKForm::CreateForm<TLVMainForm>());
+    // Creation loads the settings.
+    GlobalProgramSettings().SetEulaAccepted(true);
+    GlobalProgramSettings().SetProjectOnStartup(0);
+    QApplication::processEvents();
+  }
   void Show()
   {
     Form->resize(900, 600);
@@ -243,13 +253,12 @@ TEST_F(LVMainForm, ABatchStyleOpenAndSaveWithoutAWindowKeepsEveryMaterial)
 {
   NewProjectSavedAs(QStringLiteral("proj.mdb"));
   const int count = GlobalSoilList().Count();
-  Form.reset();
-  Form.reset(TKForm::CreateForm<TLVMainForm>());
-  Form->SetIsBatch(true);
+  CreateForm();
 
-  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+  // A batch run opens, saves and closes each file; the window is never shown.
+  Form->ProcessBatchFile(Path(QStringLiteral("proj.mdb")));
   EXPECT_FALSE(Form->SoilTableDlg()->isVisible());
-  EXPECT_TRUE(Form->SaveProjectFiles());
+  EXPECT_FALSE(Form->ProjectOpen());
   ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
   EXPECT_EQ(GlobalSoilList().Count(), count);
   EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Sand")), 17.5);
@@ -337,7 +346,9 @@ TEST_F(LVMainForm, UpdateAllDatabasesWithChangesAsksToSaveAndReopensTheDatabase)
     stored.FreeItems();
     // The edit is saved for the next case.
     if (Modified())
+    {
       ASSERT_TRUE(Form->HandleFileSave());
+    }
   }
 }
 
@@ -369,6 +380,8 @@ TEST_F(LVMainForm, ThePrintingCommandsNeverShowAndTheEditCommandsFollowTheProjec
   Form->StressTableAllowedChanged(true);
   EXPECT_TRUE(Form->EditStressTablesButton()->isEnabled());
   EXPECT_TRUE(Form->EditStressTablesItem()->isEnabled());
+  Form->EditStressTablesButton()->trigger();
+  EXPECT_EQ(Runner.DialogsRun(), QStringList({QStringLiteral("StressCurveListDlg")}));
   Form->StressTableAllowedChanged(false);
   EXPECT_FALSE(Form->EditStressTablesButton()->isEnabled());
   EXPECT_THROW(Form->FileSendToItemClick(), ELVMainFormError);
