@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -566,4 +567,30 @@ bool FindFileInFolders(const QString& fileName, const QStringList& folders, QStr
     }
   }
   return false;
+}
+
+void CopyFileReplacing(const QString& source, const QString& target)
+{
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly))
+    throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+  QSaveFile out(target);
+  if (!out.open(QIODevice::WriteOnly))
+    throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+  QByteArray buffer;
+  while (!in.atEnd())
+  {
+    buffer = in.read(1 << 20);
+    if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
+      break;
+    if (out.write(buffer) != buffer.size())
+      break;
+  }
+  if (in.error() != QFileDevice::NoError)
+  {
+    out.cancelWriting();
+    throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+  }
+  if (!out.commit())
+    throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
 }

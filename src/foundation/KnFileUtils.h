@@ -112,6 +112,10 @@ int DeleteFiles(const QString& folder, const QString& mask, int attributes);
 bool IsAccessDatabaseFile(const QString& fileName);
 bool IsInterbaseDatabaseFile(const QString& fileName);
 
+// Copies Source over Target through a temporary file beside Target that is renamed over it
+// once complete: Target is the whole copy or stays as it was. Raises EInOutError.
+void CopyFileReplacing(const QString& source, const QString& target);
+
 // Special folders by their shell numbers; the ones the program uses are mapped to the
 // desktop's standard locations. Trailing '/'; empty for a number without a folder.
 inline constexpr int CSIDL_DESKTOP = 0x0000;

@@ -1,45 +1,80 @@
-// The program entry: creates the application, runs the start-up sequence and the main window.
+// The program entry: the application, the ordered start-up of every subsystem, the main
+// window, the event loop, and the shut-down in reverse. A batch run's exit code is the
+// program's.
 
 #include "KnApplication.h"
 #include "KnCommandLine.h"
 #include "KnDatabaseStartup.h"
 #include "KnErrors.h"
 #include "KnFoundationWidgetsStartup.h"
+#include "KnGeometryStartup.h"
+#include "KnMessageDialog.h"
 #include "KnShellStartup.h"
 #include "KnSoilStartup.h"
 #include "KnStartup.h"
 #include "LithovaVersion.h"
+#include "LvMainForm.h"
 
 #include <cstdio>
+#include <memory>
+
+namespace
+{
+bool HasDisplay()
+{
+  return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
   // The switches are read from the arguments as given, before any window exists.
   CaptureCommandLine(argc, argv);
+  ApplyBatchSwitch();
+  if (!HasDisplay())
+  {
+    // A batch run shows nothing and may run where no desktop is; anything else needs one.
+    if (!ShowMainWindowOnStart())
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    else
+    {
+      std::fprintf(stderr, "%s: no display to show the program on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n",
+                   LITHOVA_PRODUCT_NAME);
+      return 1;
+    }
+  }
   TKApplication app(argc, argv);
   TKApplication::setApplicationName(QStringLiteral(LITHOVA_PRODUCT_NAME));
+  TKApplication::setApplicationDisplayName(QStringLiteral(LITHOVA_PRODUCT_NAME));
   TKApplication::setApplicationVersion(QStringLiteral(LITHOVA_FILE_VERSION));
 
+  int exitCode = 0;
+  TKStartupSequence startup;
   try
   {
-    TKStartupSequence startup;
     AddFoundationStartup(startup);
     AddFoundationWidgetsStartup(startup);
     AddSoilStartup(startup);
     AddDatabaseStartup(startup);
     AddShellStartup(startup);
+    AddGeometryStartup(startup);
     startup.Initialize();
-
-    // The main window is not built yet: say so instead of pretending to run.
-    std::printf("%s %s: the program's libraries start up, but the main window is not built yet;\n"
-                "there is no project window to show.\n",
-                LITHOVA_PRODUCT_NAME, LITHOVA_FILE_VERSION);
+    {
+      std::unique_ptr<TLVMainForm> mainForm(TKForm::CreateForm<TLVMainForm>());
+      SetApplicationMainWindow(mainForm.get());
+      if (!app.Terminated() && ShowMainWindowOnStart())
+        mainForm->show();
+      exitCode = app.Run();
+      SetApplicationMainWindow(nullptr);
+    }
     startup.Finalize();
   }
   catch (const std::exception& e)
   {
     std::fprintf(stderr, "Exception(%s): %s\n", qPrintable(ExceptionClassName(e)), qPrintable(ExceptionMessage(e)));
+    startup.Finalize();
     return 1;
   }
-  return 0;
+  return exitCode;
 }

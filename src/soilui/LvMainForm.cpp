@@ -1,0 +1,535 @@
+#include "LvMainForm.h"
+
+#include "KnApplication.h"
+#include "KnFileDialogs.h"
+#include "KnFileUtils.h"
+#include "KnGlobals.h"
+#include "KnMessageDialog.h"
+#include "KnMessageDlg.h"
+#include "KnSoilDataModule.h"
+#include "KnSoilList.h"
+#include "KnSoilModelSelectionDlg.h"
+#include "KnStressCurveList.h"
+#include "KnTableDlg.h"
+#include "KnUpdateAllDatabasesDialog.h"
+#include "KnUpdateDatabaseDialog.h"
+#include "KnUtils.h"
+#include "LvSoilTableDlg.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <memory>
+
+namespace
+{
+// The menus of this window are fixed English texts.
+const QString SCloseDatabaseWarning = QStringLiteral("This action will close the current database.");
+const QString SSendToNotImplemented = QStringLiteral("Not implemented because attachment of .mdb not working");
+
+// Both names denote one file (an existing file compared by its real path).
+bool IsSameFile(const QString& a, const QString& b)
+{
+  const QFileInfo first(a);
+  const QFileInfo second(b);
+  if (first.exists() && second.exists())
+    return first.canonicalFilePath() == second.canonicalFilePath();
+  return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+bool IsSameDatabaseKind(const QString& a, const QString& b)
+{
+  return (IsAccessDatabaseFile(a) && IsAccessDatabaseFile(b)) ||
+         (IsInterbaseDatabaseFile(a) && IsInterbaseDatabaseFile(b));
+}
+
+} // namespace
+
+TLVMainForm::TLVMainForm(QWidget* parent) : TKMainForm(parent)
+{
+  Q_INIT_RESOURCE(LithovaImageList);
+  setObjectName(QStringLiteral("LVMainForm"));
+  // The product opens no sub-window: the docked table takes the client area.
+  FMainPanel = new QWidget(this);
+  FMainPanel->setObjectName(QStringLiteral("MainPanel"));
+  FMainPanel->setAccessibleName(QStringLiteral("Soil materials"));
+  MdiArea()->hide();
+  SetClientWidget(FMainPanel);
+
+  FileDialogs().Open.DefaultExt = QStringLiteral("mdb");
+  FileDialogs().Open.Filter = QStringLiteral("Project databases (*.gdb *.mdb);;Interbase databases (*.gdb);;"
+                                             "Access databases (*.mdb);;All files (*)");
+  BuildProductMenus();
+  BuildProductToolButton();
+}
+
+TLVMainForm::~TLVMainForm()
+{
+  if (FSoilTableDlg)
+  {
+    FSoilTableDlg->SoilTable().OnDataChanged = nullptr;
+    FSoilTableDlg->SoilTable().OnEditStressTableAllowed = nullptr;
+  }
+  // The data module goes first: it closes its connection and removes its working folder.
+  FreeGlobalSoilDataModule();
+}
+
+void TLVMainForm::BuildProductMenus()
+{
+  FEditMenu = AddMenu(QStringLiteral("EditMenu"), ProjectMenu()->menuAction());
+  FEditMenu->setTitle(QStringLiteral("&Edit"));
+  const auto item = [this](const char* name, const char* caption) {
+    auto* action = new QAction(QString::fromLatin1(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    FEditMenu->addAction(action);
+    return action;
+  };
+  FEditSoilModelSelectionItem = item("EditSoilModelSelectionItem", "Soil &Model Selection...");
+  FEditSoilMaterialsItem = item("EditSoilMaterialsItem", "Soil Materials...");
+  FEditSoilMaterialsItem->setVisible(false);
+  FEditStressTablesItem = item("EditStressTablesItem", "Stress &Tables...");
+  ConnectTo(FEditSoilModelSelectionItem, [this] { EditSoilModelSelectionItemClick(); });
+  ConnectTo(FEditSoilMaterialsItem, [this] { EditSoilMaterialsItemClick(); });
+  ConnectTo(FEditStressTablesItem, [this] { EditStressTablesItemClick(); });
+
+  FToolsUpdateDatabasesItem = new QAction(QStringLiteral("Update All Databases"), this);
+  FToolsUpdateDatabasesItem->setObjectName(QStringLiteral("ToolsUpdateDatabasesItem"));
+  ToolsMenu()->addAction(FToolsUpdateDatabasesItem);
+  ConnectTo(FToolsUpdateDatabasesItem, [this] { ToolsUpdateDatabasesItemClick(); });
+
+  // This product has no project properties and no sub-windows to arrange.
+  ProjectMenu()->menuAction()->setVisible(false);
+  Item("ProjectPropertiesItem")->setVisible(false);
+  WindowMenu()->menuAction()->setVisible(false);
+}
+
+void TLVMainForm::BuildProductToolButton()
+{
+  FEditStressTablesButton = new QAction(QIcon(QStringLiteral(":/LithovaImageList/StressTables")),
+                                        QStringLiteral("Stress Tables"), this);
+  FEditStressTablesButton->setObjectName(QStringLiteral("EditStressTablesButton"));
+  SetActionHint(FEditStressTablesButton, QStringLiteral("Stress tables|Edit the stress tables"));
+  MainToolbar()->insertAction(Item("PropertiesButton"), FEditStressTablesButton);
+  if (QWidget* button = MainToolbar()->widgetForAction(FEditStressTablesButton))
+  {
+    button->setObjectName(QStringLiteral("EditStressTablesButton"));
+    button->setAccessibleName(QStringLiteral("Stress Tables"));
+  }
+  ConnectTo(FEditStressTablesButton, [this] { EditStressTablesButtonClick(); });
+}
+
+// --- Creation ---------------------------------------------------------------------------------
+
+void TLVMainForm::FormCreate()
+{
+  TKMainForm::FormCreate();
+  FSoilTableDlg = TKForm::CreateForm<TLVSoilTableDlg>(this);
+  TKSoilTableController& table = FSoilTableDlg->SoilTable();
+  table.SoilList = &GlobalSoilList();
+  table.StressCurveList = &GlobalStressCurveList();
+  table.OnEditStressTableAllowed = [this](bool allowed) { StressTableAllowedChanged(allowed); };
+  table.OnDataChanged = [this](bool changed) { SoilDataChanged(changed); };
+  table.ShowStressTablesButton = false;
+
+  CreateGlobalSoilDataModule();
+  GlobalSoilDataModule().OnUpdateRequired = [this](TKSoilDataModule& sender, bool& update) {
+    DatabaseUpdateRequired(sender, update);
+  };
+
+  FileDialogs().Save.DefaultExt = QStringLiteral("mdb");
+  FileDialogs().Save.Filter = QStringLiteral("Access database (*.mdb);;Interbase database (*.gdb)");
+  // A batch run never shows the window, yet saves: the soil list needs its definition now.
+  GlobalSoilList().SetDefinition(&GlobalSoilDefinition());
+  UpdateMenus();
+}
+
+void TLVMainForm::FormShow()
+{
+  TKMainForm::FormShow();
+  FEditStressTablesButton->setEnabled(false);
+  GlobalSoilList().SetDefinition(&GlobalSoilDefinition());
+}
+
+void TLVMainForm::closeEvent(QCloseEvent* event)
+{
+  TKMainForm::closeEvent(event);
+  if (event->isAccepted() && ApplicationMainWindow() == this)
+    if (TKApplication* app = Application())
+      app->Terminate();
+}
+
+// --- Project data ------------------------------------------------------------------------------
+
+void TLVMainForm::ClearProjectData()
+{
+  TKMainForm::ClearProjectData();
+  SetSoilModelSelection(AllSoilModules);
+  GlobalSoilList().FreeItems();
+  GlobalStressCurveList().FreeItems();
+  FSoilTableFilled = false;
+}
+
+void TLVMainForm::SetSoilModelSelection(TSoilModuleSet selection)
+{
+  FSoilModelSelection = selection;
+  if (FSoilTableDlg)
+    FSoilTableDlg->SetSoilModels(selection);
+}
+
+bool TLVMainForm::CheckFileVersion(const QString& fileName, bool, bool)
+{
+  TKWaitCursor wait;
+  try
+  {
+    return GlobalSoilDataModule().OpenDatabase(fileName);
+  }
+  catch (...)
+  {
+    // The file that failed is no project database: a later Save As must not copy it.
+    GlobalSoilDataModule().SetDatabaseFile(QString());
+    RefreshMenusAndCaption();
+    throw;
+  }
+}
+
+bool TLVMainForm::ReadInputFile()
+{
+  TKSoilDataModule& module = GlobalSoilDataModule();
+  TSoilModuleSet selection = AllSoilModules;
+  if (!module.ReadApplicationInfoModuleSelection(selection))
+    selection = AllSoilModules;
+  SetSoilModelSelection(selection);
+  module.ReadSoils(GlobalSoilList());
+  module.ReadStressCurves(GlobalStressCurveList());
+  return true;
+}
+
+void TLVMainForm::OpenFile(const QString& fileName)
+{
+  try
+  {
+    TKMainForm::OpenFile(fileName);
+  }
+  catch (...)
+  {
+    GlobalSoilDataModule().SetDatabaseFile(QString());
+    SetProjectOpen(false);
+    AppGlobals().ClearInputFileName();
+    ClearProjectData();
+    RefreshMenusAndCaption();
+    throw;
+  }
+}
+
+void TLVMainForm::ShowProjectWindows()
+{
+  EmbedTableDlgInPanel(FSoilTableDlg, FMainPanel);
+  FSoilTableFilled = true;
+}
+
+bool TLVMainForm::SoilTableShowsLists() const
+{
+  // A docked table fills its grid when it is shown: one not on screen holds nothing yet.
+  return FSoilTableDlg && FSoilTableFilled && FSoilTableDlg->isVisible();
+}
+
+void TLVMainForm::CommitSoilTable()
+{
+  if (SoilTableShowsLists())
+    FSoilTableDlg->ControlsToData();
+}
+
+void TLVMainForm::RebuildSoilDefinition()
+{
+  TKSoilDefinition& definition = GlobalSoilDefinition();
+  definition.Clear();
+  for (TSoilModule model = 0; model < SoilModuleCount; ++model)
+    if (model != SoilModuleGeometry && SoilModuleInSet(FSoilModelSelection, model))
+      definition.AddModule(model);
+}
+
+// --- Saving ----------------------------------------------------------------------------------------
+
+bool TLVMainForm::WriteInputFile()
+{
+  TKWaitCursor wait;
+  CommitSoilTable();
+  RebuildSoilDefinition();
+  TKSoilDataModule& module = GlobalSoilDataModule();
+  if (!module.Connection().GetConnected())
+    return false;
+  module.WriteApplicationInfoModuleSelection(FSoilModelSelection);
+  return module.SaveSoils(GlobalSoilList());
+}
+
+void TLVMainForm::PrepareSaveAsDatabase(const QString& oldDatabase, const QString& target)
+{
+  TKSoilDataModule& module = GlobalSoilDataModule();
+  if (!oldDatabase.isEmpty() && QFileInfo(oldDatabase).isFile() && IsSameDatabaseKind(oldDatabase, target))
+    CopyFileReplacing(oldDatabase, target);
+  else if (!module.CreateDatabase(target))
+    throw EDataModuleError(QStringLiteral("The database %1 could not be created.").arg(target));
+  module.OpenDatabase(target);
+}
+
+bool TLVMainForm::SaveAs()
+{
+  RefreshMainWindow();
+  TKGlobals& globals = AppGlobals();
+  // A grid that does not validate stops here, before anything changed.
+  CommitSoilTable();
+  const QString oldInput = globals.GetInputFileName();
+  const bool oldModified = globals.Modified();
+  const bool oldUntitled = globals.IsNewProject();
+  FileDialogs().Save.FileName = oldInput;
+  const QString chosen = FileDialogs().ExecuteSave(this);
+  if (chosen.isEmpty())
+    return false;
+  TKSoilDataModule& module = GlobalSoilDataModule();
+  const QString oldDatabase = TrimText(module.DatabaseFileName());
+  const bool wasConnected = module.Connection().GetConnected();
+  const bool onOpenDatabase = wasConnected && !oldDatabase.isEmpty() && IsSameFile(oldDatabase, chosen);
+  const bool targetExisted = QFileInfo::exists(chosen);
+  globals.SetInputFileName(chosen);
+  try
+  {
+    if (!onOpenDatabase)
+    {
+      CloseDatabase();
+      PrepareSaveAsDatabase(oldDatabase, chosen);
+    }
+    if (!WriteInputFile())
+      throw EDataModuleError(QStringLiteral("The project could not be written to %1.").arg(chosen));
+  }
+  catch (...)
+  {
+    // The project stays what it was: its name, its flags and its own database.
+    globals.SetInputFileName(oldInput);
+    globals.SetModified(oldModified);
+    globals.SetIsNewProject(oldUntitled);
+    if (!onOpenDatabase)
+    {
+      module.SetDatabaseFile(QString());
+      // A file that was not there before is this attempt's: it goes again.
+      if (!targetExisted)
+        QFile::remove(chosen);
+      if (wasConnected)
+      {
+        try
+        {
+          module.OpenDatabase(oldDatabase);
+        }
+        catch (const std::exception&)
+        {
+          // Without its database the project can only be saved under a name.
+          module.SetDatabaseFile(QString());
+          globals.SetIsNewProject(true);
+        }
+      }
+    }
+    RefreshMenusAndCaption();
+    throw;
+  }
+  globals.UpdateSettingsFileName();
+  DeleteFileIfExists(globals.SettingsFileName());
+  WriteSettingsFile();
+  AddToMRU(globals.GetInputFileName());
+  globals.SetModified(false);
+  globals.SetIsNewProject(false);
+  RefreshMenusAndCaption();
+  return true;
+}
+
+void TLVMainForm::RefreshMenusAndCaption()
+{
+  UpdateMenus();
+  UpdateCaption();
+  UpdateVersionLabel();
+}
+
+// --- Closing -----------------------------------------------------------------------------------------
+
+void TLVMainForm::CloseDatabase()
+{
+  TKWaitCursor wait;
+  // The grid goes into the lists while the database is still open, so that a grid that
+  // does not validate stops the command with nothing closed.
+  if (AppGlobals().Modified())
+  {
+    CommitSoilTable();
+    RebuildSoilDefinition();
+  }
+  TKSoilDataModule& module = GlobalSoilDataModule();
+  module.Connection().SetConnected(false);
+  module.SetDatabaseFile(QString());
+  AppGlobals().SetModified(false);
+}
+
+bool TLVMainForm::CloseProject()
+{
+  if (!CanCloseProject())
+    return false;
+  CloseDatabase();
+  FSoilTableDlg->hide();
+  SetProjectOpen(false);
+  AppGlobals().SetIsNewProject(false);
+  return true;
+}
+
+// --- Menus ---------------------------------------------------------------------------------------------
+
+void TLVMainForm::UpdateMenus()
+{
+  TKMainForm::UpdateMenus();
+  FEditMenu->menuAction()->setEnabled(ProjectOpen());
+  // Printing and export are offered by the stress tables, not by this window.
+  const QList<QAction*> fileActions = FileMenu()->actions();
+  const qsizetype exportReport = fileActions.indexOf(Item("FileExportReportItem"));
+  if (exportReport >= 0 && exportReport + 1 < fileActions.size())
+    fileActions.at(exportReport + 1)->setVisible(false);
+  for (const char* name :
+       {"FileCopyActiveWindowToClipboardItem", "FileExportItem", "FileExportReportItem", "FilePageSetupItem",
+        "FilePrintSetupItem", "FilePreviewActiveWindowItem", "FilePrintActiveWindowItem", "FilePrintPreviewReportItem",
+        "FilePrintReportItem", "PrintWindowButton", "PreviewWindowButton", "PropertiesButton"})
+    Item(name)->setVisible(false);
+  const QList<QAction*> tools = MainToolbar()->actions();
+  const qsizetype stress = tools.indexOf(FEditStressTablesButton);
+  if (stress > 0 && tools.at(stress - 1)->isSeparator())
+    tools.at(stress - 1)->setVisible(false);
+}
+
+// --- Own operations --------------------------------------------------------------------------------------
+
+void TLVMainForm::EditSoilModelSelection()
+{
+  std::unique_ptr<TKSoilModelSelectionDlg> dialog(TKForm::CreateForm<TKSoilModelSelectionDlg>(this));
+  dialog->SetSelection(FSoilModelSelection);
+  if (dialog->ShowModal() == QDialog::Accepted)
+  {
+    SetSoilModelSelection(dialog->Selection());
+    SoilDataChanged(true);
+  }
+}
+
+void TLVMainForm::EditSoilMaterials()
+{
+  // The docked grid goes into the lists first, and is filled from them afterwards: the two
+  // tables never write over each other's edits.
+  CommitSoilTable();
+  std::unique_ptr<TKSoilTableDlg> dialog(TKForm::CreateForm<TKSoilTableDlg>(this));
+  TKSoilTableController& table = dialog->SoilTable();
+  table.SoilList = &GlobalSoilList();
+  table.StressCurveList = &GlobalStressCurveList();
+  table.ShowStressTablesButton = true;
+  if (dialog->ShowModal() == QDialog::Accepted)
+  {
+    if (SoilTableShowsLists())
+      FSoilTableDlg->DataToControls();
+    AppGlobals().SetModified(true);
+  }
+}
+
+void TLVMainForm::EditStressTables()
+{
+  if (FSoilTableDlg)
+    FSoilTableDlg->EditStressTables();
+}
+
+void TLVMainForm::StressTableAllowedChanged(bool allowed)
+{
+  FEditStressTablesButton->setEnabled(allowed);
+  FEditStressTablesItem->setEnabled(allowed);
+}
+
+void TLVMainForm::SoilDataChanged(bool changed)
+{
+  AppGlobals().SetModified(changed);
+}
+
+void TLVMainForm::DatabaseUpdateRequired(TKSoilDataModule& sender, bool& update)
+{
+  // Nobody can answer in a batch run: the database stays as it is and the open fails.
+  if (IsBatch())
+  {
+    update = false;
+    return;
+  }
+  std::unique_ptr<TKUpdateDatabaseDialog> dialog(TKForm::CreateForm<TKUpdateDatabaseDialog>(this, sender));
+  update = dialog->ShowModal() == QDialog::Accepted;
+}
+
+bool TLVMainForm::UpdateAllDatabases()
+{
+  std::unique_ptr<TKUpdateAllDatabasesDialog> dialog(
+    TKForm::CreateForm<TKUpdateAllDatabasesDialog>(this, GlobalSoilDataModule()));
+  dialog->SetRootFolder(QDir::currentPath());
+  return dialog->ShowModal() == QDialog::Accepted;
+}
+
+// --- Handlers ---------------------------------------------------------------------------------------------
+
+void TLVMainForm::EditSoilModelSelectionItemClick()
+{
+  EditSoilModelSelection();
+}
+
+void TLVMainForm::EditSoilMaterialsItemClick()
+{
+  EditSoilMaterials();
+}
+
+void TLVMainForm::EditStressTablesItemClick()
+{
+  EditStressTables();
+}
+
+void TLVMainForm::EditStressTablesButtonClick()
+{
+  EditStressTables();
+}
+
+void TLVMainForm::ToolsUpdateDatabasesItemClick()
+{
+  TKSoilDataModule& module = GlobalSoilDataModule();
+  const QString database = module.DatabaseFileName();
+  const bool wasConnected = module.Connection().GetConnected();
+  bool keepModified = false;
+  if (wasConnected)
+  {
+    // Unsaved edits: saved on Yes; on No they stay in the table, still to be saved.
+    if (!CanCloseProject())
+      return;
+    keepModified = AppGlobals().Modified();
+    if (ShowCenteredMessageDlg(SCloseDatabaseWarning, TKMsgDlgType::Warning, TKMsgButton::OK | TKMsgButton::Cancel,
+                               0) != TKMsgButton::OK)
+      return;
+    CloseDatabase();
+  }
+  if (!module.Connection().GetConnected())
+    UpdateAllDatabases();
+  if (!wasConnected)
+    return;
+  AppGlobals().SetModified(keepModified);
+  try
+  {
+    TKWaitCursor wait;
+    module.OpenDatabase(database);
+  }
+  catch (...)
+  {
+    // Save must not write nothing without a word: it asks for a name instead.
+    module.SetDatabaseFile(QString());
+    AppGlobals().SetIsNewProject(true);
+    RefreshMenusAndCaption();
+    throw;
+  }
+}
+
+void TLVMainForm::FileSendToItemClick()
+{
+  throw ELVMainFormError(SSendToNotImplemented);
+}

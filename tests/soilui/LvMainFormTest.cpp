@@ -1,0 +1,407 @@
+// The product's main window end to end, as an engineer uses it: the program's singletons,
+// settings and the current folder in a temporary folder, scripted answers to its questions,
+// dialogs and file prompts, real project databases of both kinds.
+
+#include "KnApplication.h"
+#include "KnDatabaseStartup.h"
+#include "KnFileDialogs.h"
+#include "KnFormatSettings.h"
+#include "KnGlobals.h"
+#include "KnMessageDlg.h"
+#include "KnModalRunner.h"
+#include "KnMruList.h"
+#include "KnProgramSettings.h"
+#include "KnProjectSettings.h"
+#include "KnRegistryTestScope.h"
+#include "KnSoilDataModule.h"
+#include "KnSoilList.h"
+#include "KnSoilModelSelectionDlg.h"
+#include "KnSoilStartup.h"
+#include "KnStartup.h"
+#include "KnStressCurveList.h"
+#include "KnTableController.h"
+#include "KnWidgetTestUtils.h"
+#include "LvMainForm.h"
+#include "LvSoilTableDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+const QString GamDry = QStringLiteral("SoilGamDry");
+
+class LVMainForm : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FDir.isValid());
+    FSavedCurrent = QDir::currentPath();
+    QDir::setCurrent(FDir.path());
+    // Firebird files are accepted below a folder with a "Database.dir" that only we may change.
+    QFile dir(Path(QStringLiteral("Database.dir")));
+    ASSERT_TRUE(dir.open(QIODevice::WriteOnly));
+    dir.close();
+    ASSERT_TRUE(QFile::setPermissions(dir.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    AddFoundationStartup(FStartup);
+    AddSoilStartup(FStartup);
+    AddDatabaseStartup(FStartup);
+    FStartup.Add(QStringLiteral("KnProjectSettings"), &CreateGlobalProjectSettings, &FreeGlobalProjectSettings);
+    FStartup.Initialize();
+    CreateForm();
+  }
+  void TearDown() override
+  {
+    Form.reset();
+    Application()->ResetTerminated();
+    FStartup.Finalize();
+    QDir::setCurrent(FSavedCurrent);
+  }
+
+  // The main window with its start-up step done (agreement accepted, no project to open).
+  void CreateForm()
+  {
+    Form.reset();
+    Form.reset(TKForm::CreateForm<TLVMainForm>());
+    // Creation loads the settings.
+    GlobalProgramSettings().SetEulaAccepted(true);
+    GlobalProgramSettings().SetProjectOnStartup(0);
+    QApplication::processEvents();
+  }
+  void Show()
+  {
+    Form->resize(900, 600);
+    ActivateForTest(Form.get());
+    QApplication::processEvents();
+  }
+  QString Path(const QString& name) const { return FDir.filePath(name); }
+  QString Input() const { return AppGlobals().GetInputFileName(); }
+  bool Modified() const { return AppGlobals().Modified(); }
+  bool Connected() const { return GlobalSoilDataModule().Connection().GetConnected(); }
+  TKSoilTableController& Table() const { return Form->SoilTableDlg()->SoilTable(); }
+
+  // Appends a row to the docked table and names it, as the user would.
+  void AddMaterial(const QString& name, const QString& gamDry)
+  {
+    Table().AddRow();
+    const int row = Table().Grid().Rows();
+    Table().Grid().SetCellText(Table().NameColumn, row, name);
+    SetValue(row, gamDry);
+  }
+  // The grid row of the material Name; 0 when none.
+  int RowOf(const QString& name) const
+  {
+    for (int row = 1; row <= Table().Grid().Rows(); ++row)
+      if (Table().Grid().CellText(Table().NameColumn, row) == name)
+        return row;
+    return 0;
+  }
+  void SetValue(const QString& name, const QString& gamDry) { SetValue(RowOf(name), gamDry); }
+  double CellValue(const QString& name) const
+  {
+    return Table().Grid().CellText(Table().ParameterColumn(GamDry), RowOf(name)).toDouble();
+  }
+  // Types the value into its cell and moves on to the name, as the user would.
+  void SetValue(int row, const QString& gamDry)
+  {
+    Table().SelectCell(Table().ParameterColumn(GamDry), row);
+    Table().Grid().SetCellText(Table().ParameterColumn(GamDry), row, gamDry);
+    Table().SelectCell(Table().NameColumn, row);
+  }
+  double SoilValue(const QString& name) const
+  {
+    const TKSoil* soil = GlobalSoilList().FindSoil(name);
+    return soil ? soil->GamDry() : -1.0;
+  }
+  // The project New gives with two materials, saved as Name.
+  void NewProjectSavedAs(const QString& name)
+  {
+    Show();
+    Form->HandleFileNew();
+    AddMaterial(QStringLiteral("Sand"), QStringLiteral("17.5"));
+    AddMaterial(QStringLiteral("Clay"), QStringLiteral("14.25"));
+    Runner.AddFileAnswer({Path(name)});
+    ASSERT_TRUE(Form->HandleFileSave());
+  }
+
+  TKTestRegistryScope FRegistry;
+  QTemporaryDir FDir;
+  QString FSavedCurrent;
+  TKDecimalSeparatorGuard Separator{u'.'};
+  TKStartupSequence FStartup;
+  TKScriptedResponder Responder;
+  TKMessageResponderGuard ResponderGuard{&Responder};
+  TKScriptedModalRunner Runner;
+  TKModalRunnerGuard RunnerGuard{&Runner};
+  std::unique_ptr<TLVMainForm> Form;
+};
+
+QStringList VisibleNames(const QList<QAction*>& actions)
+{
+  QStringList names;
+  for (QAction* action : actions)
+    if (action->isVisible())
+      names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+  return names;
+}
+} // namespace
+
+TEST_F(LVMainForm, AnAccessProjectIsCreatedEditedSavedClosedReopenedAndChanged)
+{
+  Show();
+  EXPECT_FALSE(Form->EditMenu()->menuAction()->isEnabled());
+  Form->HandleFileNew();
+  EXPECT_TRUE(Form->ProjectOpen());
+  EXPECT_TRUE(Form->SoilTableDlg()->isVisible());
+  EXPECT_EQ(Form->SoilTableDlg()->parentWidget(), Form->MainPanel());
+  EXPECT_EQ(Table().Grid().Rows(), 0);
+  EXPECT_FALSE(Modified());
+  EXPECT_TRUE(Form->EditMenu()->menuAction()->isEnabled());
+  EXPECT_TRUE(GlobalSoilDataModule().DatabaseFileName().isEmpty());
+
+  AddMaterial(QStringLiteral("Sand"), QStringLiteral("17.5"));
+  AddMaterial(QStringLiteral("Clay"), QStringLiteral("14.25"));
+  EXPECT_TRUE(Modified());
+  // The first save of a new project asks for a name and creates the database.
+  Runner.AddFileAnswer({Path(QStringLiteral("proj.mdb"))});
+  ASSERT_TRUE(Form->HandleFileSave());
+  ASSERT_EQ(Runner.Prompts().size(), 1u);
+  EXPECT_TRUE(QFileInfo(Path(QStringLiteral("proj.mdb"))).isFile());
+  EXPECT_EQ(Input(), Path(QStringLiteral("proj.mdb")));
+  EXPECT_FALSE(Modified());
+  EXPECT_FALSE(AppGlobals().IsNewProject());
+  EXPECT_EQ(Form->MRUList().Entry(0), Input());
+  TKSoilDefinition withoutModel1;
+  for (TSoilModule model = 0; model < SoilModuleCount; ++model)
+    if (model != 1)
+      withoutModel1.AddModule(model);
+  EXPECT_EQ(GlobalSoilDefinition().Names(), withoutModel1.Names());
+
+  Form->HandleFileClose();
+  EXPECT_FALSE(Form->ProjectOpen());
+  EXPECT_FALSE(Connected());
+  EXPECT_FALSE(Form->SoilTableDlg()->isVisible());
+  EXPECT_FALSE(Form->EditMenu()->menuAction()->isEnabled());
+
+  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+  EXPECT_EQ(Table().Grid().Rows(), 2);
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Sand")), 17.5);
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Clay")), 14.25);
+  EXPECT_EQ(Form->SoilModelSelection(), AllSoilModules);
+  EXPECT_FALSE(Modified());
+
+  // Fewer models are kept with the change.
+  SetValue(QStringLiteral("Clay"), QStringLiteral("15"));
+  Runner.AddStep([](QDialog& dialog) {
+    auto& selection = static_cast<TKSoilModelSelectionDlg&>(dialog);
+    for (QTreeWidgetItemIterator it(selection.SoilModelsCheckTree()); *it; ++it)
+      (*it)->setCheckState(0, (*it)->data(0, Qt::UserRole).toInt() == 0 ? Qt::Checked : Qt::Unchecked);
+    selection.OkButton()->click();
+  });
+  Form->EditSoilModelSelectionItem()->trigger();
+  EXPECT_EQ(Form->SoilModelSelection(), SoilModuleBit(0));
+  EXPECT_TRUE(Modified());
+  ASSERT_TRUE(Form->HandleFileSave());
+  EXPECT_EQ(Runner.Prompts().size(), 1u); // titled: no question
+  EXPECT_FALSE(Modified());
+
+  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Clay")), 15.0);
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Sand")), 17.5);
+  EXPECT_EQ(Form->SoilModelSelection(), SoilModuleBit(0));
+
+  // Nothing changed since: leaving asks nothing.
+  EXPECT_TRUE(Form->close());
+  EXPECT_TRUE(Responder.Requests().empty());
+}
+
+TEST_F(LVMainForm, AFirebirdProjectReopensUntitledAndSavesAsAnAccessDatabase)
+{
+  NewProjectSavedAs(QStringLiteral("proj.fdb"));
+  EXPECT_EQ(GlobalSoilDataModule().DatabaseKind(), int(ctInterbase));
+  Form->HandleFileClose();
+
+  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.fdb"))));
+  EXPECT_EQ(Input(), Path(QStringLiteral("proj.mdb")));
+  EXPECT_TRUE(AppGlobals().IsNewProject());
+  Runner.AddFileAnswer({Path(QStringLiteral("proj.mdb"))});
+  ASSERT_TRUE(Form->HandleFileSave());
+  EXPECT_EQ(GlobalSoilDataModule().DatabaseKind(), int(ctAccess));
+  QFile file(Path(QStringLiteral("proj.mdb")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(16).startsWith("SQLite format 3"));
+
+  Form->HandleFileClose();
+  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Sand")), 17.5);
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Clay")), 14.25);
+  EXPECT_FALSE(AppGlobals().IsNewProject());
+}
+
+TEST_F(LVMainForm, ABatchStyleOpenAndSaveWithoutAWindowKeepsEveryMaterial)
+{
+  NewProjectSavedAs(QStringLiteral("proj.mdb"));
+  const int count = GlobalSoilList().Count();
+  CreateForm();
+
+  // A batch run opens, saves and closes each file; the window is never shown.
+  Form->ProcessBatchFile(Path(QStringLiteral("proj.mdb")));
+  EXPECT_FALSE(Form->SoilTableDlg()->isVisible());
+  EXPECT_FALSE(Form->ProjectOpen());
+  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+  EXPECT_EQ(GlobalSoilList().Count(), count);
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Sand")), 17.5);
+
+  // Nobody answers in a batch run: an update is declined without a dialog.
+  bool update = true;
+  Form->DatabaseUpdateRequired(GlobalSoilDataModule(), update);
+  EXPECT_FALSE(update);
+  EXPECT_TRUE(Runner.DialogsRun().isEmpty());
+}
+
+TEST_F(LVMainForm, SaveAsOntoTheOpenDatabaseKeepsItAndWritesTheChange)
+{
+  NewProjectSavedAs(QStringLiteral("proj.mdb"));
+  SetValue(QStringLiteral("Clay"), QStringLiteral("11"));
+  Runner.AddFileAnswer({Path(QStringLiteral("proj.mdb"))});
+  ASSERT_TRUE(Form->SaveAs());
+  EXPECT_TRUE(Connected());
+  EXPECT_FALSE(Modified());
+  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+  EXPECT_EQ(Table().Grid().Rows(), 2);
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Clay")), 11.0);
+}
+
+TEST_F(LVMainForm, AFailedSaveAsRestoresNameFlagsAndConnection)
+{
+  NewProjectSavedAs(QStringLiteral("proj.mdb"));
+  SetValue(QStringLiteral("Clay"), QStringLiteral("11"));
+  // The copy cannot be written into a folder that does not exist.
+  Runner.AddFileAnswer({Path(QStringLiteral("missing/copy.mdb"))});
+  EXPECT_THROW(Form->SaveAs(), EInOutError);
+  EXPECT_EQ(Input(), Path(QStringLiteral("proj.mdb")));
+  EXPECT_TRUE(Modified());
+  EXPECT_FALSE(AppGlobals().IsNewProject());
+  EXPECT_TRUE(Connected());
+  EXPECT_EQ(GlobalSoilDataModule().DatabaseFileName(), Path(QStringLiteral("proj.mdb")));
+
+  // A grid that does not validate stops Save As before the question.
+  SetValue(QStringLiteral("Clay"), QStringLiteral("x"));
+  EXPECT_ANY_THROW(Form->SaveAs());
+  EXPECT_EQ(Runner.Prompts().size(), 2u);
+  EXPECT_TRUE(Connected());
+
+  // So does it Close: the database stays open.
+  Responder.AddAnswer(TKMsgButton::No);
+  EXPECT_ANY_THROW(Form->CloseProject());
+  EXPECT_TRUE(Form->ProjectOpen());
+  EXPECT_TRUE(Connected());
+}
+
+TEST_F(LVMainForm, UpdateAllDatabasesWithChangesAsksToSaveAndReopensTheDatabase)
+{
+  const struct
+  {
+    TKMsgButton Answer;
+    bool Asked;       // the update dialog ran
+    bool Saved;       // the change reached the database
+    bool StillMarked; // the project is still modified
+  } cases[] = {
+    {TKMsgButton::Cancel, false, false, true},
+    {TKMsgButton::Yes, true, true, false},
+    {TKMsgButton::No, true, false, true},
+  };
+  NewProjectSavedAs(QStringLiteral("proj.mdb"));
+  double value = 20.0;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(MessageButtonName(c.Answer).toStdString());
+    value += 1.0;
+    SetValue(QStringLiteral("Clay"), QString::number(value));
+    Responder.AddAnswer(c.Answer);
+    if (c.Answer != TKMsgButton::Cancel)
+      Responder.AddAnswer(TKMsgButton::OK);
+    const auto dialogs = Runner.DialogsRun().size();
+    Form->ToolsUpdateDatabasesItemClick();
+    EXPECT_EQ(Runner.DialogsRun().size(), dialogs + (c.Asked ? 1 : 0));
+    EXPECT_TRUE(Connected());
+    EXPECT_EQ(Modified(), c.StillMarked);
+    EXPECT_DOUBLE_EQ(CellValue(QStringLiteral("Clay")), value);
+
+    TKSoilList stored;
+    stored.SetDefinition(&GlobalSoilDefinition());
+    GlobalSoilDataModule().ReadSoils(stored);
+    EXPECT_EQ(stored.FindSoil(QStringLiteral("Clay"))->GamDry() == value, c.Saved);
+    stored.FreeItems();
+    // The edit is saved for the next case.
+    if (Modified())
+    {
+      ASSERT_TRUE(Form->HandleFileSave());
+    }
+  }
+}
+
+TEST_F(LVMainForm, UpdateAllDatabasesWithoutADatabaseOpensItsDialogAtOnce)
+{
+  Show();
+  Form->ToolsUpdateDatabasesItem()->trigger();
+  EXPECT_TRUE(Responder.Requests().empty());
+  EXPECT_EQ(Runner.DialogsRun(), QStringList({QStringLiteral("UpdateAllDatabasesDialog")}));
+}
+
+TEST_F(LVMainForm, ThePrintingCommandsNeverShowAndTheEditCommandsFollowTheProject)
+{
+  Show();
+  Form->HandleFileNew();
+  QStringList file = VisibleNames(Form->FileMenu()->actions());
+  file.removeAll(QString()); // the recent files
+  for (const char* hidden : {"FileCopyActiveWindowToClipboardItem", "FileExportItem", "FilePageSetupItem",
+                             "FilePrintActiveWindowItem", "FilePrintReportItem"})
+    EXPECT_FALSE(file.contains(QLatin1String(hidden))) << hidden;
+  EXPECT_EQ(VisibleNames(Form->MainToolbar()->actions()).mid(0, 7),
+            QStringList({"NewButton", "OpenButton", "SaveButton", "|", "EditStressTablesButton", "|", "HelpButton"}));
+  EXPECT_FALSE(Form->ProjectMenu()->menuAction()->isVisible());
+  EXPECT_FALSE(Form->WindowMenu()->menuAction()->isVisible());
+  EXPECT_FALSE(Form->EditSoilMaterialsItem()->isVisible());
+  EXPECT_EQ(Form->FileDialogs().Save.DefaultExt, QStringLiteral("mdb"));
+  EXPECT_TRUE(Form->IsOwnFileExtension(QStringLiteral("a.mdb")));
+
+  Form->StressTableAllowedChanged(true);
+  EXPECT_TRUE(Form->EditStressTablesButton()->isEnabled());
+  EXPECT_TRUE(Form->EditStressTablesItem()->isEnabled());
+  Form->EditStressTablesButton()->trigger();
+  EXPECT_EQ(Runner.DialogsRun(), QStringList({QStringLiteral("StressCurveListDlg")}));
+  Form->StressTableAllowedChanged(false);
+  EXPECT_FALSE(Form->EditStressTablesButton()->isEnabled());
+  EXPECT_THROW(Form->FileSendToItemClick(), ELVMainFormError);
+}
+
+TEST_F(LVMainForm, TheModalMaterialTableWorksOnTheDockedTablesEdits)
+{
+  NewProjectSavedAs(QStringLiteral("proj.mdb"));
+  SetValue(QStringLiteral("Clay"), QStringLiteral("12"));
+  // The modal table lists the soils by name: Clay, then Sand.
+  Runner.AddStep([](QDialog& dialog) {
+    TKSoilTableController& table = static_cast<TKSoilTableDlg&>(dialog).SoilTable();
+    EXPECT_DOUBLE_EQ(table.Grid().CellText(table.ParameterColumn(GamDry), 1).toDouble(), 12.0);
+    table.Grid().SetCellText(table.ParameterColumn(GamDry), 2, QStringLiteral("19"));
+    static_cast<TKSoilTableDlg&>(dialog).OkButton()->click();
+  });
+  Form->EditSoilMaterials();
+  EXPECT_TRUE(Modified());
+  EXPECT_DOUBLE_EQ(CellValue(QStringLiteral("Sand")), 19.0);
+  ASSERT_TRUE(Form->HandleFileSave());
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Clay")), 12.0);
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Sand")), 19.0);
+}
