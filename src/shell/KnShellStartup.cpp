@@ -6,6 +6,7 @@
 #include "KnProjectSettings.h"
 #include "KnSplashScreen.h"
 #include "KnStartup.h"
+#include "KnSupportReport.h"
 #include "KnVerificationReport.h"
 
 void AddShellStartup(TKStartupSequence& sequence)
@@ -16,5 +17,7 @@ void AddShellStartup(TKStartupSequence& sequence)
                &FreeGlobalVerificationReport);
   sequence.Add(QStringLiteral("KnProjectSettings"), &CreateGlobalProjectSettings, &FreeGlobalProjectSettings);
   sequence.Add(QStringLiteral("KnPrintReport"), &CreateGlobalPrintReport, &FreeGlobalPrintReport);
+  sequence.Add(QStringLiteral("KnSupportReport"), [] { RegisterSupportSystemLibraries(DefaultSystemLibraryFolder()); },
+               &UnregisterSupportSystemLibraries);
   sequence.Add(QStringLiteral("KnSplashScreen"), &CreateGlobalSplashScreen, &FreeGlobalSplashScreen);
 }
