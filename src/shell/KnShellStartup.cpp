@@ -17,7 +17,7 @@ void AddShellStartup(TKStartupSequence& sequence)
                &FreeGlobalVerificationReport);
   sequence.Add(QStringLiteral("KnProjectSettings"), &CreateGlobalProjectSettings, &FreeGlobalProjectSettings);
   sequence.Add(QStringLiteral("KnPrintReport"), &CreateGlobalPrintReport, &FreeGlobalPrintReport);
-  sequence.Add(QStringLiteral("KnSupportReport"), [] { RegisterSupportSystemLibraries(DefaultSystemLibraryFolder()); },
+  sequence.Add(QStringLiteral("KnSupportReport"), &RegisterSupportSystemLibraries,
                &UnregisterSupportSystemLibraries);
   sequence.Add(QStringLiteral("KnSplashScreen"), &CreateGlobalSplashScreen, &FreeGlobalSplashScreen);
 }

@@ -251,12 +251,7 @@ void TKSupportDlg::SendThroughShellExecute()
 void TKSupportDlg::PrintButtonClick()
 {
   TKPrintReport& report = GlobalPrintReport();
-  const TKProjectSettings& settings = GlobalProjectSettings();
-  report.Orientation = settings.PageOrientation(PageKindReports);
-  report.MarginLeft = settings.PageMarginLeft(PageKindReports);
-  report.MarginRight = settings.PageMarginRight(PageKindReports);
-  report.MarginTop = settings.PageMarginTop(PageKindReports);
-  report.MarginBottom = settings.PageMarginBottom(PageKindReports);
+  report.ApplyPageSettings(GlobalProjectSettings(), PageKindReports);
   report.HeaderText = OutputLangText(SSupportPrintHeader);
   report.FooterText = OutputLangText(SSupportPrintFooter);
   report.Title = LangText(SSupportPrintTitle);

@@ -149,12 +149,10 @@ public:
 
 // The system libraries the program uses, as the system report lists them.
 QStringList SupportSystemLibraryNames();
-// Registers them in the component-version table with their run-time versions, as files of
-// the system library folder (a start-up step of the shell).
-void RegisterSupportSystemLibraries(const QString& systemLibraryFolder);
+// Registers Qt Core and the C library in the component-version table with their run-time
+// versions (a start-up step of the shell; the database registers its two engines' clients).
+void RegisterSupportSystemLibraries();
 void UnregisterSupportSystemLibraries();
-// The folder of the machine's shared libraries.
-QString DefaultSystemLibraryFolder();
 
 // Contains "password", "passwd" or "pwd", ASCII case ignored: its value is never shown.
 bool IsSecretSettingName(const QString& name);

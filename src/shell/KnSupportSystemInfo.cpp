@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHostInfo>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QPaintEngine>
 #include <QPrinter>
@@ -60,23 +59,10 @@ QStringList SupportSystemLibraryNames()
           QStringLiteral("libc.so.6")};
 }
 
-QString DefaultSystemLibraryFolder()
+void RegisterSupportSystemLibraries()
 {
-  // Qt's own libraries lie in the machine's library folder on a distribution build.
-  return QLibraryInfo::path(QLibraryInfo::LibrariesPath);
-}
-
-void RegisterSupportSystemLibraries(const QString& systemLibraryFolder)
-{
-  auto add = [&](const QString& name, const QString& version) {
-    TKComponentInfo info;
-    info.Name = name;
-    info.FileName = systemLibraryFolder + u'/' + name;
-    info.FileVersion = version;
-    GlobalComponentVersions().RegisterComponent(info);
-  };
-  add(QStringLiteral("libQt6Core.so.6"), QString::fromLatin1(qVersion()));
-  add(QStringLiteral("libc.so.6"), QString::fromLatin1(gnu_get_libc_version()));
+  RegisterSystemLibrary(QStringLiteral("libQt6Core.so.6"), QString::fromLatin1(qVersion()));
+  RegisterSystemLibrary(QStringLiteral("libc.so.6"), QString::fromLatin1(gnu_get_libc_version()));
 }
 
 void UnregisterSupportSystemLibraries()

@@ -1,5 +1,7 @@
 // The support report, request text, saved lines and mail address, built from a fake machine.
 
+#include "KnDllUtils.h"
+#include "KnRegistryTestScope.h"
 #include "KnSMapi.h"
 #include "KnSupportReport.h"
 #include "KnSupportTestSource.h"
@@ -284,4 +286,44 @@ TEST(SupportReport, SecretNamesAreFoundIgnoringAsciiCase)
     EXPECT_TRUE(IsSecretSettingName(QString::fromLatin1(name))) << name;
   for (const char* name : {"User", "Path", "Pass", "PW"})
     EXPECT_FALSE(IsSecretSettingName(QString::fromLatin1(name))) << name;
+}
+
+TEST(SupportSystemInfo, TheMachineKeyListsItsTextValuesAndOneLevelOfSubKeys)
+{
+  TKTestRegistryScope registry;
+  TKTestRegistryScope::SetValue(TKRegistryRoot::LocalMachine, "Software\\Varnholt", "Owner", "Ann");
+  TKTestRegistryScope::SetValue(TKRegistryRoot::LocalMachine, "Software\\Varnholt\\Lithova", "Path", "/opt/lithova");
+  TKTestRegistryScope::SetValue(TKRegistryRoot::LocalMachine, "Software\\Varnholt\\Lithova\\Deep", "Level", "2");
+  TKLocalSystemInfo local;
+  TKSupportReport report(local);
+  report.BuildReport();
+  const QStringList dump = Section(report.Report, "[Registry Strings", "");
+  EXPECT_EQ(dump, (QStringList{"[Registry Strings ----------------------------------------------]",
+                               "  Software\\Varnholt\\", "    Owner Ann", "  Lithova", "    Path /opt/lithova"}));
+}
+
+TEST(SupportSystemInfo, ANative64BitBuildSaysSixtyFourBits)
+{
+  if (QSysInfo::WordSize != 64)
+    GTEST_SKIP() << "a 32-bit build";
+  const std::optional<TKSupportOSInfo> os = TKLocalSystemInfo().OperatingSystem();
+  ASSERT_TRUE(os.has_value());
+  EXPECT_TRUE(os->Is64Bit);
+}
+
+TEST(SupportSystemInfo, SystemLibrariesAreListedInTheLibraryFolderWithTheirRunTimeVersions)
+{
+  const bool created = !HasGlobalComponentVersions();
+  if (created)
+    CreateGlobalComponentVersions();
+  RegisterSupportSystemLibraries();
+  TKLocalSystemInfo local;
+  TKSupportReport report(local);
+  report.FillFileLists({});
+  const QString qtCore = DefaultSystemLibraryFolder() + QStringLiteral("/libQt6Core.so.6");
+  EXPECT_TRUE(report.SystemFiles.contains(qtCore));
+  EXPECT_TRUE(local.FileVersion(qtCore).startsWith(QString::fromLatin1(qVersion())));
+  UnregisterSupportSystemLibraries();
+  if (created)
+    FreeGlobalComponentVersions();
 }
