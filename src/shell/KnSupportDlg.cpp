@@ -106,6 +106,8 @@ TKSupportDlg::TKSupportDlg(QWidget* parent) : TKDialog(parent), FSupportPrintDia
   FProblemTabSheet = new QWidget(FSupportPageControl);
   FProblemTabSheet->setObjectName(QStringLiteral("ProblemTabSheet"));
   FProblemRichEdit = AddEditor(FProblemTabSheet, "ProblemRichEdit", QStringLiteral("Problem Description"));
+  // The user writes paragraphs; they wrap on screen and travel as lines.
+  FProblemRichEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   FSupportPageControl->addTab(FSystemTabSheet, QString());
   FSupportPageControl->addTab(FProblemTabSheet, QString());
   layout->addWidget(FSupportPageControl, 1);
