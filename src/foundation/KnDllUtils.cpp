@@ -4,6 +4,7 @@
 #include "KnStrings.h"
 #include "KnUtils.h"
 
+#include <QLibraryInfo>
 #include <memory>
 
 namespace
@@ -244,4 +245,19 @@ QString GetDllPath(const QString& dllName)
 {
   const TKComponentInfo* info = FindKnownComponent(dllName);
   return info ? EffectiveFileName(*info) : QString();
+}
+
+QString DefaultSystemLibraryFolder()
+{
+  // Qt's own libraries lie in the machine's library folder on a distribution build.
+  return QLibraryInfo::path(QLibraryInfo::LibrariesPath);
+}
+
+void RegisterSystemLibrary(const QString& name, const QString& version)
+{
+  TKComponentInfo info;
+  info.Name = name;
+  info.FileName = DefaultSystemLibraryFolder() + u'/' + name;
+  info.FileVersion = version;
+  GlobalComponentVersions().RegisterComponent(info);
 }

@@ -98,3 +98,10 @@ void GetDllVersionInfo(const QString& dllName, QString& fileName, QString& compa
                        QString& productName);
 // The full file name of a known component; empty when unknown.
 QString GetDllPath(const QString& dllName);
+
+// --- System libraries -------------------------------------------------------------------------------
+// The folder of the machine's shared libraries.
+QString DefaultSystemLibraryFolder();
+// Registers a shared library of the system that the program uses, by its file name in the
+// system library folder and its run-time version.
+void RegisterSystemLibrary(const QString& name, const QString& version);

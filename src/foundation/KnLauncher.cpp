@@ -2,6 +2,8 @@
 
 #include "KnErrors.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,6 +47,36 @@ QString TKLauncher::DefaultApplicationFor(const QString& mimeType)
     return QString();
   }
   return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+}
+
+bool TKLauncher::SendMail(const QUrl& mailto)
+{
+  if (!mailto.isValid() || mailto.scheme().toLower() != QLatin1String("mailto") || mailto.path().isEmpty())
+    return false;
+  return OpenUrl(mailto);
+}
+
+bool TKLauncher::ShowInFolder(const QString& fileName)
+{
+  const QFileInfo info(fileName);
+  if (fileName.isEmpty() || !info.exists())
+    return false;
+  if (ShowItemInFileManager(info.absoluteFilePath()))
+    return true;
+  return OpenUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+bool TKLauncher::ShowItemInFileManager(const QString& absoluteFileName)
+{
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected())
+    return false;
+  QDBusMessage call = QDBusMessage::createMethodCall(
+    QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+    QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  call << QStringList{QUrl::fromLocalFile(absoluteFileName).toString()} << QString();
+  const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+  return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 bool TKLauncher::OpenUrl(const QUrl& url)

@@ -24,10 +24,19 @@ public:
   // The desktop file of the application that opens files of MimeType by default
   // ("xdg-mime query default", run without a shell); empty when there is none.
   virtual QString DefaultApplicationFor(const QString& mimeType);
+  // Hands a "mailto:" address to the desktop's mail program; other schemes are refused
+  // (False). Whether a mail program exists is not reported.
+  bool SendMail(const QUrl& mailto);
+  // Shows an existing file selected in the desktop's file manager, or opens its folder when
+  // no file manager offers that. False when the file does not exist or nothing took it.
+  bool ShowInFolder(const QString& fileName);
 
 protected:
   // The single call that reaches the desktop (QDesktopServices::openUrl).
   virtual bool OpenUrl(const QUrl& url);
+  // Asks the file manager (D-Bus org.freedesktop.FileManager1.ShowItems) to show the file
+  // selected; False when no file manager answers.
+  virtual bool ShowItemInFileManager(const QString& absoluteFileName);
 };
 
 TKLauncher& GlobalLauncher();

@@ -9,6 +9,7 @@
 #include "KnMessageDlg.h"
 #include "KnProgramSettings.h"
 #include "KnRegistry.h"
+#include "KnSupportDlg.h"
 #include "KnVerificationReport.h"
 
 #include <QApplication>
@@ -313,6 +314,9 @@ void TKCustomMainForm::ToolsOptionsItemClick()
 
 void TKCustomMainForm::HelpSupportItemClick()
 {
+  std::unique_ptr<TKSupportDlg> dialog(TKForm::CreateForm<TKSupportDlg>(this));
+  dialog->OnGetFileList = [this](QObject*, QStringList& list) { GetSupportFileList(list); };
+  dialog->ShowModal();
 }
 
 void TKCustomMainForm::HelpAboutItemClick()

@@ -106,6 +106,15 @@ int TKPrintReport::MmToPixels(double mm, int logPixels)
   return int(std::nearbyint(mm * 0.039370079 * logPixels));
 }
 
+void TKPrintReport::ApplyPageSettings(const TKProjectSettings& settings, int kind)
+{
+  Orientation = settings.PageOrientation(kind);
+  MarginLeft = settings.PageMarginLeft(kind);
+  MarginRight = settings.PageMarginRight(kind);
+  MarginTop = settings.PageMarginTop(kind);
+  MarginBottom = settings.PageMarginBottom(kind);
+}
+
 bool TKPrintReport::PrintLines(QObject* sender, const QStringList& lines)
 {
   std::unique_ptr<TKPrintTarget> printer;

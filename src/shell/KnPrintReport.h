@@ -16,6 +16,7 @@ class QObject;
 class QWidget;
 class TKPrintDialog;
 class TKPrintTarget;
+class TKProjectSettings;
 
 // The margins leave no room to print.
 LITHOVA_DECLARE_ERROR(EPrintReportError, EKError);
@@ -44,6 +45,9 @@ public:
   QString FooterText;
   bool HeaderLine = false;
   bool FooterLine = false;
+
+  // Orientation and margins of a page kind of the project settings.
+  void ApplyPageSettings(const TKProjectSettings& settings, int kind);
 
   // Prints Lines on the program's current printer (or the target set). False when the print
   // dialog was cancelled. A Sender that is a form is disabled while printing and enabled and

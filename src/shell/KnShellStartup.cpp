@@ -9,6 +9,7 @@
 #include "KnSetUp.h"
 #include "KnSplashScreen.h"
 #include "KnStartup.h"
+#include "KnSupportReport.h"
 #include "KnVerificationReport.h"
 
 void AddShellStartup(TKStartupSequence& sequence)
@@ -23,5 +24,7 @@ void AddShellStartup(TKStartupSequence& sequence)
   sequence.Add(QStringLiteral("KnPrintReport"), &CreateGlobalPrintReport, &FreeGlobalPrintReport);
   // After the printers are known (the foundation widgets' start-up).
   sequence.Add(QStringLiteral("KnPageSetup"), &InitPageSetupDefaults);
+  sequence.Add(QStringLiteral("KnSupportReport"), &RegisterSupportSystemLibraries,
+               &UnregisterSupportSystemLibraries);
   sequence.Add(QStringLiteral("KnSplashScreen"), &CreateGlobalSplashScreen, &FreeGlobalSplashScreen);
 }

@@ -281,12 +281,7 @@ QStringList TKTextView::RichEditLines() const
 void TKTextView::PrintActionExecute(QObject* sender)
 {
   TKPrintReport& report = GlobalPrintReport();
-  const TKProjectSettings& settings = GlobalProjectSettings();
-  report.Orientation = settings.PageOrientation(PageKindReports);
-  report.MarginLeft = settings.PageMarginLeft(PageKindReports);
-  report.MarginRight = settings.PageMarginRight(PageKindReports);
-  report.MarginTop = settings.PageMarginTop(PageKindReports);
-  report.MarginBottom = settings.PageMarginBottom(PageKindReports);
+  report.ApplyPageSettings(GlobalProjectSettings(), PageKindReports);
   report.Title = FileName;
   report.PrintDialog = &FPrintDialog;
   report.ShowPrintDialog = true;

@@ -16,6 +16,7 @@ public:
   QStringList HelpKeywords;
   bool Answer = true;
   QString PdfApplication; // the desktop's default PDF reader; empty: none
+  QStringList ShownInFolder; // files the file manager was asked to show selected
 
   QString DefaultApplicationFor(const QString& mimeType) override
   {
@@ -33,6 +34,11 @@ protected:
   bool OpenUrl(const QUrl& url) override
   {
     Opened.append(url);
+    return Answer;
+  }
+  bool ShowItemInFileManager(const QString& absoluteFileName) override
+  {
+    ShownInFolder.append(absoluteFileName);
     return Answer;
   }
 };
