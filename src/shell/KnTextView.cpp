@@ -151,9 +151,11 @@ void TKTextView::FormShow()
     FillOwnerClientArea();
     return;
   }
-  // A window of its own takes the size of the main window's MDI area.
+  // A window of its own takes the size of the main window's MDI area, when that area is on
+  // screen (a product may show a panel of its own in its place).
   QWidget* owner = parentWidget() ? parentWidget()->window() : ApplicationMainWindow();
-  if (QMdiArea* area = owner ? owner->findChild<QMdiArea*>() : nullptr)
+  QMdiArea* area = owner ? owner->findChild<QMdiArea*>() : nullptr;
+  if (area && area->isVisible())
     resize(area->viewport()->size());
 }
 

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDir>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -347,4 +348,22 @@ TEST(ProgramStatusTextView, AnEmptyStatusFileClosesTheWindowByItself)
   ModalRunner().RunDialog(*view);
   EXPECT_EQ(runner.RemainingSteps(), 1); // closed before anyone acted
   EXPECT_EQ(view->windowTitle(), QStringLiteral("Program Info"));
+}
+
+TEST_F(TextView, AWindowOfItsOwnTakesTheSizeOfTheOwnersMdiAreaOnlyWhenItIsShown)
+{
+  for (const bool areaShown : {true, false})
+  {
+    SCOPED_TRACE(areaShown ? "area shown" : "area hidden");
+    QMainWindow owner;
+    auto* area = new QMdiArea(&owner);
+    owner.setCentralWidget(area);
+    owner.resize(900, 700);
+    owner.show();
+    area->setVisible(areaShown);
+    std::unique_ptr<TKTextView> view(TKForm::CreateForm<TKTextView>(&owner));
+    const QSize own = view->size();
+    view->show();
+    EXPECT_EQ(view->size(), areaShown ? area->viewport()->size() : own);
+  }
 }
