@@ -6,6 +6,7 @@
 #include "KnDrawUtils.h"
 #include "KnUtils.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QRect>
 
@@ -79,3 +80,87 @@ public:
   virtual void DrawBox(int x1, int y1, int x2, int y2) = 0;
   virtual void DrawPicture(double x1, double y1, double x2, double y2, const QImage& picture) = 0;
 };
+
+// The graph-canvas control behind the interface.
+class TKGraphCtrlCanvas : public TKGraphCanvas
+{
+public:
+  explicit TKGraphCtrlCanvas(TUIGraphCtrl& control) : FControl(control) {}
+
+  double WViewLeft() const override;
+  void SetWViewLeft(double value) override;
+  double WViewRight() const override;
+  void SetWViewRight(double value) override;
+  double WViewTop() const override;
+  void SetWViewTop(double value) override;
+  double WViewBottom() const override;
+  void SetWViewBottom(double value) override;
+  void SetWLimitsLeft(double value) override;
+  void SetWLimitsRight(double value) override;
+  void SetWLimitsTop(double value) override;
+  void SetWLimitsBottom(double value) override;
+  bool IsYReversed() const override;
+  void Redraw() override;
+  double WLimitsLeft() const override;
+  double WLimitsRight() const override;
+  double WLimitsTop() const override;
+  double WLimitsBottom() const override;
+  bool IsDeformOn() const override;
+  void SetIsDeformOn(bool value) override;
+  double ZoomFactor() const override;
+  void SetZoomFactor(double value) override;
+  void SetHasHRuler(bool value) override;
+  void SetHasVRuler(bool value) override;
+  void SetIsGridOn(bool value) override;
+  void SetGridX(double value) override;
+  void SetGridY(double value) override;
+  void SetIsSnapOn(bool value) override;
+  void SetCursorType(int value) override;
+  void SetModeCursor(int cursorNumber) override;
+  bool IsZoomed() const override;
+  void ZoomAt(double x, double y) override;
+  void ZoomLimits() override;
+  void ZoomUndo() override;
+  int ZoomUndoCount() const override;
+  void StartZoomRectangle() override;
+  void CancelZoomRectangle() override;
+  bool IsZoomRectangleDone() const override;
+  bool IsBusy() const override;
+  bool IsPrinting() const override;
+  double MouseWorldX() const override;
+  double MouseWorldY() const override;
+  int WorldToPixelX(double x) const override;
+  int WorldToPixelY(double y) const override;
+  double PixelToWorldX(int x) const override;
+  double PixelToWorldY(int y) const override;
+  int RulerOffsetX() const override;
+  int RulerOffsetY() const override;
+  void Refresh() override;
+  void Invalidate() override;
+  void InvalidatePixels(const QRect& rect) override;
+  void SetCanvasVisible(bool value) override;
+  void Relayout() override;
+  void BeginDirect() override;
+  void EndDirect() override;
+  int LineStyle() const override;
+  void SetLineStyle(int value) override;
+  int LineWidth() const override;
+  void SetLineWidth(int value) override;
+  int GetPenMode() const override;
+  void SetPenMode(int mode) override;
+  TColor ColorCanvasForeground() const override;
+  void SetColorCanvasForeground(TColor value) override;
+  void MoveToWorld(double x, double y) override;
+  void LineToWorld(double x, double y) override;
+  void MoveToPixel(int x, int y) override;
+  void LineToPixel(int x, int y) override;
+  void DrawBox(int x1, int y1, int x2, int y2) override;
+  void DrawPicture(double x1, double y1, double x2, double y2, const QImage& picture) override;
+
+private:
+  TUIGraphCtrl& FControl;
+};
+
+// The graph window's registered cursors: -92 edit, -93 pan, -94 zoom in, -95 zoom out,
+// -97 distance ruler; any other number gives the cross of the canvas's own rubber band.
+QCursor RegisteredGraphCursor(int number);
