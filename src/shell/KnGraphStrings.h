@@ -22,4 +22,11 @@ LITHOVA_GRAPH_TEXT(SGraphProperties, "&Properties...");
 LITHOVA_GRAPH_TEXT(SGraphDelete, "&Delete");
 LITHOVA_GRAPH_TEXT(SGraphFileWritten, "File \"%1\" has been written");
 LITHOVA_GRAPH_TEXT(SGraphFileNotWritten, "Could not create \"%1\"; File not written");
+// The printed-axes choices of the print dialog.
+LITHOVA_GRAPH_TEXT(SGraphNoAxes, "No axes");
+LITHOVA_GRAPH_TEXT(SGraphAxesTopLeft, "Axes top-left");
+LITHOVA_GRAPH_TEXT(SGraphAxesBottomLeft, "Axes bottom-left");
+LITHOVA_GRAPH_TEXT(SGraphAxesLeft, "Axes left");
+LITHOVA_GRAPH_TEXT(SGraphAxesTop, "Axes top");
+LITHOVA_GRAPH_TEXT(SGraphAxesBottom, "Axes bottom");
 #undef LITHOVA_GRAPH_TEXT
