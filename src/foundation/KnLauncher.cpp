@@ -3,6 +3,8 @@
 #include "KnErrors.h"
 
 #include <QDesktopServices>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -20,6 +22,29 @@ bool TKLauncher::OpenFile(const QString& fileName)
   if (fileName.isEmpty() || !info.exists())
     return false;
   return OpenUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool TKLauncher::ShowInFolder(const QString& fileName)
+{
+  const QFileInfo info(fileName);
+  if (fileName.isEmpty() || !info.exists())
+    return false;
+  if (ShowItemInFileManager(QUrl::fromLocalFile(info.absoluteFilePath())))
+    return true;
+  return OpenUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+bool TKLauncher::ShowItemInFileManager(const QUrl& url)
+{
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected())
+    return false;
+  QDBusMessage call = QDBusMessage::createMethodCall(
+    QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+    QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  call << QStringList{url.toString()} << QString();
+  const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+  return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 bool TKLauncher::OpenWebPage(const QUrl& url)

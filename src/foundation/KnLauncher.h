@@ -18,6 +18,10 @@ public:
   bool OpenFile(const QString& fileName);
   // Opens an http or https address in the web browser; other schemes are refused (False).
   bool OpenWebPage(const QUrl& url);
+  // Shows an existing local file in the desktop's file manager, selected where the file
+  // manager can do that, else its folder opened. False when the file does not exist or
+  // nothing took it.
+  bool ShowInFolder(const QString& fileName);
   // Shows a help file. The desktop has no viewer that jumps to a context number or keyword,
   // so the file itself is opened; False when it does not exist or cannot be shown.
   virtual bool ShowHelp(const QString& helpFile, int context, const QString& keyword);
@@ -28,6 +32,9 @@ public:
 protected:
   // The single call that reaches the desktop (QDesktopServices::openUrl).
   virtual bool OpenUrl(const QUrl& url);
+  // Asks the session's file manager to show the item selected (FileManager1.ShowItems on the
+  // session bus); False when no file manager answers.
+  virtual bool ShowItemInFileManager(const QUrl& url);
 };
 
 TKLauncher& GlobalLauncher();

@@ -16,6 +16,8 @@ public:
   QStringList HelpKeywords;
   bool Answer = true;
   QString PdfApplication; // the desktop's default PDF reader; empty: none
+  QList<QUrl> ShownInFileManager;
+  bool FileManagerAnswers = false; // False: no file manager on the bus
 
   QString DefaultApplicationFor(const QString& mimeType) override
   {
@@ -30,6 +32,13 @@ public:
   }
 
 protected:
+  bool ShowItemInFileManager(const QUrl& url) override
+  {
+    if (FileManagerAnswers)
+      ShownInFileManager.append(url);
+    return FileManagerAnswers;
+  }
+
   bool OpenUrl(const QUrl& url) override
   {
     Opened.append(url);
