@@ -2,6 +2,7 @@
 
 #include "KnGeometry.h"
 #include "KnGeometryParameters.h"
+#include "KnGeometrySettings.h"
 #include "KnGeometryTitles.h"
 #include "KnShapeList.h"
 #include "KnStartup.h"
@@ -23,4 +24,8 @@ void AddGeometryStartup(TKStartupSequence& sequence)
 
   // --- The program's geometry (KnGeometry) ---
   sequence.Add(QStringLiteral("KnGeometry"), CreateGlobalGeometry, FreeGlobalGeometry);
+
+  // --- View settings of geometry views (KnGeometrySettings): the defaults; nothing is loaded
+  // here ---
+  sequence.Add(QStringLiteral("KnGeometrySettings"), CreateGlobalGeometrySettings, FreeGlobalGeometrySettings);
 }

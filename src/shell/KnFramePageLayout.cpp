@@ -32,6 +32,18 @@ TKFrameRims SheetMargins(const TKFrameRims& rims, int orientation)
   return sheet;
 }
 
+TKFrameRims RimsFromSheetMargins(const TKFrameRims& margins, int orientation)
+{
+  if (orientation != 1)
+    return margins;
+  TKFrameRims rims;
+  rims.Bottom = margins.Left;
+  rims.Left = margins.Top;
+  rims.Top = margins.Right;
+  rims.Right = margins.Bottom;
+  return rims;
+}
+
 const QStringList& TKFramePageLayout::TextCellNames()
 {
   static const QStringList names = {

@@ -42,6 +42,8 @@ struct TKFramePageInput
 
 // The margins of the sheet as it lies, in tenths of mm.
 TKFrameRims SheetMargins(const TKFrameRims& rims, int orientation);
+// The rims of the sheet's margins as it lies (the inverse of SheetMargins).
+TKFrameRims RimsFromSheetMargins(const TKFrameRims& margins, int orientation);
 
 class TKFramePageLayout
 {

@@ -1,9 +1,17 @@
 #include "KnPrinter.h"
 
+#include "KnApplication.h"
+#include "KnFramePageLayout.h"
+#include "KnMessageDlg.h"
 #include "KnModalRunner.h"
+#include "KnProjectSettings.h"
+#include "KnShellStrings.h"
+#include "KnUIFrameCtrl.h"
+#include "UIPrintDialog.h"
 #include "KnWinPrinter.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QScreen>
 #include <QTabWidget>
@@ -107,4 +115,148 @@ bool ExecutePrinterSetupDialog(QWidget* parent)
   if (HasGlobalWinPrinter() && printer->outputFormat() == QPrinter::NativeFormat)
     GlobalWinPrinter().SetDefaultPrinter(printer->printerName());
   return true;
+}
+
+// --- Drawing-frame printing ----------------------------------------------------------------------
+
+namespace
+{
+int TenthsOfMm(double mm)
+{
+  return std::isfinite(mm) ? int(std::lround(mm * 10.0)) : 0;
+}
+
+// Puts the printer's orientation back, shows the form again and drops the cursor on leaving.
+class TKFramePrintGuard
+{
+public:
+  TKFramePrintGuard(TKPrintTarget& target) : FTarget(target), FOrientation(target.Orientation()) {}
+  ~TKFramePrintGuard()
+  {
+    FCursor.reset();
+    FTarget.SetOrientation(FOrientation);
+    if (FSender)
+    {
+      FSender->setEnabled(true);
+      FSender->setFocus();
+    }
+  }
+  void Disable(QWidget* sender)
+  {
+    FSender = sender;
+    if (FSender)
+      FSender->setEnabled(false);
+    FCursor = std::make_unique<TKWaitCursor>();
+  }
+
+private:
+  TKPrintTarget& FTarget;
+  int FOrientation;
+  QPointer<QWidget> FSender;
+  std::unique_ptr<TKWaitCursor> FCursor;
+};
+} // namespace
+
+void ApplyFrameMargins(TUIFrameCtrl& frame, int orientation, double left, double right, double top, double bottom)
+{
+  frame.SetOrientation(orientation);
+  TKFrameRims sheet;
+  sheet.Left = TenthsOfMm(left);
+  sheet.Right = TenthsOfMm(right);
+  sheet.Top = TenthsOfMm(top);
+  sheet.Bottom = TenthsOfMm(bottom);
+  const TKFrameRims rims = RimsFromSheetMargins(sheet, orientation);
+  frame.SetRimLeft(rims.Left);
+  frame.SetRimRight(rims.Right);
+  frame.SetRimTop(rims.Top);
+  frame.SetRimBottom(rims.Bottom);
+}
+
+void ApplyFrameMargins(TUIFrameCtrl& frame, int pageKind)
+{
+  const TKProjectSettings& settings = GlobalProjectSettings();
+  ApplyFrameMargins(frame, settings.PageOrientation(pageKind), settings.PageMarginLeft(pageKind),
+                    settings.PageMarginRight(pageKind), settings.PageMarginTop(pageKind),
+                    settings.PageMarginBottom(pageKind));
+}
+
+int CheckFrameMargins(TUIFrameCtrl& frame, bool ask)
+{
+  TKPrintTarget& target = ProgramPrintTarget();
+  const int orientation = frame.Orientation();
+  target.SetOrientation(orientation);
+  const TKMinMargins minimum = GetPrinterMinMargins(target, orientation);
+  // Both sides in the sheet's terms, so the test and the widening read the rims the way
+  // ApplyFrameMargins wrote them.
+  TKFrameRims sheet = SheetMargins(frame.Rims(), orientation);
+  const auto tooSmall = [](int rim, int minimumMm) { return rim / 10.0 < minimumMm; };
+  if (!tooSmall(sheet.Left, minimum.Left) && !tooSmall(sheet.Right, minimum.Right) &&
+      !tooSmall(sheet.Top, minimum.Top) && !tooSmall(sheet.Bottom, minimum.Bottom))
+    return 0;
+  if (ask)
+  {
+    const QString question = OutputLangText(SMarginsDoNotFit1) + QLatin1Char('\n') + OutputLangText(SMarginsDoNotFit2) +
+                             QLatin1Char('\n') + OutputLangText(SMarginsDoNotFit3);
+    const TKMsgButton answer = ShowCenteredMessageDlg(question, TKMsgDlgType::Confirmation,
+                                                      TKMsgButton::Yes | TKMsgButton::No | TKMsgButton::Cancel, 0);
+    if (answer == TKMsgButton::No)
+      return 2;
+    if (answer != TKMsgButton::Yes)
+      return 3;
+  }
+  bool changed = false;
+  const auto widen = [&changed, &tooSmall](int& rim, int minimumMm) {
+    if (tooSmall(rim, minimumMm))
+    {
+      rim = minimumMm * 10;
+      changed = true;
+    }
+  };
+  widen(sheet.Left, minimum.Left);
+  widen(sheet.Right, minimum.Right);
+  widen(sheet.Top, minimum.Top);
+  widen(sheet.Bottom, minimum.Bottom);
+  const TKFrameRims rims = RimsFromSheetMargins(sheet, orientation);
+  frame.SetRimLeft(rims.Left);
+  frame.SetRimRight(rims.Right);
+  frame.SetRimTop(rims.Top);
+  frame.SetRimBottom(rims.Bottom);
+  return changed ? 1 : 0;
+}
+
+bool PrintFrame(QWidget* sender, TUIFrameCtrl& frame, const QString& title, TUIPrintDialog* dialog)
+{
+  TKPrintTarget& target = ProgramPrintTarget();
+  frame.SetOrientation(target.Orientation());
+  if (dialog && !dialog->Execute(sender))
+    return false;
+  TKFramePrintGuard guard(target);
+  target.SetOrientation(frame.Orientation());
+  ApplyFrameMargins(frame, PageKindPlots);
+  if (CheckFrameMargins(frame, true) == 3)
+    return false;
+  guard.Disable(sender);
+  try
+  {
+    target.BeginDoc(title);
+    frame.SetPrintFlag(false);
+    frame.PrintTo(target.Painter());
+    target.EndDoc();
+  }
+  catch (...)
+  {
+    target.Abort();
+    throw;
+  }
+  return true;
+}
+
+void DrawWatermark(QPainter& painter, const QRect& rect, const QImage& picture)
+{
+  if (picture.isNull() || rect.isEmpty())
+    return;
+  painter.save();
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.drawImage(rect, picture);
+  painter.restore();
 }

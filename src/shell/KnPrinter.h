@@ -40,3 +40,36 @@ void PlacePrintingDialog(QWidget& dialog, QScreen* screen);
 // range and copies, run by the modal runner. The printer chosen becomes the program's current
 // printer. False when cancelled.
 bool ExecutePrinterSetupDialog(QWidget* parent);
+
+// --- Drawing-frame printing ----------------------------------------------------------------------
+
+class TUIFrameCtrl;
+class TUIPrintDialog;
+
+// Margins in millimetres of the sheet as it lies.
+struct TKFrameMarginsMm
+{
+  double Left = 0;
+  double Right = 0;
+  double Top = 0;
+  double Bottom = 0;
+};
+
+// Sets the frame's orientation and its rims (mm × 10, to the nearest). The rims name the
+// portrait sheet's edges: in landscape the top margin goes to RimLeft, the bottom to
+// RimRight, the right to RimTop and the left to RimBottom (the frame's own reading).
+void ApplyFrameMargins(TUIFrameCtrl& frame, int orientation, double left, double right, double top, double bottom);
+// The same with the page margins of a kind of the project settings.
+void ApplyFrameMargins(TUIFrameCtrl& frame, int pageKind);
+// Turns the program printer to the frame's orientation and tests the frame's margins against
+// the printer's minimum. 0: they fit (or were widened without asking and nothing changed);
+// 1: widened; 2: the user keeps them (No); 3: the user cancelled. Ask shows the question with
+// Yes, No and Cancel; without asking they are widened.
+int CheckFrameMargins(TUIFrameCtrl& frame, bool ask);
+// Prints the frame on the program printer: the dialog (optional) is asked first, then the
+// margins of page kind 1 are applied and checked. Sender (optional) is disabled and the wait
+// cursor shown while printing; the printer's orientation, the cursor and Sender are restored
+// on every path, and a failing job is aborted. True when printed.
+bool PrintFrame(QWidget* sender, TUIFrameCtrl& frame, const QString& title, TUIPrintDialog* dialog);
+// Stretches Picture over Rect; its transparent parts leave what lies beneath.
+void DrawWatermark(QPainter& painter, const QRect& rect, const QImage& picture);
