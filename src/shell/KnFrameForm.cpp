@@ -114,7 +114,8 @@ TKToolGroup::TKToolGroup(const QString& name, QWidget* parent) : QWidget(parent)
   layout->addWidget(FCaption);
   FToolbar = new QToolBar(this);
   FToolbar->setOrientation(Qt::Vertical);
-  FToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  // A vertical toolbar cuts texts beside icons short: icons with their hints.
+  FToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   layout->addWidget(FToolbar);
   connect(FCaption, &QToolButton::clicked, this, [this] { SetOpen(!FOpen); });
 }
