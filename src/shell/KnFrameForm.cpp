@@ -9,6 +9,7 @@
 #include "KnPrinter.h"
 #include "KnProjectSettings.h"
 #include "KnShellStrings.h"
+#include "KnSplashScreen.h"
 #include "KnUIFrameCtrl.h"
 #include "KnUIGraphCtrl.h"
 #include "KnUtils.h"
@@ -26,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 // --- The title block ---------------------------------------------------------------------------
@@ -112,7 +114,8 @@ TKToolGroup::TKToolGroup(const QString& name, QWidget* parent) : QWidget(parent)
   layout->addWidget(FCaption);
   FToolbar = new QToolBar(this);
   FToolbar->setOrientation(Qt::Vertical);
-  FToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  // A vertical toolbar cuts texts beside icons short: icons with their hints.
+  FToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   layout->addWidget(FToolbar);
   connect(FCaption, &QToolButton::clicked, this, [this] { SetOpen(!FOpen); });
 }
@@ -128,12 +131,14 @@ void TKToolGroup::SetOpen(bool open)
   FOpen = open;
   FCaption->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
   FToolbar->setVisible(open);
-  setFixedHeight(open && FOpenedHeight > 0 ? FOpenedHeight : (open ? QWIDGETSIZE_MAX : CaptionHeight()));
-  if (open && FOpenedHeight <= 0)
+  // Open, the group takes at least its arranged height; closed, only its caption.
+  if (open)
   {
-    setMinimumHeight(0);
+    setMinimumHeight(std::max(0, FOpenedHeight));
     setMaximumHeight(QWIDGETSIZE_MAX);
   }
+  else
+    setFixedHeight(CaptionHeight());
 }
 
 int TKToolGroup::CaptionHeight() const
@@ -375,6 +380,7 @@ void TKFrameForm::ArrangeGroups()
     FGroupCaptionHeight = FEditGroup->CaptionHeight();
   for (TKToolGroup* group : FGroupBar->Groups())
     group->SetOpenedHeight(group->Toolbar()->sizeHint().height() + FGroupCaptionHeight + 1);
+  FGroupBar->updateGeometry();
 }
 
 void TKFrameForm::CollapseGroups()
@@ -675,14 +681,7 @@ void TKFrameForm::DrawingFrameAfterPrint(QPainter& painter, const QRect& inner)
 {
   if (!HasGlobalVersionInfo())
     return;
-  const TKVersionInfo& info = GlobalVersionInfo();
-  QString kind;
-  if (info.IsPreAlphaVersion())
-    kind = LangText(SReleasePreAlpha);
-  if (info.IsAlphaVersion())
-    kind = LangText(SReleaseAlpha);
-  if (info.IsDevelopmentVersion())
-    kind = LangText(SReleaseDevelopment);
+  const QString kind = ReleaseKindText(GlobalVersionInfo());
   if (!kind.isEmpty())
     DrawWatermark(painter, inner, WatermarkPicture(kind.toUpper()));
 }

@@ -2,6 +2,7 @@
 #include "KnExtDlgs.h"
 #include "KnFrameForm.h"
 #include "KnMessageDlg.h"
+#include "KnA4TestPrinter.h"
 #include "KnModalRunner.h"
 #include "KnPrinter.h"
 #include "KnProjectSettings.h"
@@ -9,7 +10,9 @@
 #include "KnUIFrameCtrl.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -19,23 +22,10 @@
 
 namespace
 {
-// A4 at 100 dpi; a rim of 17 pixels makes the minimum margins 5 mm at the top and left.
-TKImagePrintMetrics A4Metrics()
-{
-  TKImagePrintMetrics metrics;
-  metrics.LogPixelsX = metrics.LogPixelsY = 100;
-  metrics.PhysicalOffsetX = metrics.PhysicalOffsetY = 17;
-  metrics.PhysicalWidth = 827;
-  metrics.PhysicalHeight = 1169;
-  metrics.HorzRes = 827 - 34;
-  metrics.VertRes = 1169 - 34;
-  return metrics;
-}
-
 class FramePrinting : public ::testing::Test
 {
 protected:
-  FramePrinting() : Target(A4Metrics())
+  FramePrinting() : Target(A4TestMetrics())
   {
     CreateGlobalProjectSettings();
     Previous = SetProgramPrintTarget(&Target);
@@ -315,4 +305,20 @@ TEST_F(FrameWindow, TheCloseRequestHandlerDecidesAndTheGuardIsClearedOnEveryPath
   area.removeSubWindow(Form.get());
   Form->setParent(nullptr);
   delete sub;
+}
+
+TEST(ExportNotice, OpenFolderSelectsTheFileWhereAFileManagerAnswers)
+{
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("drawing.wmf"));
+  QFile(file).open(QIODevice::WriteOnly);
+  TKTestLauncherScope launcherScope;
+  launcherScope.Launcher().FileManagerAnswers = true;
+  std::unique_ptr<TKExportCompleteForm> notice(TKForm::CreateForm<TKExportCompleteForm>());
+  notice->SetFileName(file);
+  notice->OpenFolderButton()->click();
+  EXPECT_EQ(launcherScope.Launcher().ShownInFileManager, QList<QUrl>{QUrl::fromLocalFile(file)});
+  EXPECT_TRUE(launcherScope.Launcher().Opened.isEmpty());
+  EXPECT_GE(notice->width(), notice->FileNameLabel()->fontMetrics().horizontalAdvance(file));
+  EXPECT_FALSE(GlobalLauncher().ShowInFolder(dir.filePath(QStringLiteral("missing.wmf"))));
 }

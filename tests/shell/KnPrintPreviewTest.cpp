@@ -1,3 +1,4 @@
+#include "KnA4TestPrinter.h"
 #include "KnModalRunner.h"
 #include "KnPreviewLayout.h"
 #include "KnPrintPreviewFrameDlg.h"
@@ -75,23 +76,10 @@ TEST(PreviewLayout, ZoomStepsAndFitsStayWithinTheOutlineLimits)
 
 namespace
 {
-// A4 at 100 dpi with an unprintable rim of 17 pixels.
-TKImagePrintMetrics A4Metrics()
-{
-  TKImagePrintMetrics metrics;
-  metrics.LogPixelsX = metrics.LogPixelsY = 100;
-  metrics.PhysicalOffsetX = metrics.PhysicalOffsetY = 17;
-  metrics.PhysicalWidth = 827;
-  metrics.PhysicalHeight = 1169;
-  metrics.HorzRes = 827 - 34;
-  metrics.VertRes = 1169 - 34;
-  return metrics;
-}
-
 class PrintPreview : public ::testing::Test
 {
 protected:
-  PrintPreview() : Target(A4Metrics())
+  PrintPreview() : Target(A4TestMetrics())
   {
     CreateGlobalProjectSettings();
     GlobalProjectSettings().SetPageOrientation(PageKindPlots, 0);
