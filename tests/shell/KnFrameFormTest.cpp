@@ -273,9 +273,8 @@ TEST_F(FrameWindow, AskedWmfExportShowsTheNoticeWhoseButtonsGoToTheLauncher)
   Form->ExportWMFActionExecute();
   EXPECT_TRUE(QFileInfo::exists(file));
   EXPECT_EQ(ScriptedRunner.DialogsRun(), QStringList{QStringLiteral("ExportCompleteForm")});
-  // Without a file manager on the bus the folder is opened.
-  const QList<QUrl> expected = {QUrl::fromLocalFile(file), QUrl::fromLocalFile(dir.path())};
-  EXPECT_EQ(launcherScope.Launcher().Opened, expected);
+  EXPECT_EQ(launcherScope.Launcher().Opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+  EXPECT_EQ(launcherScope.Launcher().ShownInFolder, QStringList{QFileInfo(file).absoluteFilePath()});
 }
 
 TEST_F(FrameWindow, TheCloseRequestHandlerDecidesAndTheGuardIsClearedOnEveryPath)
