@@ -17,6 +17,7 @@ public:
   bool Answer = true;
   QString PdfApplication; // the desktop's default PDF reader; empty: none
   QStringList ShownInFolder; // files the file manager was asked to show selected
+  bool FileManagerAnswers = true; // False: no file manager on the bus
 
   QString DefaultApplicationFor(const QString& mimeType) override
   {
@@ -38,6 +39,8 @@ protected:
   }
   bool ShowItemInFileManager(const QString& absoluteFileName) override
   {
+    if (!FileManagerAnswers)
+      return false;
     ShownInFolder.append(absoluteFileName);
     return Answer;
   }

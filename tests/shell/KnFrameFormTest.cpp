@@ -262,6 +262,7 @@ TEST_F(FrameWindow, AskedWmfExportShowsTheNoticeWhoseButtonsGoToTheLauncher)
 {
   QTemporaryDir dir;
   TKTestLauncherScope launcherScope;
+  launcherScope.Launcher().FileManagerAnswers = false;
   const QString file = dir.filePath(QStringLiteral("asked.wmf"));
   ScriptedRunner.AddFileAnswer({file});
   ScriptedRunner.AddStep([](QDialog& dialog) {
@@ -273,8 +274,9 @@ TEST_F(FrameWindow, AskedWmfExportShowsTheNoticeWhoseButtonsGoToTheLauncher)
   Form->ExportWMFActionExecute();
   EXPECT_TRUE(QFileInfo::exists(file));
   EXPECT_EQ(ScriptedRunner.DialogsRun(), QStringList{QStringLiteral("ExportCompleteForm")});
-  EXPECT_EQ(launcherScope.Launcher().Opened, QList<QUrl>{QUrl::fromLocalFile(file)});
-  EXPECT_EQ(launcherScope.Launcher().ShownInFolder, QStringList{QFileInfo(file).absoluteFilePath()});
+  // Without a file manager on the bus the folder is opened.
+  const QList<QUrl> expected = {QUrl::fromLocalFile(file), QUrl::fromLocalFile(dir.path())};
+  EXPECT_EQ(launcherScope.Launcher().Opened, expected);
 }
 
 TEST_F(FrameWindow, TheCloseRequestHandlerDecidesAndTheGuardIsClearedOnEveryPath)
@@ -316,7 +318,7 @@ TEST(ExportNotice, OpenFolderSelectsTheFileWhereAFileManagerAnswers)
   std::unique_ptr<TKExportCompleteForm> notice(TKForm::CreateForm<TKExportCompleteForm>());
   notice->SetFileName(file);
   notice->OpenFolderButton()->click();
-  EXPECT_EQ(launcherScope.Launcher().ShownInFileManager, QList<QUrl>{QUrl::fromLocalFile(file)});
+  EXPECT_EQ(launcherScope.Launcher().ShownInFolder, QStringList{QFileInfo(file).absoluteFilePath()});
   EXPECT_TRUE(launcherScope.Launcher().Opened.isEmpty());
   EXPECT_GE(notice->width(), notice->FileNameLabel()->fontMetrics().horizontalAdvance(file));
   EXPECT_FALSE(GlobalLauncher().ShowInFolder(dir.filePath(QStringLiteral("missing.wmf"))));
