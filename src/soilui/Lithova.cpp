@@ -8,6 +8,7 @@
 #include "KnErrors.h"
 #include "KnFoundationWidgetsStartup.h"
 #include "KnGeometryStartup.h"
+#include "KnGeometryTitlesAdapter.h"
 #include "KnMessageDialog.h"
 #include "KnShellStartup.h"
 #include "KnSoilStartup.h"
@@ -59,6 +60,8 @@ int main(int argc, char* argv[])
     AddDatabaseStartup(startup);
     AddShellStartup(startup);
     AddGeometryStartup(startup);
+    startup.Add(QStringLiteral("KnGeometryTitlesAdapter"), &ConnectGeometryTitlesToProjectSettings,
+                &DisconnectGeometryTitlesFromProjectSettings);
     startup.Initialize();
     {
       std::unique_ptr<TLVMainForm> mainForm(TKForm::CreateForm<TLVMainForm>());
