@@ -935,6 +935,9 @@ void TKTableController::CurrentCellChanged()
 
 void TKTableController::RowInserted(int row, bool byUser)
 {
+  // A row typed into the placeholder of an empty table is the table's first new row.
+  if (row == 1 && FGrid.Rows() == 1)
+    InitNewRow();
   UpdateButtons();
   SetCurrentCell(FCurrentCol, row);
   if (byUser)

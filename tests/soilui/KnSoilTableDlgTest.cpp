@@ -76,6 +76,28 @@ TEST_F(KnSoilTableDlg, ADockedTableShowsTheSoilsAndPastesSoilTextAsNewRows)
   Dlg->setParent(nullptr);
 }
 
+TEST_F(KnSoilTableDlg, TypingIntoAnEmptyTableStartsANewSoilOfDefaults)
+{
+  List.FreeItems();
+  EmbedTableDlgInPanel(Dlg, Panel);
+  ActivateForTest(&Window);
+  QApplication::processEvents();
+  TKGridModel& grid = Dlg->Table().Grid();
+  ASSERT_EQ(grid.Rows(), 0);
+  const int nameCol = Dlg->SoilTable().NameColumn;
+  ASSERT_TRUE(grid.setData(grid.index(0, nameCol - 1), QStringLiteral("Clay"), Qt::EditRole));
+  ASSERT_EQ(grid.Rows(), 1);
+  EXPECT_EQ(grid.CellText(nameCol, 1), QStringLiteral("Clay"));
+  // The other cells show the new soil's values at once, not blanks.
+  EXPECT_FALSE(grid.CellText(Dlg->SoilTable().ParameterColumn(QStringLiteral("SoilGamDry")), 1).isEmpty());
+  Dlg->ControlsToData();
+  ASSERT_EQ(List.Count(), 1);
+  const TKSoil defaults;
+  EXPECT_EQ(List.GetSoil(0)->Name(), QStringLiteral("Clay"));
+  EXPECT_EQ(List.GetSoil(0)->GetValueAsFloat("SoilGamDry", true), defaults.GetValueAsFloat("SoilGamDry", true));
+  Dlg->setParent(nullptr);
+}
+
 TEST_F(KnSoilTableDlg, ARefusedFilterSwitchKeepsTheComboOnTheShownModel)
 {
   TKScriptedResponder responder({TKMsgButton::OK});
