@@ -190,3 +190,11 @@ TKWaitCursor::~TKWaitCursor()
   if (FShown && QCoreApplication::instance())
     QGuiApplication::restoreOverrideCursor();
 }
+
+void ReportHandlerException(const std::exception& e)
+{
+  if (TKApplication* app = Application())
+    app->HandleException(e);
+  else
+    qWarning("%s", qPrintable(ExceptionMessage(e)));
+}

@@ -109,3 +109,23 @@ public:
 private:
   bool FShown = false;
 };
+
+// An exception from a control's handler goes to the application's exception handling (a
+// message, or the error log in a batch run), never into Qt.
+void ReportHandlerException(const std::exception& e);
+
+// Runs a handler of a control so that no exception crosses into Qt; True when it completed.
+template <class F>
+bool RunGuarded(F&& handler)
+{
+  try
+  {
+    handler();
+    return true;
+  }
+  catch (const std::exception& e)
+  {
+    ReportHandlerException(e);
+    return false;
+  }
+}

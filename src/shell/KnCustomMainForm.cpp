@@ -142,7 +142,7 @@ void TKCustomMainForm::BuildToolBar()
   FHelpWebsiteSpeedButton->setIcon(ToolIcon("internet-web-browser", QStyle::SP_DriveNetIcon));
   FHelpWebsiteSpeedButton->setAccessibleName(QStringLiteral("Website"));
   connect(FHelpWebsiteSpeedButton, &QToolButton::clicked, this,
-          [this] { Guarded([this] { HelpWebsiteItemClick(); }); });
+          [this] { RunGuarded([this] { HelpWebsiteItemClick(); }); });
   FMainToolbar->addWidget(FHelpWebsiteSpeedButton);
 
   FRightMarginSpacer = new QWidget(FMainToolbar);

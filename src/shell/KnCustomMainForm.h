@@ -7,6 +7,7 @@
 // panel; a change of the interface language re-captions everything. The virtuals below are
 // where a project window writes its files and brings its menus up to date.
 
+#include "KnApplication.h"
 #include "KnForm.h"
 #include "KnProgramOptionsDlg.h"
 
@@ -113,9 +114,6 @@ protected:
   void Connect(QAction* action, void (TKCustomMainForm::*handler)());
   template <class F>
   void ConnectTo(QAction* action, F&& handler);
-  // Runs Handler; an exception from it is reported, never passed into Qt.
-  template <class F>
-  static void Guarded(F&& handler);
   // The help context of the form the user works in (the focused one), else this window's.
   virtual int ActiveFormHelpContext() const;
   QMenu* createPopupMenu() override;
@@ -154,23 +152,8 @@ private:
   QStatusBar* FStatusLine = nullptr;
 };
 
-void ReportHandlerException(const std::exception& e);
-
-template <class F>
-void TKCustomMainForm::Guarded(F&& handler)
-{
-  try
-  {
-    handler();
-  }
-  catch (const std::exception& e)
-  {
-    ReportHandlerException(e);
-  }
-}
-
 template <class F>
 void TKCustomMainForm::ConnectTo(QAction* action, F&& handler)
 {
-  connect(action, &QAction::triggered, this, [handler = std::forward<F>(handler)] { Guarded(handler); });
+  connect(action, &QAction::triggered, this, [handler = std::forward<F>(handler)] { RunGuarded(handler); });
 }

@@ -68,7 +68,7 @@ TTKEulaForm::TTKEulaForm(QWidget* parent) : TKTextView(parent)
   connect(FAcceptCheckBox, &QCheckBox::toggled, this, [this] { EnableOkButton(); });
   connect(FOkButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(FPrintButton, &QPushButton::clicked, this, [this] { Guarded([this] { PrintActionExecute(this); }); });
+  connect(FPrintButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { PrintActionExecute(this); }); });
 }
 
 TTKEulaForm::~TTKEulaForm() = default;

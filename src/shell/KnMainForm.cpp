@@ -180,7 +180,7 @@ void TKMainForm::FormCreate()
   }
   BuildFileExtensions();
   QMetaObject::invokeMethod(
-    this, [this] { Guarded([this] { FormReady(); }); }, Qt::QueuedConnection);
+    this, [this] { RunGuarded([this] { FormReady(); }); }, Qt::QueuedConnection);
   FClosing = false;
   setAcceptDrops(true);
 }
@@ -189,13 +189,13 @@ void TKMainForm::FormShow()
 {
   TKCustomMainForm::FormShow();
   // A bad size switch is reported; the window is still placed and hooked up.
-  Guarded([this] { ApplyCommandLineSizeLimits(); });
+  RunGuarded([this] { ApplyCommandLineSizeLimits(); });
   UpdateProjectLabels();
   PlaceWindow();
   if (!FActiveFormConnection)
     FActiveFormConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
       if (TKForm::FormOf(old) != TKForm::FormOf(now))
-        Guarded([this] { ActiveFormChanged(); });
+        RunGuarded([this] { ActiveFormChanged(); });
     });
 }
 
@@ -596,7 +596,7 @@ void TKMainForm::FilesDropped(const QList<QUrl>& urls)
     return;
   // Opened once the drop has finished, so the program that dragged is not held up.
   QMetaObject::invokeMethod(
-    this, [this, fileName] { Guarded([this, &fileName] { OpenFileChecked(fileName); }); }, Qt::QueuedConnection);
+    this, [this, fileName] { RunGuarded([this, &fileName] { OpenFileChecked(fileName); }); }, Qt::QueuedConnection);
 }
 
 void TKMainForm::ShowHint()

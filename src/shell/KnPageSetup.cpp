@@ -469,8 +469,8 @@ TKPageSetupForm::TKPageSetupForm(TKPageSetupDialog& owner, QWidget* parent) : TK
   columns->addWidget(FSample);
 
   connect(FTabs, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
-  connect(FAutofit, &QPushButton::clicked, this, [this] { Guarded([this] { Autofit(); }); });
-  connect(FPrinterButton, &QPushButton::clicked, this, [this] { Guarded([this] { PrinterClick(); }); });
+  connect(FAutofit, &QPushButton::clicked, this, [this] { RunGuarded([this] { Autofit(); }); });
+  connect(FPrinterButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { PrinterClick(); }); });
   for (QRadioButton* radio : {FPortrait, FLandscape})
     connect(radio, &QRadioButton::toggled, this, [this] { FSample->update(); });
   connect(FPaperSize, &QComboBox::currentIndexChanged, this, [this] { FSample->update(); });
@@ -480,21 +480,6 @@ void TKPageSetupForm::UpdateCaptions()
 {
   TKDialog::UpdateCaptions();
   setWindowTitle(QStringLiteral("Page Setup"));
-}
-
-bool TKPageSetupForm::Guarded(const std::function<void()>& action)
-{
-  try
-  {
-    action();
-    return true;
-  }
-  catch (const std::exception& e)
-  {
-    if (TKApplication* app = Application())
-      app->HandleException(e);
-    return false;
-  }
 }
 
 void TKPageSetupForm::FillPapers()
@@ -618,7 +603,7 @@ void TKPageSetupForm::StoreTab()
 
 void TKPageSetupForm::TabChanged(int index)
 {
-  const bool stored = Guarded([this] { StoreTab(); });
+  const bool stored = RunGuarded([this] { StoreTab(); });
   if (!stored)
   {
     // The refused value stays before the user's eyes.
@@ -633,7 +618,7 @@ void TKPageSetupForm::TabChanged(int index)
 
 void TKPageSetupForm::OkButtonClick()
 {
-  if (Guarded([this] { StoreTab(); }))
+  if (RunGuarded([this] { StoreTab(); }))
     TKDialog::OkButtonClick();
 }
 

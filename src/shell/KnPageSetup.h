@@ -269,8 +269,6 @@ private:
   void FillPapers();
   void TabChanged(int index);
   void PrinterClick();
-  // Runs Action; an exception goes to the application's message, the dialog stays open.
-  bool Guarded(const std::function<void()>& action);
 
   TKPageSetupDialog& FOwner;
   QTabBar* FTabs;

@@ -32,19 +32,6 @@
 namespace
 {
 // Runs a button's command; an exception from it is reported, never passed into Qt.
-template <class F>
-void GuardedCommand(F&& command)
-{
-  try
-  {
-    command();
-  }
-  catch (const std::exception& e)
-  {
-    ReportHandlerException(e);
-  }
-}
-
 QLabel* AddLabel(QWidget* parent, QLayout* layout, const char* name)
 {
   auto* label = new QLabel(parent);
@@ -119,9 +106,9 @@ TKSupportDlg::TKSupportDlg(QWidget* parent) : TKDialog(parent), FSupportPrintDia
   CancelButton()->hide();
   HelpButton()->hide();
   OkButton()->move(HelpButton()->pos());
-  connect(FSendToButton, &QPushButton::clicked, this, [this] { GuardedCommand([this] { SendThroughShellExecute(); }); });
-  connect(FPrintButton, &QPushButton::clicked, this, [this] { GuardedCommand([this] { PrintButtonClick(); }); });
-  connect(FSaveButton, &QPushButton::clicked, this, [this] { GuardedCommand([this] { SaveButtonClick(); }); });
+  connect(FSendToButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendThroughShellExecute(); }); });
+  connect(FPrintButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { PrintButtonClick(); }); });
+  connect(FSaveButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveButtonClick(); }); });
   resize(640, 560);
 }
 

@@ -49,14 +49,6 @@ QString LineText(const QString& blockText, int start, int length)
 }
 } // namespace
 
-void ReportHandlerException(const std::exception& e)
-{
-  if (TKApplication* app = Application())
-    app->HandleException(e);
-  else
-    qWarning("%s", qPrintable(ExceptionMessage(e)));
-}
-
 TKTextView::TKTextView(QWidget* parent)
   : QDialog(parent)
   , TKForm(this)
@@ -107,11 +99,11 @@ TKTextView::TKTextView(QWidget* parent)
   FPrintAction = addAction("PrintAction", QStringLiteral("Print"));
   FExportAction = addAction("ExportAction", QStringLiteral("Export"));
   FExportClipboardAction = addAction("ExportClipboardAction", QStringLiteral("Copy to clipboard"));
-  connect(FPrintAction, &QAction::triggered, this, [this] { Guarded([this] { PrintActionExecute(FPrintAction); }); });
+  connect(FPrintAction, &QAction::triggered, this, [this] { RunGuarded([this] { PrintActionExecute(FPrintAction); }); });
   connect(FExportAction, &QAction::triggered, this,
-          [this] { Guarded([this] { ExportActionExecute(FExportAction); }); });
+          [this] { RunGuarded([this] { ExportActionExecute(FExportAction); }); });
   connect(FExportClipboardAction, &QAction::triggered, this,
-          [this] { Guarded([this] { ExportClipboardActionExecute(FExportClipboardAction); }); });
+          [this] { RunGuarded([this] { ExportClipboardActionExecute(FExportClipboardAction); }); });
 
   FPrintDialog.SetParent(this);
   FPrintDialog.SetPrintToFile(true);

@@ -74,9 +74,6 @@ protected:
 
   // The window centred on the program's main window.
   void CenterOnMainWindow();
-  // Runs a handler of a control: an exception goes to the application, never into Qt.
-  template <class F>
-  void Guarded(F&& handler);
 
 private:
   void AppendLines(const QStringList& lines);
@@ -95,17 +92,3 @@ private:
   bool FWordWrap = false;
 };
 
-void ReportHandlerException(const std::exception& e);
-
-template <class F>
-void TKTextView::Guarded(F&& handler)
-{
-  try
-  {
-    handler();
-  }
-  catch (const std::exception& e)
-  {
-    ReportHandlerException(e);
-  }
-}
