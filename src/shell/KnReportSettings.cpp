@@ -3,6 +3,7 @@
 #include "KnErrors.h"
 #include "KnIniFile.h"
 #include "KnRegistry.h"
+#include "KnReport.h"
 #include "KnReportStrings.h"
 #include "KnVersionInfo.h"
 
@@ -151,6 +152,14 @@ void TKReportSettings::WriteToIni(const QString& section, TKIniFile& ini)
 QStringList& TKReportSettings::SelectionList()
 {
   return UseSecondSelectionList ? SecondSelectionList : FirstSelectionList;
+}
+
+void BindReportSettings(TKReport* report, TKReportSettings* settings)
+{
+  if (!report)
+    return;
+  report->SetReportSettings(settings);
+  report->SetSelectionList(settings ? &settings->SelectionList() : nullptr);
 }
 
 TKReportSettings& GlobalReportSettings()

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class TKIniFile;
+class TKReport;
 
 class TKReportSettings
 {
@@ -59,6 +60,10 @@ public:
   QStringList SecondSelectionList;
   bool UseSecondSelectionList = false;
 };
+
+// Gives the report the settings and, as its section selection list, their SelectionList;
+// without settings both references are taken away. Nothing happens without a report.
+void BindReportSettings(TKReport* report, TKReportSettings* settings);
 
 // The default page text of the footer in the output language.
 QString DefaultReportPageText();

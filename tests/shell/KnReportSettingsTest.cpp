@@ -1,6 +1,7 @@
 #include "KnGlobalConstants.h"
 #include "KnIniFile.h"
 #include "KnRegistryTestScope.h"
+#include "KnReport.h"
 #include "KnReportParameters.h"
 #include "KnReportSettings.h"
 #include "KnShellStartup.h"
@@ -191,4 +192,39 @@ TEST(ReportSettings, TheShellStartUpCreatesAndFreesTheSettingsAndTheParameterCat
   }
   EXPECT_FALSE(HasGlobalReportSettings());
   EXPECT_FALSE(HasGlobalReportParameters());
+}
+
+namespace
+{
+class TKBindingReport : public TKReport
+{
+public:
+  void SetReportSettings(TKReportSettings* settings) override { Settings = settings; }
+  void SetSelectionList(QStringList* list) override { List = list; }
+  void FillTreeView(TKReportTreeView&) override {}
+  void SelectionDialogClosed() override {}
+  void SetReleaseKind(int) override {}
+  void Run(const QString&, const QString&) override {}
+  void Export() override {}
+  void Preview() override {}
+  void Print() override {}
+  void CopyToClipboard() override {}
+
+  TKReportSettings* Settings = nullptr;
+  QStringList* List = nullptr;
+};
+} // namespace
+
+TEST(ReportSettings, BindingGivesTheReportTheSettingsAndTheirChosenSelectionList)
+{
+  TKBindingReport report;
+  TKReportSettings settings;
+  settings.UseSecondSelectionList = true;
+  BindReportSettings(&report, &settings);
+  EXPECT_EQ(report.Settings, &settings);
+  EXPECT_EQ(report.List, &settings.SecondSelectionList);
+  BindReportSettings(&report, nullptr);
+  EXPECT_EQ(report.Settings, nullptr);
+  EXPECT_EQ(report.List, nullptr);
+  BindReportSettings(nullptr, &settings);
 }
