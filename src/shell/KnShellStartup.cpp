@@ -6,6 +6,8 @@
 #include "KnPageSetup.h"
 #include "KnPrintReport.h"
 #include "KnProjectSettings.h"
+#include "KnReportParameters.h"
+#include "KnReportSettings.h"
 #include "KnSetUp.h"
 #include "KnSplashScreen.h"
 #include "KnStartup.h"
@@ -21,6 +23,8 @@ void AddShellStartup(TKStartupSequence& sequence)
   sequence.Add(QStringLiteral("KnVerificationReport"), [] { CreateGlobalVerificationReport(); },
                &FreeGlobalVerificationReport);
   sequence.Add(QStringLiteral("KnProjectSettings"), &CreateGlobalProjectSettings, &FreeGlobalProjectSettings);
+  sequence.Add(QStringLiteral("KnReportParameters"), &CreateGlobalReportParameters, &FreeGlobalReportParameters);
+  sequence.Add(QStringLiteral("KnReportSettings"), &CreateGlobalReportSettings, &FreeGlobalReportSettings);
   sequence.Add(QStringLiteral("KnPrintReport"), &CreateGlobalPrintReport, &FreeGlobalPrintReport);
   // After the printers are known (the foundation widgets' start-up).
   sequence.Add(QStringLiteral("KnPageSetup"), &InitPageSetupDefaults);
