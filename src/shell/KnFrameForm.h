@@ -147,6 +147,14 @@ private:
 
 // --- The window -------------------------------------------------------------------------------
 
+// The output the main window is about to ask of a frame window.
+enum class TKFrameOutputMark
+{
+  None,
+  Preview,
+  Print,
+};
+
 // What becomes of a window asked to close.
 enum class TKCloseAction
 {
@@ -214,6 +222,9 @@ public:
   bool WMFFlag() const { return FWMFFlag; }
   void SetWMFFlag(bool value) { FWMFFlag = value; }
   bool Closing() const { return FClosing; }
+  // Set by the main window's preview and print commands before they run the output.
+  TKFrameOutputMark OutputMark() const { return FOutputMark; }
+  void SetOutputMark(TKFrameOutputMark value) { FOutputMark = value; }
 
   // --- Virtual operations -------------------------------------------------------------------------
   virtual void PreviewActionExecute();
@@ -295,6 +306,7 @@ private:
 
   TCloseRequestHandler FOnCloseRequest;
   bool FClosing = false;
+  TKFrameOutputMark FOutputMark = TKFrameOutputMark::None;
   bool FAllowPrintFromPreview = true;
   bool FOfferPreviewInPrintDialog = true;
   TPageSetupCallback FPageSetupCallback;

@@ -486,11 +486,7 @@ void TKGraphForm::PrintActionExecute()
   {
     TUIPrintDialog* dialog = PrintDialog();
     dialog->SetGraph(FDrawingArea);
-    const std::array<const TSL*, 6> captions = {&SGraphNoAxes, &SGraphAxesTopLeft, &SGraphAxesBottomLeft,
-                                                &SGraphAxesLeft, &SGraphAxesTop, &SGraphAxesBottom};
-    for (size_t i = 0; i < captions.size(); ++i)
-      dialog->SetAxesCaption(int(i) + 1, LangText(*captions[i]));
-    dialog->SetAxesCaption(int(captions.size()) + 1, QString());
+    SetPrintedAxesCaptions(*dialog);
     dialog->SetAxesIndex(PlotAxesIndex());
     FDrawingArea->SetPrintAxes(PlotAxesIndex());
     double penScale = 1.0;

@@ -22,7 +22,7 @@ LITHOVA_GRAPH_TEXT(SGraphProperties, "&Properties...");
 LITHOVA_GRAPH_TEXT(SGraphDelete, "&Delete");
 LITHOVA_GRAPH_TEXT(SGraphFileWritten, "File \"%1\" has been written");
 LITHOVA_GRAPH_TEXT(SGraphFileNotWritten, "Could not create \"%1\"; File not written");
-// The printed-axes choices of the print dialog.
+// The printed-axes choices of the print and page setup dialogs.
 LITHOVA_GRAPH_TEXT(SGraphNoAxes, "No axes");
 LITHOVA_GRAPH_TEXT(SGraphAxesTopLeft, "Axes top-left");
 LITHOVA_GRAPH_TEXT(SGraphAxesBottomLeft, "Axes bottom-left");
@@ -30,3 +30,16 @@ LITHOVA_GRAPH_TEXT(SGraphAxesLeft, "Axes left");
 LITHOVA_GRAPH_TEXT(SGraphAxesTop, "Axes top");
 LITHOVA_GRAPH_TEXT(SGraphAxesBottom, "Axes bottom");
 #undef LITHOVA_GRAPH_TEXT
+
+// Gives a dialog (print or page setup) the six printed-axes choices and a blank seventh
+// that ends them.
+template <class TDialog>
+void SetPrintedAxesCaptions(TDialog& dialog)
+{
+  const TSL* const captions[] = {&SGraphNoAxes,   &SGraphAxesTopLeft, &SGraphAxesBottomLeft,
+                                 &SGraphAxesLeft, &SGraphAxesTop,     &SGraphAxesBottom};
+  int index = 1;
+  for (const TSL* caption : captions)
+    dialog.SetAxesCaption(index++, LangText(*caption));
+  dialog.SetAxesCaption(index, QString());
+}

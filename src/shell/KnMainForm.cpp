@@ -24,8 +24,12 @@
 #include "KnMruList.h"
 #include "KnOwnExtensions.h"
 #include "KnProgramSettings.h"
+#include "KnPageSetup.h"
+#include "KnPrintTarget.h"
 #include "KnProjectSettings.h"
+#include "KnReportSettings.h"
 #include "KnUtils.h"
+#include "UIPrintDialog.h"
 #include "KnVersionInfo.h"
 #include "KnWinUtils.h"
 
@@ -57,6 +61,12 @@ QPointer<QObject> GImagesForm;
 QString QuotedFileName(const QString& name)
 {
   return QLatin1Char('\'') + name + QLatin1Char('\'');
+}
+
+// The section of the settings file that holds the report settings.
+QString ReportSection()
+{
+  return QStringLiteral("Report");
 }
 
 // The Windows read-only attribute: the owner may not write the file (which also holds for
@@ -95,6 +105,10 @@ TKMainForm::TKMainForm(QWidget* parent)
   FFileDialogs->Save.Filter = FFileDialogs->Open.Filter;
   BuildProjectMenus();
   BuildProjectToolButtons();
+  FPrintDialog = std::make_unique<TKStandardPrintDialog>(this);
+  FPrintDialog->SetPrintToFile(true);
+  FUIPrintDialog = std::make_unique<TUIPrintDialog>();
+  FPageSetupDialog = std::make_unique<TKPageSetupDialog>();
 }
 
 QObject* GlobalImagesForm()
@@ -553,6 +567,8 @@ void TKMainForm::InitFields()
   }
   SaveApplicationHintHandlers();
   InitHelpFile();
+  FReportSettings = HasGlobalReportSettings() ? &GlobalReportSettings() : nullptr;
+  FReport = nullptr;
   UpdateCaption();
   HelpAboutItem()->setText(QStringLiteral("&About ") + CurrentProductName());
 }
@@ -645,26 +661,6 @@ bool TKMainForm::HandleFileClose()
   return closed;
 }
 
-void TKMainForm::HandleFileCopyActiveWindowToClipboard() {}
-void TKMainForm::HandleFileExport() {}
-void TKMainForm::HandleFileExportReport() {}
-void TKMainForm::HandleFilePrintPreviewReport() {}
-void TKMainForm::HandleFilePrintReport() {}
-void TKMainForm::HandleFilePageSetup() {}
-void TKMainForm::HandleFilePrintSetup() {}
-void TKMainForm::HandleFilePreviewActiveWindow() {}
-void TKMainForm::HandleFilePrintActiveWindow() {}
-void TKMainForm::HandleProjectProperties() {}
-void TKMainForm::HandleReportSelection() {}
-void TKMainForm::HandleReportOptions() {}
-void TKMainForm::PrepareReport() {}
-void TKMainForm::PageSetup() {}
-void TKMainForm::PrintActiveWindow() {}
-void TKMainForm::PreviewActiveWindow() {}
-void TKMainForm::ShowReportForm() {}
-void TKMainForm::ShowDumpFileForm() {}
-void TKMainForm::PreviewReport() {}
-void TKMainForm::PrintReport() {}
 void TKMainForm::AfterBatchFile() {}
 void TKMainForm::ReservedProjectHook() {}
 void TKMainForm::ShowProjectWindows() {}
@@ -768,11 +764,6 @@ void TKMainForm::ProcessBatchFile(const QString& fileName)
       AfterBatchFile();
     CloseProject();
   }
-}
-
-bool TKMainForm::IsReportAvailable()
-{
-  return false;
 }
 
 void TKMainForm::HandleSetupErrorMessageExit(const QString& message)
@@ -1010,6 +1001,8 @@ bool TKMainForm::ReadSettingsFile()
   try
   {
     GlobalProjectSettings().ReadFromIniFile(AppGlobals().SettingsFileName());
+    if (FReport && FReportSettings)
+      FReportSettings->ReadFromIniFile(ReportSection(), AppGlobals().SettingsFileName());
   }
   catch (const EInOutError&)
   {
@@ -1027,6 +1020,8 @@ void TKMainForm::WriteSettingsToIni(TKIniFile& ini)
 {
   if (HasGlobalProjectSettings())
     GlobalProjectSettings().WriteToIni(ini);
+  if (FReport && FReportSettings)
+    FReportSettings->WriteToIni(ReportSection(), ini);
 }
 
 bool TKMainForm::WriteSettingsFile()

@@ -5,8 +5,10 @@
 // dropped onto it, and the Window menu over its sub-windows. It never reads or writes
 // project data itself: the product overrides the virtual operations that do.
 //
-// The output, page set-up, project properties and report commands are declared here for
-// the product; their items stay disabled until they are filled.
+// The output commands work on the active sub-window: a frame or graph window copies, exports,
+// previews and prints its drawing, a text window its text. Page set-up edits the two page
+// kinds of the project settings, Properties the title block. A product may attach a report
+// (TKReport); without one the report commands stay hidden and do nothing.
 //
 // Start-up: FormCreate runs the installation checks and posts FormReady, which opens the
 // start-up project (or, in a batch run, re-saves the projects and ends the program); the
@@ -30,7 +32,13 @@ class TKBatchRunner;
 class TKHeading;
 class TKMruList;
 class TKOwnExtensions;
+class TKPageSetupDialog;
+class TKReport;
+class TKReportSettings;
 class TKSetUp;
+class TKStandardPrintDialog;
+class TKVersionInfo;
+class TUIPrintDialog;
 
 // A project file cannot be opened.
 LITHOVA_DECLARE_ERROR(ELVMainFormError, EKError);
@@ -60,6 +68,13 @@ public:
   // The open and save dialogs; another set replaces them (a product's, a test's).
   TKFileDialogs& FileDialogs() { return *FFileDialogs; }
   void SetFileDialogs(std::unique_ptr<TKFileDialogs> dialogs);
+  // The report a product attaches (not owned); none by default.
+  TKReport* Report() const { return FReport; }
+  void SetReport(TKReport* report) { FReport = report; }
+  // The report settings the report commands work on: the global ones.
+  TKReportSettings* ReportSettings() const { return FReportSettings; }
+  // The release-kind mark a report is given: 0 release, 3 pre-alpha, 4 alpha, 2 development.
+  static int ReportReleaseKind(const TKVersionInfo& info);
 
   // --- File commands ---------------------------------------------------------------------------------
   virtual void HandleFileNew();
@@ -67,7 +82,7 @@ public:
   virtual bool HandleFileSave();
   virtual void HandleFileSaveAs();
   virtual bool HandleFileClose();
-  // Output, page set-up, properties and report commands: filled by the output commands.
+  // Output, page set-up, properties and report commands.
   virtual void HandleFileCopyActiveWindowToClipboard();
   virtual void HandleFileExport();
   virtual void HandleFileExportReport();
@@ -100,6 +115,10 @@ public:
   virtual bool CanCloseProject();
   virtual bool NewProject();
   virtual bool CloseProject();
+  // With a report: prepares and runs it, then shows it; a whole-content selection empties
+  // the settings' selection list afterwards.
+  virtual void ShowReport(const QString& first, const QString& second);
+  // Binds the report to the report settings and gives it the release-kind mark.
   virtual void PrepareReport();
   virtual void DeleteFileIfExists(const QString& fileName);
   virtual void UpdateCaption();
@@ -134,6 +153,8 @@ public:
   virtual void CloseReportWindows();
   virtual void CreateNewProject();
   virtual bool Save();
+  // The page set-up dialog on page kinds 1 and 2 of the project settings; the active graph
+  // window then takes kind 1's orientation, margins and axes choice.
   virtual void PageSetup();
   virtual void PrintActiveWindow();
   virtual void PreviewActiveWindow();
@@ -222,6 +243,13 @@ public:
   QAction* FileMRUseparator() const { return FFileMRUseparator; }
   QAction* WindowMenuSeparator() const { return FWindowMenuSeparator; }
   QAction* WindowItem(int tag) const { return FWindowItems.at(tag - 1); }
+  // The print dialog (printing to a file allowed), the print dialog with scales and the page
+  // set-up dialog; the printer set-up is the program's print-setup dialog.
+  TKStandardPrintDialog& PrintDialog() const { return *FPrintDialog; }
+  TUIPrintDialog& UIPrintDialog() const { return *FUIPrintDialog; }
+  TKPageSetupDialog& PageSetupDialog() const { return *FPageSetupDialog; }
+  // The form in the current sub-window; nullptr without one or for a window of another kind.
+  TKForm* ActiveChildForm() const;
 
 protected:
   void FormCreate() override;
@@ -240,12 +268,21 @@ private:
   void BuildProjectToolButtons();
   // Sub-windows from the topmost down.
   QList<QMdiSubWindow*> ChildrenTopmostFirst() const;
-  // The input-file window, when one is open.
-  QMdiSubWindow* FindInputFileWindow() const;
+  // The first sub-window holding a T, when one is open.
+  template <class T>
+  QMdiSubWindow* FindChildWindow() const;
+  // An open T comes to the front (restored when minimised), else a new one opens.
+  template <class T>
+  void BringTextWindowToFront();
   // Settings file name from the input file name.
   void UpdateSettingsFileName();
   void RefreshAfterOpenOrSave();
-  void SetOutputCommandsEnabled(bool enabled);
+  void UpdateOutputMenus();
+  template <class T>
+  T* ActiveChild() const
+  {
+    return dynamic_cast<T*>(ActiveChildForm());
+  }
   void RunBatchReady(const QString& fileArg);
   void PrepareBatchRunner();
   void LoadStartupCompanyData();
@@ -274,6 +311,11 @@ private:
   QAction* FFileMRUseparator = nullptr;
   QAction* FWindowMenuSeparator = nullptr;
   QList<QAction*> FWindowItems;
+  TKReport* FReport = nullptr;
+  TKReportSettings* FReportSettings = nullptr;
+  std::unique_ptr<TKStandardPrintDialog> FPrintDialog;
+  std::unique_ptr<TUIPrintDialog> FUIPrintDialog;
+  std::unique_ptr<TKPageSetupDialog> FPageSetupDialog;
 };
 
 // The holder of the program's pictures, made by the first main window and released with it;

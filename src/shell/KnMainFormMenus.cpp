@@ -10,6 +10,8 @@
 #include "KnMainFormStrings.h"
 #include "KnManual.h"
 #include "KnMruList.h"
+#include "KnPrinter.h"
+#include "KnReportForm.h"
 #include "KnUtils.h"
 #include "KnVersionInfo.h"
 #include "KnViewInputFileForm.h"
@@ -99,7 +101,8 @@ void TKMainForm::BuildProjectMenus()
   ConnectTo(Item("FileExportItem"), [this] { HandleFileExport(); });
   ConnectTo(Item("FileExportReportItem"), [this] { HandleFileExportReport(); });
   ConnectTo(Item("FilePageSetupItem"), [this] { HandleFilePageSetup(); });
-  ConnectTo(Item("FilePrintSetupItem"), [this] { HandleFilePrintSetup(); });
+  // The printer set-up runs from the item itself; HandleFilePrintSetup stays a hook.
+  ConnectTo(Item("FilePrintSetupItem"), [this] { ExecutePrinterSetupDialog(this); });
   ConnectTo(Item("FilePreviewActiveWindowItem"), [this] { HandleFilePreviewActiveWindow(); });
   ConnectTo(Item("FilePrintActiveWindowItem"), [this] { HandleFilePrintActiveWindow(); });
   ConnectTo(Item("FilePrintPreviewReportItem"), [this] { HandleFilePrintPreviewReport(); });
@@ -200,26 +203,17 @@ void TKMainForm::LanguageChanged()
       form->UpdateCaptions();
 }
 
-void TKMainForm::SetOutputCommandsEnabled(bool enabled)
-{
-  for (const char* name :
-       {"FileCopyActiveWindowToClipboardItem", "FileExportItem", "FileExportReportItem", "FilePageSetupItem",
-        "FilePrintSetupItem", "FilePreviewActiveWindowItem", "FilePrintActiveWindowItem", "FilePrintPreviewReportItem",
-        "FilePrintReportItem", "ProjectPropertiesItem", "PrintWindowButton", "PreviewWindowButton", "PropertiesButton"})
-    Item(name)->setEnabled(enabled);
-}
-
 void TKMainForm::UpdateMenus()
 {
   TKCustomMainForm::UpdateMenus();
-  for (const char* name : {"FileSaveItem", "FileSaveAsItem", "FileCloseItem", "SaveButton"})
+  for (const char* name : {"FileSaveItem", "FileSaveAsItem", "FileCloseItem", "FilePageSetupItem",
+                           "ProjectPropertiesItem", "SaveButton", "PropertiesButton"})
     Item(name)->setEnabled(FProjectOpen);
   FProjectMenu->menuAction()->setEnabled(FProjectOpen);
   const TKGlobals& globals = AppGlobals();
   Item("ProjectViewInputFileItem")
     ->setEnabled(!globals.IsNewProject() && QFileInfo(globals.GetInputFileName()).isFile());
-  // The output and report commands have no work yet.
-  SetOutputCommandsEnabled(false);
+  UpdateOutputMenus();
 }
 
 void TKMainForm::UpdateCaptions()
@@ -301,17 +295,19 @@ QList<QMdiSubWindow*> TKMainForm::ChildrenTopmostFirst() const
   return children;
 }
 
-QMdiSubWindow* TKMainForm::FindInputFileWindow() const
+template <class T>
+QMdiSubWindow* TKMainForm::FindChildWindow() const
 {
   for (QMdiSubWindow* sub : FMdiArea->subWindowList())
-    if (qobject_cast<TKViewInputFileForm*>(sub->widget()))
+    if (qobject_cast<T*>(sub->widget()))
       return sub;
   return nullptr;
 }
 
-void TKMainForm::ProjectViewInputFileItemClick()
+template <class T>
+void TKMainForm::BringTextWindowToFront()
 {
-  if (QMdiSubWindow* sub = FindInputFileWindow())
+  if (QMdiSubWindow* sub = FindChildWindow<T>())
   {
     if (sub->isMinimized())
       sub->showNormal();
@@ -319,15 +315,30 @@ void TKMainForm::ProjectViewInputFileItemClick()
   }
   else
   {
-    auto* view = TKForm::CreateForm<TKViewInputFileForm>();
+    auto* view = TKForm::CreateForm<T>();
     TKTextView::AddToMdiArea(*FMdiArea, view)->show();
   }
+}
+
+void TKMainForm::ProjectViewInputFileItemClick()
+{
+  BringTextWindowToFront<TKViewInputFileForm>();
   UpdateMenus();
+}
+
+void TKMainForm::ShowReportForm()
+{
+  BringTextWindowToFront<TKReportForm>();
+}
+
+void TKMainForm::ShowDumpFileForm()
+{
+  BringTextWindowToFront<TKDumpFileForm>();
 }
 
 void TKMainForm::RefreshInputFileView()
 {
-  if (QMdiSubWindow* sub = FindInputFileWindow())
+  if (QMdiSubWindow* sub = FindChildWindow<TKViewInputFileForm>())
     static_cast<TKViewInputFileForm*>(sub->widget())->LoadFile(AppGlobals().GetInputFileName());
 }
 

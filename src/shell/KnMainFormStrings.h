@@ -125,3 +125,7 @@ inline constexpr TSL SAlphaWarning = {
    "evaluation purposes only. Do not use Alpha versions in consultations.",
    "This is an Alpha version. This version has not been tested, so it may contain bugs. This version is meant for "
    "evaluation purposes only. Do not use Alpha versions in consultations."}};
+
+// --- Page set-up: the tabs of the two page kinds ------------------------------------------------
+inline constexpr TSL SPageKindPlots = EnglishOnlyRow("Plots");
+inline constexpr TSL SPageKindReports = EnglishOnlyRow("Reports");
