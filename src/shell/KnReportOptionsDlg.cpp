@@ -60,6 +60,7 @@ TKReportOptionsDlg::TKReportOptionsDlg(QWidget* parent)
   FIsShowDateCheckBox->setObjectName(QStringLiteral("IsShowDateCheckBox"));
   layout->addWidget(FIsShowDateCheckBox);
   layout->addStretch(1);
+  ClientArea()->setMinimumWidth(300);
 
   connect(FIsPageTextUserDefinedCheckBox, &QCheckBox::clicked, this, [this] { UpdatePageText(); });
   connect(FIsShowDateCheckBox, &QCheckBox::clicked, this, [this] { UpdatePageText(); });

@@ -99,6 +99,8 @@ TKReportSelectionDlg::TKReportSelectionDlg(QWidget* parent)
   FMainSplitter->addWidget(FSelectionPanel);
   FMainSplitter->addWidget(FOptionsPanel);
   FMainSplitter->setStretchFactor(0, 1);
+  // The report options pane has no options in this program.
+  FOptionsPanel->hide();
   resize(460, 440);
 
   connect(FTreeView, &TKReportTreeView::NodeStateChanged, this, [this] { UpdateControls(); });
@@ -123,6 +125,13 @@ void TKReportSelectionDlg::UpdateCaptions()
   FTOCPageNumbersCheckBox->setText(LangText(SReportTOCPageNumbers));
   FSelectAllButton->setText(LangText(SReportSelectAll));
   FDeselectAllButton->setText(LangText(SReportDeselectAll));
+  // The long check box text stays readable in every language: the dialog grows to show it.
+  FTOCPageNumbersCheckBox->setMinimumWidth(FTOCPageNumbersCheckBox->sizeHint().width());
+  // The panels take the new minimum at once, not once the dialog shows.
+  for (QWidget* panel : {FSelectExtraPanel, static_cast<QWidget*>(FSelectionPanel),
+                         static_cast<QWidget*>(FMainSplitter), ClientArea()})
+    panel->updateGeometry();
+  resize(size().expandedTo(minimumSizeHint()));
 }
 
 void TKReportSelectionDlg::FormShow()

@@ -1,7 +1,7 @@
 #include "KnErrors.h"
 #include "KnMessageDlg.h"
 #include "KnModalRunner.h"
-#include "KnReport.h"
+#include "KnFakeReport.h"
 #include "KnReportSelectionDlg.h"
 #include "KnReportSettings.h"
 #include "KnReportTreeView.h"
@@ -18,58 +18,30 @@
 
 namespace
 {
-// A report with the sections Table of contents (key TOC, the contents node), Input (key
-// Input) with Soils and Layers, and Notes (no key). It records what the dialog does to it.
-class TKFakeReport : public TKReport
+// The sections Table of contents (key TOC, the contents node), Input (key Input) with Soils
+// and Layers, and Notes (no key); or a failure to read them.
+void FillSections(TKReportTreeView& tree)
 {
-public:
-  void SetReportSettings(TKReportSettings* settings) override
-  {
-    Settings = settings;
-    Log << (settings ? QStringLiteral("bind") : QStringLiteral("unbind"));
-  }
-  void SetSelectionList(QStringList* list) override { SelectionList = list; }
-  void FillTreeView(TKReportTreeView& tree) override
-  {
-    Log << QStringLiteral("fill");
-    SettingsWhileFilling = Settings;
-    if (FillFails)
-      throw EKError(QStringLiteral("The report sections could not be read."));
-    tree.Keys() = QStringList{QStringLiteral("TOC"), QStringLiteral("Input"), QStringLiteral("Soils"),
-                              QStringLiteral("Layers")};
-    tree.SetTOCNode(tree.AddNode(nullptr, QStringLiteral("Table of contents"), 0));
-    QTreeWidgetItem* input = tree.AddNode(nullptr, QStringLiteral("Input"), 1);
-    tree.AddNode(input, QStringLiteral("Soils"), 2);
-    tree.AddNode(input, QStringLiteral("Layers"), 3);
-    tree.AddNode(nullptr, QStringLiteral("Notes"), -1);
-  }
-  void SelectionDialogClosed() override
-  {
-    ++ClosedNotices;
-    if (OnClosed)
-      OnClosed();
-  }
-  void SetReleaseKind(int) override {}
-  void Run(const QString&, const QString&) override {}
-  void Export() override {}
-  void Preview() override {}
-  void Print() override {}
-  void CopyToClipboard() override {}
+  tree.Keys() = QStringList{QStringLiteral("TOC"), QStringLiteral("Input"), QStringLiteral("Soils"),
+                            QStringLiteral("Layers")};
+  tree.SetTOCNode(tree.AddNode(nullptr, QStringLiteral("Table of contents"), 0));
+  QTreeWidgetItem* input = tree.AddNode(nullptr, QStringLiteral("Input"), 1);
+  tree.AddNode(input, QStringLiteral("Soils"), 2);
+  tree.AddNode(input, QStringLiteral("Layers"), 3);
+  tree.AddNode(nullptr, QStringLiteral("Notes"), -1);
+}
 
-  bool FillFails = false;
-  TKReportSettings* Settings = nullptr;
-  TKReportSettings* SettingsWhileFilling = nullptr;
-  QStringList* SelectionList = nullptr;
-  int ClosedNotices = 0;
-  std::function<void()> OnClosed;
-  QStringList Log;
-};
+void FailToFill(TKReportTreeView&)
+{
+  throw EKError(QStringLiteral("The report sections could not be read."));
+}
 
 class ReportSelectionDlg : public testing::Test
 {
 protected:
   ReportSelectionDlg() : Dialog(TKForm::CreateForm<TKReportSelectionDlg>(&Owner))
   {
+    Report.Fill = FillSections;
     Dialog->SetReport(&Report);
     Dialog->SetReportSettings(&Settings);
   }
@@ -124,7 +96,7 @@ TEST_F(ReportSelectionDlg, ShowsItsSectionsWithTheirCaptionsAndTheOptionsPaneHid
 TEST_F(ReportSelectionDlg, TheReportFillsWithSettingsOfItsOwnAndIsUnboundAfterwards)
 {
   Run({});
-  EXPECT_EQ(Report.Log, (QStringList{"bind", "fill", "unbind"}));
+  EXPECT_EQ(Report.Calls, (QStringList{"bind", "fill", "unbind", "closed"}));
   EXPECT_NE(Report.SettingsWhileFilling, nullptr);
   EXPECT_NE(Report.SettingsWhileFilling, &Settings);
   EXPECT_EQ(Report.Settings, nullptr);
@@ -243,7 +215,7 @@ TEST_F(ReportSelectionDlg, ADialogDestroyedWhileOpenEnablesItsOwner)
 
 TEST_F(ReportSelectionDlg, AFailedFillShowsTheErrorClosesTheDialogAndGivesNoClosedNotice)
 {
-  Report.FillFails = true;
+  Report.Fill = FailToFill;
   TKScriptedResponder responder;
   const TKMessageResponderGuard messages(&responder);
   bool stepRan = false;
@@ -258,7 +230,7 @@ TEST_F(ReportSelectionDlg, AFailedFillShowsTheErrorClosesTheDialogAndGivesNoClos
   EXPECT_EQ(responder.Requests()[0].Msg, QStringLiteral("The report sections could not be read."));
   EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Error);
   EXPECT_EQ(Report.ClosedNotices, 0);
-  EXPECT_EQ(Report.Log, (QStringList{"bind", "fill", "unbind"}));
+  EXPECT_EQ(Report.Calls, (QStringList{"bind", "fill", "unbind"}));
   EXPECT_EQ(Report.Settings, nullptr);
   EXPECT_TRUE(Owner.isEnabled());
 }
