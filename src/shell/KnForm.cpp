@@ -370,8 +370,24 @@ void TKForm::SaveApplicationHintHandlers()
 void TKForm::DisableOwner(bool disable)
 {
   QWidget* parent = FWidget->parentWidget();
-  if (parent)
-    parent->window()->setEnabled(!disable);
+  if (!parent)
+    return;
+  parent->window()->setEnabled(!disable);
+  if (disable && FWidget->isWindow())
+    FWidget->setEnabled(true);
+}
+
+TKDisabledOwnerGuard::TKDisabledOwnerGuard(TKForm& form)
+{
+  if (QWidget* parent = form.FormWidget()->parentWidget())
+    FOwner = parent->window();
+  form.DisableOwner(true);
+}
+
+TKDisabledOwnerGuard::~TKDisabledOwnerGuard()
+{
+  if (FOwner)
+    FOwner->setEnabled(true);
 }
 
 bool TKForm::IsLanguageRepositoryActive()

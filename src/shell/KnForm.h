@@ -100,7 +100,8 @@ public:
   void SetHintText(const QString& text);
   // Keeps the application's hint handlers as they are now (the main window, once).
   static void SaveApplicationHintHandlers();
-  // Enables the owner's window exactly when Disable is false.
+  // Enables the owner's window exactly when Disable is false. A form that is a window of its
+  // own stays usable: disabling a window would disable the windows it owns as well.
   void DisableOwner(bool disable);
   static bool IsLanguageRepositoryActive();
 
@@ -147,4 +148,18 @@ private:
   bool FKeyPreview = true;
   bool FAfterShowHeld = false;
   bool FAfterShowPending = false;
+};
+
+// Keeps the owner's window of a form disabled for its lifetime (the form stays usable) and
+// enables that window again on every path.
+class TKDisabledOwnerGuard
+{
+public:
+  explicit TKDisabledOwnerGuard(TKForm& form);
+  ~TKDisabledOwnerGuard();
+  TKDisabledOwnerGuard(const TKDisabledOwnerGuard&) = delete;
+  TKDisabledOwnerGuard& operator=(const TKDisabledOwnerGuard&) = delete;
+
+private:
+  QPointer<QWidget> FOwner;
 };

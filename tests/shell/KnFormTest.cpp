@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -392,6 +393,37 @@ TEST(KnForm, DisableOwnerTogglesTheOwnersWindow)
   form->DisableOwner(true);
   EXPECT_FALSE(owner.isEnabled());
   form->DisableOwner(false);
+  EXPECT_TRUE(owner.isEnabled());
+}
+
+TEST(KnForm, AWindowOfItsOwnStaysUsableWhileItsOwnerIsDisabled)
+{
+  QWidget owner;
+  auto* form = TKForm::CreateForm<TKLogForm>(TKLogForm::TReady::Plain, &owner);
+  form->setWindowFlags(Qt::Dialog);
+  auto* button = new QPushButton(form);
+  {
+    const TKDisabledOwnerGuard guard(*form);
+    EXPECT_FALSE(owner.isEnabled());
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
+  }
+  EXPECT_TRUE(owner.isEnabled());
+  EXPECT_TRUE(button->isEnabled());
+}
+
+TEST(KnForm, TheDisabledOwnerGuardEnablesTheOwnerWhenLeftByAnException)
+{
+  QWidget owner;
+  auto* form = TKForm::CreateForm<TKLogForm>(TKLogForm::TReady::Plain, &owner);
+  try
+  {
+    const TKDisabledOwnerGuard guard(*form);
+    throw std::runtime_error("failed while the owner was disabled");
+  }
+  catch (const std::runtime_error&)
+  {
+  }
   EXPECT_TRUE(owner.isEnabled());
 }
 

@@ -1,7 +1,7 @@
 #include "KnGlobalConstants.h"
 #include "KnIniFile.h"
 #include "KnRegistryTestScope.h"
-#include "KnReport.h"
+#include "KnFakeReport.h"
 #include "KnReportParameters.h"
 #include "KnReportSettings.h"
 #include "KnShellStartup.h"
@@ -196,35 +196,18 @@ TEST(ReportSettings, TheShellStartUpCreatesAndFreesTheSettingsAndTheParameterCat
 
 namespace
 {
-class TKBindingReport : public TKReport
-{
-public:
-  void SetReportSettings(TKReportSettings* settings) override { Settings = settings; }
-  void SetSelectionList(QStringList* list) override { List = list; }
-  void FillTreeView(TKReportTreeView&) override {}
-  void SelectionDialogClosed() override {}
-  void SetReleaseKind(int) override {}
-  void Run(const QString&, const QString&) override {}
-  void Export() override {}
-  void Preview() override {}
-  void Print() override {}
-  void CopyToClipboard() override {}
-
-  TKReportSettings* Settings = nullptr;
-  QStringList* List = nullptr;
-};
 } // namespace
 
 TEST(ReportSettings, BindingGivesTheReportTheSettingsAndTheirChosenSelectionList)
 {
-  TKBindingReport report;
+  TKFakeReport report;
   TKReportSettings settings;
   settings.UseSecondSelectionList = true;
   BindReportSettings(&report, &settings);
   EXPECT_EQ(report.Settings, &settings);
-  EXPECT_EQ(report.List, &settings.SecondSelectionList);
+  EXPECT_EQ(report.SelectionList, &settings.SecondSelectionList);
   BindReportSettings(&report, nullptr);
   EXPECT_EQ(report.Settings, nullptr);
-  EXPECT_EQ(report.List, nullptr);
+  EXPECT_EQ(report.SelectionList, nullptr);
   BindReportSettings(nullptr, &settings);
 }
