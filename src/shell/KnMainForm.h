@@ -278,6 +278,9 @@ private:
   void UpdateSettingsFileName();
   void RefreshAfterOpenOrSave();
   void UpdateOutputMenus();
+  // The report settings dialogs; OK marks the project modified without touching WasModified.
+  template <class TDialog>
+  void RunReportSettingsDialog(std::unique_ptr<TDialog> dialog);
   template <class T>
   T* ActiveChild() const
   {

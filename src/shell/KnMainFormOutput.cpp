@@ -14,6 +14,8 @@
 #include "KnProjectSettings.h"
 #include "KnProjectSettingsPagedDlg.h"
 #include "KnReport.h"
+#include "KnReportOptionsDlg.h"
+#include "KnReportSelectionDlg.h"
 #include "KnReportSettings.h"
 #include "KnTextView.h"
 #include "KnUIGraphCtrl.h"
@@ -274,5 +276,30 @@ void TKMainForm::PrintReport()
   HandleFilePrintReport();
 }
 
-void TKMainForm::HandleReportSelection() {}
-void TKMainForm::HandleReportOptions() {}
+template <class TDialog>
+void TKMainForm::RunReportSettingsDialog(std::unique_ptr<TDialog> dialog)
+{
+  dialog->SetReportSettings(FReportSettings);
+  if (dialog->ShowModal() != QDialog::Accepted)
+    return;
+  // The project is to be saved, but the flag of data edited since the last snapshot stays.
+  const bool wasModified = AppGlobals().WasModified();
+  AppGlobals().SetModified(true);
+  AppGlobals().SetWasModified(wasModified);
+}
+
+void TKMainForm::HandleReportSelection()
+{
+  if (!FReport || !FReportSettings)
+    return;
+  std::unique_ptr<TKReportSelectionDlg> dialog(TKForm::CreateForm<TKReportSelectionDlg>(this));
+  dialog->SetReport(FReport);
+  RunReportSettingsDialog(std::move(dialog));
+}
+
+void TKMainForm::HandleReportOptions()
+{
+  if (!FReportSettings)
+    return;
+  RunReportSettingsDialog(std::unique_ptr<TKReportOptionsDlg>(TKForm::CreateForm<TKReportOptionsDlg>(this)));
+}

@@ -2,6 +2,7 @@
 // sub-windows, a fake report, a test printer and scripted dialogs.
 
 #include "KnA4TestPrinter.h"
+#include "KnFakeReport.h"
 #include "KnFormatSettings.h"
 #include "KnFrameForm.h"
 #include "KnGlobals.h"
@@ -18,12 +19,15 @@
 #include "KnProjectSettings.h"
 #include "KnProjectSettingsPagedDlg.h"
 #include "KnRegistryTestScope.h"
-#include "KnReport.h"
+#include "KnReportOptionsDlg.h"
+#include "KnReportParameters.h"
+#include "KnReportSelectionDlg.h"
 #include "KnReportSettings.h"
 #include "KnTextView.h"
 #include "KnUIFrameCtrl.h"
 #include "KnUIGraphCtrl.h"
 #include "KnVersionInfo.h"
+#include "NumEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -84,32 +88,6 @@ public:
   void ExportClipboardActionExecute(QObject*) override { Calls << QStringLiteral("clipboard"); }
 };
 
-class TFakeReport : public TKReport
-{
-public:
-  QStringList Calls;
-  TKReportSettings* Settings = nullptr;
-  QStringList* Selection = nullptr;
-
-  void SetReportSettings(TKReportSettings* settings) override
-  {
-    Settings = settings;
-    Calls << (settings ? QStringLiteral("bind") : QStringLiteral("unbind"));
-  }
-  void SetSelectionList(QStringList* list) override { Selection = list; }
-  void FillTreeView(TKReportTreeView&) override {}
-  void SelectionDialogClosed() override { Calls << QStringLiteral("closed"); }
-  void SetReleaseKind(int kind) override { Calls << QStringLiteral("kind %1").arg(kind); }
-  void Run(const QString& first, const QString& second) override
-  {
-    Calls << QStringLiteral("run %1 %2").arg(first, second);
-  }
-  void Export() override { Calls << QStringLiteral("export"); }
-  void Preview() override { Calls << QStringLiteral("preview"); }
-  void Print() override { Calls << QStringLiteral("print"); }
-  void CopyToClipboard() override { Calls << QStringLiteral("copy"); }
-};
-
 class MainFormOutput : public testing::Test
 {
 protected:
@@ -121,6 +99,7 @@ protected:
     CreateGlobalProgramSettings();
     CreateGlobalProjectSettings();
     CreateGlobalReportSettings();
+    CreateGlobalReportParameters();
     CreateGlobalHelpFileFor(FDir.filePath(QStringLiteral("nohelp")));
     FPreviousTarget = SetProgramPrintTarget(&Target);
     Form.reset(TKForm::CreateForm<TKMainForm>());
@@ -137,6 +116,7 @@ protected:
     Form.reset();
     SetProgramPrintTarget(FPreviousTarget);
     FreeGlobalHelpFile();
+    FreeGlobalReportParameters();
     FreeGlobalReportSettings();
     FreeGlobalProjectSettings();
     FreeGlobalProgramSettings();
@@ -231,7 +211,7 @@ TEST_F(MainFormOutput, ReportItemsShowOnlyWithAReportAndWorkOnlyWithAProject)
   for (const char* name : items)
     EXPECT_FALSE(Visible(name)) << name << " with a project";
 
-  TFakeReport report;
+  TKFakeReport report;
   Form->SetReport(&report);
   Form->UpdateMenus();
   for (const char* name : items)
@@ -428,9 +408,9 @@ TEST_F(MainFormOutput, EveryReportCommandPreparesTheReportFirst)
   Form->ShowReport(QStringLiteral("a"), QStringLiteral("b"));
 
   OpenUntitledProject();
-  TFakeReport report;
+  TKFakeReport report;
   Form->SetReport(&report);
-  const QString kind = QStringLiteral("kind %1").arg(TKMainForm::ReportReleaseKind(TKVersionInfo()));
+  const QString kind = QStringLiteral("release kind %1").arg(TKMainForm::ReportReleaseKind(TKVersionInfo()));
   const auto prepared = [&](const QString& action) { return QStringList{QStringLiteral("bind"), kind, action}; };
 
   Form->Item("FileExportReportItem")->trigger();
@@ -442,7 +422,7 @@ TEST_F(MainFormOutput, EveryReportCommandPreparesTheReportFirst)
   Form->Item("FilePrintReportItem")->trigger();
   EXPECT_EQ(report.Calls, prepared(QStringLiteral("print")));
   EXPECT_EQ(report.Settings, &GlobalReportSettings());
-  EXPECT_EQ(report.Selection, &GlobalReportSettings().SelectionList());
+  EXPECT_EQ(report.SelectionList, &GlobalReportSettings().SelectionList());
 
   report.Calls.clear();
   GlobalReportSettings().IsTotalContentSelected = true;
@@ -461,7 +441,7 @@ TEST_F(MainFormOutput, WithAReportTheSettingsFileCarriesTheReportSection)
   ASSERT_TRUE(Form->WriteSettingsFile());
   EXPECT_FALSE(TKIniFile(settingsFile).SectionExists(QStringLiteral("Report"))) << "no report, no section";
 
-  TFakeReport report;
+  TKFakeReport report;
   Form->SetReport(&report);
   ASSERT_TRUE(Form->WriteSettingsFile());
   EXPECT_EQ(TKIniFile(settingsFile).ReadString(QStringLiteral("Report"), QStringLiteral("StartPageNumber"), QString()),
@@ -469,5 +449,40 @@ TEST_F(MainFormOutput, WithAReportTheSettingsFileCarriesTheReportSection)
   GlobalReportSettings().StartPageNumber = 3;
   ASSERT_TRUE(Form->ReadSettingsFile());
   EXPECT_EQ(GlobalReportSettings().StartPageNumber, 7);
+  Form->SetReport(nullptr);
+}
+
+TEST_F(MainFormOutput, ReportDialogsMarkTheProjectModifiedOnOkOnly)
+{
+  OpenUntitledProject();
+  TKFakeReport report;
+  // Without a report there is no selection to make.
+  Form->HandleReportSelection();
+  EXPECT_TRUE(Runner.DialogsRun().isEmpty());
+
+  Form->SetReport(&report);
+  AppGlobals().SetModified(false);
+  AppGlobals().SetWasModified(false);
+  Runner.AddStep([](QDialog& dialog) {
+    auto& selection = dynamic_cast<TKReportSelectionDlg&>(dialog);
+    EXPECT_EQ(selection.ReportSettings(), &GlobalReportSettings());
+    selection.OkButton()->click();
+  });
+  Form->HandleReportSelection();
+  EXPECT_TRUE(AppGlobals().Modified());
+  EXPECT_FALSE(AppGlobals().WasModified()) << "kept as it was";
+
+  AppGlobals().SetModified(false);
+  Runner.AddStep([](QDialog& dialog) { dynamic_cast<TKReportOptionsDlg&>(dialog).CancelButton()->click(); });
+  Form->HandleReportOptions();
+  EXPECT_FALSE(AppGlobals().Modified());
+  Runner.AddStep([](QDialog& dialog) {
+    auto& options = dynamic_cast<TKReportOptionsDlg&>(dialog);
+    options.StartPageNumEdit()->setText(QStringLiteral("5"));
+    options.OkButton()->click();
+  });
+  Form->HandleReportOptions();
+  EXPECT_TRUE(AppGlobals().Modified());
+  EXPECT_EQ(GlobalReportSettings().StartPageNumber, 5);
   Form->SetReport(nullptr);
 }
