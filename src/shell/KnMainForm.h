@@ -39,6 +39,7 @@ class TKSetUp;
 class TKStandardPrintDialog;
 class TKVersionInfo;
 class TUIPrintDialog;
+enum class TKFrameOutputMark;
 
 // A project file cannot be opened.
 LITHOVA_DECLARE_ERROR(ELVMainFormError, EKError);
@@ -278,6 +279,9 @@ private:
   void UpdateSettingsFileName();
   void RefreshAfterOpenOrSave();
   void UpdateOutputMenus();
+  // Before a preview or print of the active window: the window's data committed, a frame
+  // window told which output follows, a graph window given the plots' axes choice.
+  void MarkActiveWindowForOutput(TKFrameOutputMark mark);
   // The report settings dialogs; OK marks the project modified without touching WasModified.
   template <class TDialog>
   void RunReportSettingsDialog(std::unique_ptr<TDialog> dialog);

@@ -75,25 +75,25 @@ void TKMainForm::HandleFileExport()
     text->ExportActionExecute(this);
 }
 
-void TKMainForm::HandleFilePreviewActiveWindow()
+void TKMainForm::MarkActiveWindowForOutput(TKFrameOutputMark mark)
 {
   RefreshMainWindow();
   CommitChildForms();
   if (auto* frame = ActiveChild<TKFrameForm>())
-    frame->SetOutputMark(TKFrameOutputMark::Preview);
+    frame->SetOutputMark(mark);
   if (auto* graph = ActiveChild<TKGraphForm>(); graph && HasGlobalProjectSettings())
     graph->DrawingArea()->SetPrintAxes(GlobalProjectSettings().PagePrintAxes(PageKindPlots));
+}
+
+void TKMainForm::HandleFilePreviewActiveWindow()
+{
+  MarkActiveWindowForOutput(TKFrameOutputMark::Preview);
   PreviewActiveWindow();
 }
 
 void TKMainForm::HandleFilePrintActiveWindow()
 {
-  RefreshMainWindow();
-  CommitChildForms();
-  if (auto* frame = ActiveChild<TKFrameForm>())
-    frame->SetOutputMark(TKFrameOutputMark::Print);
-  if (auto* graph = ActiveChild<TKGraphForm>(); graph && HasGlobalProjectSettings())
-    graph->DrawingArea()->SetPrintAxes(GlobalProjectSettings().PagePrintAxes(PageKindPlots));
+  MarkActiveWindowForOutput(TKFrameOutputMark::Print);
   PrintActiveWindow();
 }
 

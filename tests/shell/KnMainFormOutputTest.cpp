@@ -18,6 +18,7 @@
 #include "KnProgramSettings.h"
 #include "KnProjectSettings.h"
 #include "KnProjectSettingsPagedDlg.h"
+#include "KnMainFormTestScope.h"
 #include "KnRegistryTestScope.h"
 #include "KnReportOptionsDlg.h"
 #include "KnReportParameters.h"
@@ -93,14 +94,8 @@ class MainFormOutput : public testing::Test
 protected:
   void SetUp() override
   {
-    FSavedCurrent = QDir::currentPath();
-    QDir::setCurrent(FDir.path());
-    CreateAppGlobals();
-    CreateGlobalProgramSettings();
-    CreateGlobalProjectSettings();
     CreateGlobalReportSettings();
     CreateGlobalReportParameters();
-    CreateGlobalHelpFileFor(FDir.filePath(QStringLiteral("nohelp")));
     FPreviousTarget = SetProgramPrintTarget(&Target);
     Form.reset(TKForm::CreateForm<TKMainForm>());
     // These tests are about the commands, not the agreement shown after start-up.
@@ -115,13 +110,8 @@ protected:
   {
     Form.reset();
     SetProgramPrintTarget(FPreviousTarget);
-    FreeGlobalHelpFile();
     FreeGlobalReportParameters();
     FreeGlobalReportSettings();
-    FreeGlobalProjectSettings();
-    FreeGlobalProgramSettings();
-    FreeAppGlobals();
-    QDir::setCurrent(FSavedCurrent);
   }
 
   template <class T>
@@ -158,9 +148,7 @@ protected:
   }
   TKPageSetupForm& PageSetupForm() const { return *Form->PageSetupDialog().Form(); }
 
-  TKTestRegistryScope FRegistry;
-  QTemporaryDir FDir;
-  QString FSavedCurrent;
+  TKMainFormTestScope Scope;
   TKDecimalSeparatorGuard Separator{QLatin1Char('.')};
   TKImagePrintTarget Target{A4TestMetrics()};
   TKPrintTarget* FPreviousTarget = nullptr;

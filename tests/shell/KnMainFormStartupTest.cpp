@@ -12,6 +12,7 @@
 #include "KnModalRunner.h"
 #include "KnProgramSettings.h"
 #include "KnProjectSettings.h"
+#include "KnMainFormTestScope.h"
 #include "KnRegistryTestScope.h"
 #include "KnSetUp.h"
 #include "KnTestLauncher.h"
@@ -81,12 +82,6 @@ class MainFormStartup : public testing::Test
 protected:
   void SetUp() override
   {
-    FSavedCurrent = QDir::currentPath();
-    QDir::setCurrent(FDir.path());
-    CreateAppGlobals();
-    CreateGlobalProgramSettings();
-    CreateGlobalProjectSettings();
-    CreateGlobalHelpFileFor(FDir.filePath(QStringLiteral("nohelp")));
     Application()->ResetTerminated();
   }
   void TearDown() override
@@ -94,11 +89,6 @@ protected:
     Form.reset();
     Application()->SetOnException({});
     Application()->ResetTerminated();
-    FreeGlobalHelpFile();
-    FreeGlobalProjectSettings();
-    FreeGlobalProgramSettings();
-    FreeAppGlobals();
-    QDir::setCurrent(FSavedCurrent);
   }
 
   // The agreement counts as accepted unless a test says otherwise; creation loads the settings.
@@ -107,7 +97,7 @@ protected:
     Form.reset(TKForm::CreateForm<TStartupProductForm>());
     GlobalProgramSettings().SetEulaAccepted(eulaAccepted);
   }
-  QString Path(const QString& name) const { return FDir.filePath(name); }
+  QString Path(const QString& name) const { return Scope.Path(name); }
   QString Make(const QString& name)
   {
     QDir().mkpath(QFileInfo(Path(name)).path());
@@ -117,9 +107,7 @@ protected:
     return Path(name);
   }
 
-  TKTestRegistryScope FRegistry;
-  QTemporaryDir FDir;
-  QString FSavedCurrent;
+  TKMainFormTestScope Scope;
   TKTestLanguageScope English;
   TKScriptedResponder Responder;
   TKMessageResponderGuard ResponderGuard{&Responder};

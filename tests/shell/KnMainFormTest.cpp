@@ -13,6 +13,7 @@
 #include "KnProgramOptionsDlg.h"
 #include "KnProgramSettings.h"
 #include "KnProjectSettings.h"
+#include "KnMainFormTestScope.h"
 #include "KnRegistryTestScope.h"
 #include "KnTestLauncher.h"
 #include "KnWidgetTestUtils.h"
@@ -107,12 +108,6 @@ class MainForm : public testing::Test
 protected:
   void SetUp() override
   {
-    FSavedCurrent = QDir::currentPath();
-    QDir::setCurrent(FDir.path());
-    CreateAppGlobals();
-    CreateGlobalProgramSettings();
-    CreateGlobalProjectSettings();
-    CreateGlobalHelpFileFor(FDir.filePath(QStringLiteral("nohelp")));
     Form.reset(TKForm::CreateForm<TFakeProductForm>());
     // These tests are about the project window, not the agreement shown after start-up.
     GlobalProgramSettings().SetEulaAccepted(true);
@@ -120,14 +115,9 @@ protected:
   void TearDown() override
   {
     Form.reset();
-    FreeGlobalHelpFile();
-    FreeGlobalProjectSettings();
-    FreeGlobalProgramSettings();
-    FreeAppGlobals();
-    QDir::setCurrent(FSavedCurrent);
   }
 
-  QString Path(const QString& name) const { return FDir.filePath(name); }
+  QString Path(const QString& name) const { return Scope.Path(name); }
   QString MakeFile(const QString& name, const QByteArray& contents = "data")
   {
     QFile file(Path(name));
@@ -143,9 +133,7 @@ protected:
     return sub;
   }
 
-  TKTestRegistryScope FRegistry;
-  QTemporaryDir FDir;
-  QString FSavedCurrent;
+  TKMainFormTestScope Scope;
   TKScriptedResponder Responder;
   TKMessageResponderGuard ResponderGuard{&Responder};
   TKScriptedModalRunner Runner;
@@ -414,7 +402,7 @@ TEST_F(MainForm, DroppedFilesOpenOnlyTheFirstAndOnlyWithAnOwnExtension)
 
 TEST_F(MainForm, ADroppedFileWithAPathOverTwoHundredSixtyCharactersOpens)
 {
-  QString folder = FDir.path();
+  QString folder = Scope.Folder();
   while (folder.size() < 300)
     folder += QStringLiteral("/deep-folder-name");
   ASSERT_TRUE(QDir().mkpath(folder));
