@@ -474,3 +474,16 @@ TEST_F(MainFormOutput, ReportDialogsMarkTheProjectModifiedOnOkOnly)
   EXPECT_EQ(GlobalReportSettings().StartPageNumber, 5);
   Form->SetReport(nullptr);
 }
+
+TEST_F(MainFormOutput, TheDumpAndReportWindowsOpenOnceAndComeBackToTheFront)
+{
+  Form->ShowDumpFileForm();
+  Form->ShowReportForm();
+  ASSERT_EQ(Form->MdiArea()->subWindowList().size(), 2);
+  QMdiSubWindow* dump = Form->MdiArea()->subWindowList().at(0);
+  dump->showMinimized();
+  Form->ShowDumpFileForm();
+  EXPECT_EQ(Form->MdiArea()->subWindowList().size(), 2);
+  EXPECT_FALSE(dump->isMinimized());
+  EXPECT_EQ(Form->MdiArea()->currentSubWindow(), dump);
+}
