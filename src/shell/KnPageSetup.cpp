@@ -47,15 +47,10 @@ TPSPoint MapPoint(const TPSPoint& p, int (*f)(int))
   return {f(p.X), f(p.Y)};
 }
 
-// Millimetres in the unit of the properties, and back.
+// Millimetres in the unit of the properties.
 int MmToUnit(double mm, bool inches)
 {
   return int(std::nearbyint(inches ? mm / 25.4 * 1000 : mm * 100));
-}
-
-double UnitToMm(int value, bool inches)
-{
-  return inches ? value * 25.4 / 1000 : value / 100.0;
 }
 
 // Paper size, minimum margins and margins of the program's printer, in thousandths of an

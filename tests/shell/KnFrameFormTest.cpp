@@ -232,7 +232,9 @@ TEST_F(FrameWindow, MakePictureWmfDrawsTheSheetOfANeverShownWindow)
 
   SetProgramPrintTarget(nullptr);
   if (!HasProgramPrinter())
+  {
     EXPECT_THROW(Form->MakePictureWMF(picture, true), EKFrameFormError);
+  }
   SetProgramPrintTarget(&Target);
 }
 

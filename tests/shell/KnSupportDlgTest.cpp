@@ -183,7 +183,9 @@ TEST_F(SupportDlg, PrintSendsTheRequestLinesWithTheReportPageLayout)
     printed << text.Text;
   for (const QString& line : TKSupportReport::BuildRequestText(QStringLiteral("It hangs")))
     if (!line.isEmpty())
+    {
       EXPECT_TRUE(printed.contains(line)) << line.toStdString();
+    }
   EXPECT_FALSE(printed.contains(FDialog->Report().first()));
   FreeGlobalProjectSettings();
   FreeGlobalPrintReport();

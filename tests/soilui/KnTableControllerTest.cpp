@@ -300,7 +300,9 @@ TEST_F(KnTableController, MonotonicChecksNameTheVisibleColumn)
     Table.HostRecord.Selected = {0, 0};
     EXPECT_EQ(ErrorOf([&] { Table.ValidateTable(); }), c.Message);
     if (!c.Message.isEmpty())
+    {
       EXPECT_EQ(Table.HostRecord.Selected, std::make_pair(FloatCol, 3));
+    }
   }
 }
 
