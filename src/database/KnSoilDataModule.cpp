@@ -561,52 +561,7 @@ bool TKSoilDataModule::WriteCurrentVersion()
 
 bool TKSoilDataModule::RunScript(QStringList lines)
 {
-  Disconnect();
-  InitSQLConnection();
-  bool result = false;
-  {
-    TKPooledQuery query(GetQuery());
-    // A last statement without a following empty line still runs.
-    lines.append(QString());
-    query->SQL().clear();
-    for (const QString& line : lines)
-    {
-      const QString text = TrimText(line);
-      if (!text.isEmpty() && !text.startsWith(u'/'))
-      {
-        query->SQL().append(text);
-        continue;
-      }
-      if (query->SQL().isEmpty())
-        continue;
-      // Each statement is its own transaction.
-      try
-      {
-        FConnection->StartTransaction();
-        ExecQuery(*query);
-        query->Close();
-        query->SetBusy(true);
-        query->SQL().clear();
-        FConnection->Commit();
-        result = true;
-      }
-      catch (const std::exception&)
-      {
-        try
-        {
-          if (FConnection->InTransaction())
-            FConnection->Rollback();
-        }
-        catch (const std::exception&)
-        {
-        }
-        result = false;
-        break;
-      }
-    }
-  }
-  Disconnect();
-  return result;
+  return RunScriptStatements(lines, false);
 }
 
 bool TKSoilDataModule::RunScriptFile(const QString& fileName)
@@ -786,8 +741,14 @@ bool TKSoilDataModule::RunUpdateScript(const QString& fileName)
         result = true;
       else
       {
-        result = RunScriptFile(fileName);
+        if (!QFileInfo::exists(fileName))
+          throw EDataModuleError(QStringLiteral("the script is missing"));
+        // Without a recorded version nobody knows how much of the script an earlier run
+        // applied: what is there already is passed over.
+        result = RunScriptStatements(ReadTextFileLines(fileName), stored.isEmpty());
         ran = true;
+        if (!result)
+          throw EDataModuleError(FLastScriptError);
       }
     }
     catch (const std::exception& e)
@@ -827,7 +788,20 @@ bool TKSoilDataModule::RunUpdateScripts(const QStringList& scripts, const QStrin
 bool TKSoilDataModule::UpdateDatabase(const QStringList& scripts)
 {
   if (DatabaseExists(GetDatabaseName()))
-    return RunUpdateScripts(scripts, GetDatabaseName());
+  {
+    if (!RunUpdateScripts(scripts, GetDatabaseName()))
+      return false;
+    // Scripts that ran without fault but stop short of the required version have not
+    // updated the database.
+    if (!IsCurrentVersion())
+    {
+      QString stored;
+      ReadDbInfoDatabaseVersionByName(GetDatabaseName(), stored);
+      LogAndRaise(QStringLiteral("UpdateDatabase: after the update scripts %1 is at version %2, not at the required %3.")
+                    .arg(FDatabaseFileName, stored.isEmpty() ? QStringLiteral("(none)") : stored, GetRequiredVersion()));
+    }
+    return true;
+  }
   // Tables are only made in an empty database; someone else's database stays untouched.
   if (HasUserTables())
     LogAndRaise(QStringLiteral("UpdateDatabase: %1 is not a %2 database; it was left unchanged.")

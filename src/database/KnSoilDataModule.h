@@ -21,6 +21,7 @@ class QBuffer;
 class QTemporaryDir;
 class TKNativeTransaction;
 class TKQuery;
+struct TKScriptObject;
 class TKSoilList;
 class TKStressCurve;
 class TKStressCurveList;
@@ -127,8 +128,14 @@ public:
   bool TableExists(const QString& tableName);
   bool CreateDatabase(const QString& fileName);
   bool CreateAccessDatabase();
+  // Runs the script's statements in one transaction: all of them take effect, or none
+  // does. False when a statement fails (LastScriptError then says which and why) or the
+  // script holds none.
   bool RunScript(QStringList lines);
   bool RunScriptFile(const QString& fileName);
+  // Why the last script failed: the statement's number, first line and text, and the
+  // engine's message. Empty after a script that worked.
+  const QString& LastScriptError() const { return FLastScriptError; }
 
   // --- Version record and update scripts ----------------------------------------------------
   bool IsDatabaseVersionCurrent(const QString& databaseName, const QString& requiredVersion);
@@ -240,6 +247,12 @@ private:
   void ApplyPointRow(TKStressCurve& curve, int valueNumber, double sigma, double tau, double tauCharacteristic,
     double tauMean);
   void RunStatementHook(const TKQuery& query);
+  // The script runner. With SkipPresent a statement that makes an object the database
+  // already has is passed over: used for update scripts on a database that records no
+  // version, where an earlier, interrupted run may have left part of the script behind.
+  bool RunScriptStatements(const QStringList& lines, bool skipPresent);
+  bool ScriptObjectExists(const TKScriptObject& object);
+  QString FLastScriptError;
   bool HasUserTables();
 
   // What this module last read from or wrote to its database; a save writes the

@@ -243,6 +243,126 @@ QStringList CreateAccessScriptLines()
   return SplitScript(CreateAccessScript);
 }
 
+std::vector<TKScriptStatement> SplitScriptStatements(const QStringList& lines)
+{
+  std::vector<TKScriptStatement> statements;
+  QStringList current;
+  int firstLine = 0;
+  auto finish = [&] {
+    if (!current.isEmpty())
+      statements.push_back({current.join(u'\n'), firstLine});
+    current.clear();
+  };
+  for (qsizetype i = 0; i < lines.size(); ++i)
+  {
+    const QString text = TrimText(lines[i]);
+    if (text.isEmpty() || text.startsWith(u'/'))
+    {
+      finish();
+      continue;
+    }
+    if (current.isEmpty())
+      firstLine = static_cast<int>(i) + 1;
+    current.append(text);
+  }
+  finish();
+  return statements;
+}
+
+namespace
+{
+
+struct TKToken
+{
+  QString Text;
+  bool Quoted = false;
+
+  bool Is(const char* word) const { return !Quoted && SameTextAscii(Text, QLatin1String(word)); }
+};
+
+// The leading words of a statement: names, keywords and quoted names; punctuation ends a
+// word and is dropped. Enough to see what a statement makes, no more.
+std::vector<TKToken> LeadingTokens(const QString& statement, size_t wanted)
+{
+  std::vector<TKToken> tokens;
+  qsizetype i = 0;
+  const qsizetype n = statement.size();
+  while (i < n && tokens.size() < wanted)
+  {
+    const QChar c = statement[i];
+    if (c == u'"' || c == u'[')
+    {
+      const QChar close = c == u'"' ? u'"' : u']';
+      const qsizetype end = statement.indexOf(close, i + 1);
+      if (end < 0)
+        break;
+      tokens.push_back({statement.mid(i + 1, end - i - 1), true});
+      i = end + 1;
+      continue;
+    }
+    if (c.isLetterOrNumber() || c == u'_' || c == u'$')
+    {
+      const qsizetype start = i;
+      while (i < n && (statement[i].isLetterOrNumber() || statement[i] == u'_' || statement[i] == u'$'))
+        ++i;
+      tokens.push_back({statement.mid(start, i - start), false});
+      continue;
+    }
+    ++i;
+  }
+  return tokens;
+}
+
+} // namespace
+
+TKScriptObject ScriptStatementObject(const QString& statement)
+{
+  const std::vector<TKToken> t = LeadingTokens(statement, 10);
+  TKScriptObject object;
+  auto at = [&](size_t i) -> const TKToken& {
+    static const TKToken none;
+    return i < t.size() ? t[i] : none;
+  };
+  auto named = [&](TKScriptObject::TKind kind, const TKToken& name, const QString& table) {
+    if (name.Text.isEmpty())
+      return;
+    object.Kind = kind;
+    object.Name = name.Text;
+    object.Quoted = name.Quoted;
+    object.OwnerTable = table;
+  };
+  if (at(0).Is("CREATE"))
+  {
+    if (at(1).Is("TABLE"))
+      named(TKScriptObject::Table, at(2), QString());
+    else if (at(1).Is("GENERATOR") || at(1).Is("SEQUENCE"))
+      named(TKScriptObject::Generator, at(2), QString());
+    else if (at(1).Is("TRIGGER"))
+      named(TKScriptObject::Trigger, at(2), at(3).Is("FOR") ? at(4).Text : QString());
+    else
+    {
+      size_t i = 1;
+      if (at(i).Is("UNIQUE"))
+        ++i;
+      if (at(i).Is("ASC") || at(i).Is("ASCENDING") || at(i).Is("DESC") || at(i).Is("DESCENDING"))
+        ++i;
+      if (at(i).Is("INDEX"))
+        named(TKScriptObject::Index, at(i + 1), at(i + 2).Is("ON") ? at(i + 3).Text : QString());
+    }
+  }
+  else if (at(0).Is("ALTER") && at(1).Is("TABLE") && !at(2).Text.isEmpty() && at(3).Is("ADD"))
+  {
+    const QString table = at(2).Text;
+    if (at(4).Is("CONSTRAINT"))
+      named(TKScriptObject::Constraint, at(5), table);
+    else if (at(4).Is("COLUMN"))
+      named(TKScriptObject::Column, at(5), table);
+    else if (!at(4).Is("PRIMARY") && !at(4).Is("FOREIGN") && !at(4).Is("UNIQUE") && !at(4).Is("CHECK"))
+      named(TKScriptObject::Column, at(4), table);
+  }
+  return object;
+}
+
 QString UpdateScriptPrefix(const QString& databaseName, const QString& kindCode)
 {
   return QStringLiteral("Update_") + TrimText(databaseName) + u'_' + kindCode + u'_';

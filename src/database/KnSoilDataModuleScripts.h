@@ -6,10 +6,53 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The creation scripts, one statement per group of lines, groups separated by empty lines
 // (the form the script runner splits).
 QStringList CreateInterbaseScriptLines();
 QStringList CreateAccessScriptLines();
+
+// One statement of a script as the runner runs it: its lines joined by '\n' and the number
+// of its first line in the script (1-based).
+struct TKScriptStatement
+{
+  QString Text;
+  int Line = 0;
+};
+
+// Splits script lines into statements: each line is trimmed; a group of non-empty lines is
+// one statement, ended by an empty line, a line beginning with '/' (which is dropped) or the
+// end of the script. ';' has no meaning here and stays in the text.
+std::vector<TKScriptStatement> SplitScriptStatements(const QStringList& lines);
+
+// The object a statement makes, so that a script rerun on a database that records no
+// version can pass over what an earlier, interrupted run left in place.
+struct TKScriptObject
+{
+  enum TKind
+  {
+    None, // not a statement that makes a named object
+    Table,
+    Generator, // also a sequence
+    Trigger,
+    Index,
+    Constraint, // ALTER TABLE ... ADD CONSTRAINT
+    Column, // ALTER TABLE ... ADD [COLUMN]
+  };
+  TKind Kind = None;
+  // The object's name without quotes; for a constraint or column the constraint or column.
+  QString Name;
+  // The table it belongs to (trigger, index, constraint, column).
+  QString OwnerTable;
+  // Written in quotes: its letter case counts.
+  bool Quoted = false;
+};
+
+// Recognises CREATE TABLE, CREATE GENERATOR/SEQUENCE, CREATE TRIGGER ... FOR, CREATE
+// [UNIQUE] [ASC|DESC] INDEX ... ON, ALTER TABLE ... ADD CONSTRAINT and ALTER TABLE ... ADD
+// [COLUMN]; anything else is None.
+TKScriptObject ScriptStatementObject(const QString& statement);
 
 // "Update_" + database name (trimmed) + "_" + kind code ("IB" or "AC") + "_".
 QString UpdateScriptPrefix(const QString& databaseName, const QString& kindCode);

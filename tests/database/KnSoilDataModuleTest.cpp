@@ -189,7 +189,8 @@ TEST_P(KnSoilDataModuleKinds, AFailingStatementStopsTheScriptAndKeepsTheVersion)
   const QString script = WriteScript("Update_QRLithova_" + code + "_1.0.0.0.sql",
     {"CREATE TABLE FIRSTT (F_NR INTEGER)", "", "INSERT INTO NOSUCHTABLE (X) VALUES (1)", "", "CREATE TABLE THIRDT (T_NR INTEGER)"});
   EXPECT_FALSE(Module().RunUpdateScripts({script}, "QRLithova"));
-  EXPECT_TRUE(Module().TableExists(QString("FIRSTT")));
+  // The script applies whole or not at all: its first statement is taken back too.
+  EXPECT_FALSE(Module().TableExists(QString("FIRSTT")));
   EXPECT_FALSE(Module().TableExists(QString("THIRDT")));
   QString version;
   Module().ReadDbInfoDatabaseVersionByName("QRLithova", version);
@@ -209,7 +210,8 @@ TEST_P(KnSoilDataModuleKinds, ScriptRunnerSplitsAtEmptyAndSlashLines)
   // Nothing to run is no success; a failing last statement is a failure.
   EXPECT_FALSE(Module().RunScript({"", "/", ""}));
   EXPECT_FALSE(Module().RunScript({"INSERT INTO RUNB (B_NR) VALUES (8)", "", "SELECT FROM"}));
-  EXPECT_EQ(ReadColumn("SELECT B_NR FROM RUNB ORDER BY B_NR"), (QStringList{"7", "8"}));
+  // A failing statement takes the script's earlier ones back with it.
+  EXPECT_EQ(ReadColumn("SELECT B_NR FROM RUNB ORDER BY B_NR"), (QStringList{"7"}));
   EXPECT_FALSE(Module().RunScriptFile(TempPath("missing.sql")));
 }
 
