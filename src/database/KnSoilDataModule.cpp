@@ -440,7 +440,8 @@ bool TKSoilDataModule::OpenDatabase(const QString& fileName)
     SetDatabaseFile(fileName);
     TestConnection();
     if (!IsCurrentVersion() && !RequestUpdate())
-      reason = QStringLiteral("You must update the database before it can be used.");
+      reason = QStringLiteral("You must update the database before it can be used.") +
+               (FLastUpdateFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + FLastUpdateFailure);
   }
   if (!reason.isEmpty())
     LogAndRaise(QStringLiteral("In trying to open this database (%1) the following error occured:\r\r%2")
@@ -666,6 +667,7 @@ bool TKSoilDataModule::DatabaseExists(const QString& name)
 
 bool TKSoilDataModule::RequestUpdate()
 {
+  FLastUpdateFailure.clear();
   if (!OnUpdateRequired)
     return false;
   bool update = false;
@@ -778,8 +780,9 @@ bool TKSoilDataModule::RunUpdateScripts(const QStringList& scripts, const QStrin
         break;
     }
   }
-  catch (const std::exception&)
+  catch (const std::exception& e)
   {
+    FLastUpdateFailure = ExceptionMessage(e);
     result = false;
   }
   return result;
@@ -797,8 +800,10 @@ bool TKSoilDataModule::UpdateDatabase(const QStringList& scripts)
     {
       QString stored;
       ReadDbInfoDatabaseVersionByName(GetDatabaseName(), stored);
-      LogAndRaise(QStringLiteral("UpdateDatabase: after the update scripts %1 is at version %2, not at the required %3.")
-                    .arg(FDatabaseFileName, stored.isEmpty() ? QStringLiteral("(none)") : stored, GetRequiredVersion()));
+      FLastUpdateFailure =
+        QStringLiteral("UpdateDatabase: after the update scripts %1 is at version %2, not at the required %3.")
+          .arg(FDatabaseFileName, stored.isEmpty() ? QStringLiteral("(none)") : stored, GetRequiredVersion());
+      LogAndRaise(FLastUpdateFailure);
     }
     return true;
   }

@@ -136,6 +136,8 @@ public:
   // Why the last script failed: the statement's number, first line and text, and the
   // engine's message. Empty after a script that worked.
   const QString& LastScriptError() const { return FLastScriptError; }
+  // Why the update last asked for through OnUpdateRequired failed; empty when it did not.
+  const QString& LastUpdateFailure() const { return FLastUpdateFailure; }
 
   // --- Version record and update scripts ----------------------------------------------------
   bool IsDatabaseVersionCurrent(const QString& databaseName, const QString& requiredVersion);
@@ -253,6 +255,7 @@ private:
   bool RunScriptStatements(const QStringList& lines, bool skipPresent);
   bool ScriptObjectExists(const TKScriptObject& object);
   QString FLastScriptError;
+  QString FLastUpdateFailure;
   bool HasUserTables();
 
   // What this module last read from or wrote to its database; a save writes the

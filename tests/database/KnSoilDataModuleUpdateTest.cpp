@@ -194,6 +194,21 @@ TEST_P(KnSoilDataModuleUpdates, AScriptFailingAtItsSecondStatementLeavesNothingA
     EXPECT_EQ(Rows(), before);
   }
 
+  // An open that asks for that update is refused, and says why.
+  Module().OnUpdateRequired = UpdateFromProgramFolder;
+  try
+  {
+    Module().OpenDatabase(file);
+    FAIL() << "a project whose update failed opened";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().contains("You must update the database before it can be used.\r\r"));
+    EXPECT_TRUE(e.Message().contains("RunUpdateScript (" + script + "): statement 2 (line ")) << e.Message().toStdString();
+  }
+  Module().OnUpdateRequired = nullptr;
+  EXPECT_EQ(Rows(), before);
+
   // With the script mended the same project updates.
   WriteScript(ShippedScriptName(), lines);
   Module().SetDatabaseFile(file);

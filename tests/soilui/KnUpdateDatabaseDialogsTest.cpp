@@ -242,6 +242,31 @@ TEST_F(KnUpdateDialogs, AFailedOrRaisingUpdateWarnsAndCancels)
   }
 }
 
+TEST_F(KnUpdateDialogs, ScriptsThatLeaveTheProjectOldAreAFailedUpdate)
+{
+  // A project of the older format, without the version table, and a script that runs
+  // without fault but does not make that table.
+  WriteScript("1.0.0.0");
+  OpenInModule(CreateProject("older.mdb", ""));
+  Exec(Module(), "DROP TABLE DBINFO");
+  TKScriptedResponder responder({TKMsgButton::OK});
+  TKMessageResponderGuard answers(&responder);
+  TKScriptedModalRunner runner;
+  TKModalRunnerGuard guard(&runner);
+  std::unique_ptr<TKUpdateDatabaseDialog> dlg(TKForm::CreateForm<TKUpdateDatabaseDialog>(nullptr, Module()));
+  runner.AddStep([&](QDialog&) {
+    ASSERT_EQ(dlg->DatabaseListView()->topLevelItemCount(), 1);
+    EXPECT_EQ(dlg->DatabaseListView()->topLevelItem(0)->text(1), "Not available");
+    EXPECT_TRUE(dlg->OkButton()->isEnabled());
+    dlg->OkButton()->click();
+  });
+  EXPECT_EQ(dlg->ShowModal(), QDialog::Rejected);
+  ASSERT_EQ(responder.Requests().size(), 1u);
+  EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Warning);
+  EXPECT_TRUE(responder.Requests()[0].Msg.startsWith("Database could not be updated."));
+  EXPECT_FALSE(Module().IsCurrentVersion());
+}
+
 // --- Update of all databases ---------------------------------------------------------------------
 
 TEST_F(KnUpdateDialogs, UpdateAllListsOldAndUnconnectableDatabasesAndReportsEachOne)
