@@ -5,6 +5,7 @@
 #include "KnQuery.h"
 #include "KnTestUtils.h"
 #include "KnTextFile.h"
+#include "KnUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ protected:
       {
         QStringList values{table[0]};
         for (int i = 0; i < query.Fields().Count(); ++i)
-          values << query.Fields()[i].AsString().trimmed();
+          values << TrimText(query.Fields()[i].AsString());
         rows << values.join(u'|');
       }
       query.Close();
