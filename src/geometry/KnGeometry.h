@@ -20,6 +20,7 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TKTextReader;
@@ -144,7 +145,8 @@ public:
   bool AddCurve(const TKGeometryCurve* C);
   // Curves of B equal to geometry curves are replaced by them, others are added.
   bool AddBoundary(const TKGeometryBoundary* B);
-  // As AddBoundary; the PL line gets points of its own where it meets boundaries.
+  // As AddBoundary; the PL line gets curves and points of its own where it meets boundaries,
+  // and is refused when those copies do not fit.
   bool AddPLLine(const TKGeometryBoundary* B);
   // A point, curve or boundary is added as such; any other object gives True and adds
   // nothing.
@@ -327,6 +329,10 @@ private:
   bool MergeCurvePoints(TKGeometryCurve& C);
   bool MergeChainCurves(TKGeometryBoundary& B);
   void InitLayerPLLines(int Index);
+  // The geometry curves of B that lie on a boundary.
+  std::unordered_set<const TKGeometryCurve*> CurvesSharedWithBoundaries(const TKGeometryBoundary& B) const;
+  // Whether the curves and points SeparatePLLinePoints (B) adds fit in the geometry.
+  bool PLLinePointsFit(const TKGeometryBoundary& B) const;
   void SeparatePLLinePoints(TKGeometryBoundary& B);
   void SetChainPointKinds(const TKGeometryBoundary& B, uint8_t Kind);
   // Merges a copy of B, separates its points and stores it at Index (1-based): what
