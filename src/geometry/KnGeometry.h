@@ -303,9 +303,10 @@ public:
   bool WriteGeometryFile(const QString& FileName, const QString& Company);
   // The data block embedded in other input files.
   void WriteGeometryData(TKTextWriter& F);
-  // Reads a geometry file or data block from F's position into this geometry, which should
-  // be empty (file positions are geometry positions). Raises EGeometryError naming the
-  // section that cannot be read; what was read before stays.
+  // Reads a geometry file or data block from F's position and, when all of it was read,
+  // replaces this geometry's objects, limits, phreatic line and world rectangle with it (the
+  // profile stays). Raises EGeometryError naming the section that cannot be read, or that
+  // appears twice; then this geometry and the project titles are left as they were.
   void ReadGeometryData(TKTextReader& F);
 
 private:
@@ -348,7 +349,16 @@ private:
   TKGeometryBoundary* NearestChainByCurve(const std::vector<TKGeometryBoundary*>& Chains,
                                           const TKGeometryPoint* P, double& Distance) const;
   void WriteSections(TKTextWriter& F, bool DataBlock);
-  bool ReadSection(TKTextReader& F, int Keyword);
+  // The titles a read found, set on the project only once the whole block was read.
+  struct TKReadTitles
+  {
+    QString Title1;
+    QString Title2;
+    QString Title3;
+    bool HasTitles = false;
+    bool HasExtraTitle = false;
+  };
+  bool ReadSection(TKTextReader& F, int Keyword, TKReadTitles& Titles);
   void WriteErrorFile(const QString& FileName, const QStringList& Errors) const;
 
   TOwned<TKGeometryPoint> FPoints;
