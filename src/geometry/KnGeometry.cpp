@@ -439,46 +439,74 @@ bool TKGeometry::AddBoundary(const TKGeometryBoundary* B)
   return true;
 }
 
-void TKGeometry::SeparatePLLinePoints(TKGeometryBoundary& B)
+std::unordered_set<const TKGeometryCurve*> TKGeometry::CurvesSharedWithBoundaries(const TKGeometryBoundary& B) const
 {
-  // The line's curves that lie on a boundary, found in one pass over the boundaries: a line
-  // of many curves would else scan every boundary once per curve.
+  // Found in one pass over the boundaries: a line of many curves would else scan every
+  // boundary once per curve.
   std::unordered_set<const TKGeometryCurve*> lineCurves;
   for (int i = 1; i <= B.Count(); ++i)
     lineCurves.insert(B.Curves(i));
-  std::unordered_set<const TKGeometryCurve*> boundaryCurves;
+  std::unordered_set<const TKGeometryCurve*> shared;
   for (const auto& boundary : FBoundaries)
     for (int i = 1; i <= boundary->Count(); ++i)
       if (lineCurves.count(boundary->Curves(i)) > 0)
-        boundaryCurves.insert(boundary->Curves(i));
+        shared.insert(boundary->Curves(i));
+  return shared;
+}
+
+bool TKGeometry::PLLinePointsFit(const TKGeometryBoundary& B) const
+{
+  // As many curves and points as SeparatePLLinePoints adds.
+  const auto shared = CurvesSharedWithBoundaries(B);
+  const auto onBoundary = [](const TKGeometryPoint* P) { return P && P->Kind() == GeometryPointBoundary; };
+  int curves = 0;
+  int points = 0;
   for (int i = 1; i <= B.Count(); ++i)
-    if (boundaryCurves.count(B.Curves(i)) > 0 && IndexOfCurve(B.Curves(i)) > 0 && AddCurve(B.Curves(i)))
+  {
+    const TKGeometryCurve* curve = B.Curves(i);
+    if (shared.count(curve) > 0 && IndexOfCurve(curve) > 0)
+      ++curves;
+    if (!curve || !curve->IsComplete())
+      continue;
+    if (i == 1 && onBoundary(curve->FirstPoint()))
+      ++points;
+    if (onBoundary(curve->LastPoint()))
+      ++points;
+  }
+  return NumberOfCurves() + curves <= MaxGeometryCurves && NumberOfPoints() + points <= MaxGeometryPoints;
+}
+
+void TKGeometry::SeparatePLLinePoints(TKGeometryBoundary& B)
+{
+  // The caller made sure the copies fit (PLLinePointsFit): a line left sharing a boundary's
+  // curves or points would mark them as its own and bend the boundary along with it.
+  const auto shared = CurvesSharedWithBoundaries(B);
+  for (int i = 1; i <= B.Count(); ++i)
+    if (shared.count(B.Curves(i)) > 0 && IndexOfCurve(B.Curves(i)) > 0 && AddCurve(B.Curves(i)))
       B.SetCurve(i, FCurves.back().get());
 
-  // A copy of a boundary point, added to the geometry; null when the geometry is full.
+  // A copy of a boundary point, added to the geometry.
   const auto ownCopy = [this](const TKGeometryPoint* P) -> TKGeometryPoint*
   { return AddPoint(P) ? FPoints.back().get() : nullptr; };
-  // A curve still shared with a boundary (the geometry was full) keeps its points, so the
-  // boundary is never bent along with the line.
-  const auto ownCurve = [&](int Index) -> TKGeometryCurve*
+  const auto completeCurve = [&](int Index) -> TKGeometryCurve*
   {
     TKGeometryCurve* curve = B.Curves(Index);
-    return curve && curve->IsComplete() && boundaryCurves.count(curve) == 0 ? curve : nullptr;
+    return curve && curve->IsComplete() ? curve : nullptr;
   };
-  TKGeometryCurve* first = ownCurve(1);
+  TKGeometryCurve* first = completeCurve(1);
   if (first && first->FirstPoint()->Kind() == GeometryPointBoundary)
     if (TKGeometryPoint* copy = ownCopy(first->FirstPoint()))
       first->SetPoint(1, copy);
   for (int a = 1; a <= B.Count(); ++a)
   {
-    TKGeometryCurve* curve = ownCurve(a);
+    TKGeometryCurve* curve = completeCurve(a);
     if (!curve || curve->LastPoint()->Kind() != GeometryPointBoundary)
       continue;
     TKGeometryPoint* copy = ownCopy(curve->LastPoint());
     if (!copy)
       continue;
     curve->SetPoint(2, copy);
-    if (TKGeometryCurve* next = a < B.Count() ? ownCurve(a + 1) : nullptr)
+    if (TKGeometryCurve* next = a < B.Count() ? completeCurve(a + 1) : nullptr)
       next->SetPoint(1, copy);
   }
 }
@@ -487,9 +515,21 @@ bool TKGeometry::StorePLLine(int Index, const TKGeometryBoundary* B)
 {
   if (!B || NumberOfPLLines() >= MaxGeometryPLLines)
     return false;
+  const size_t points = FPoints.size();
+  const size_t curves = FCurves.size();
   auto merged = TKGeometryBoundary::CreateCopy(B);
   if (!MergeChainCurves(*merged))
     return false;
+  if (!PLLinePointsFit(*merged))
+  {
+    // The merge only appended, and nothing else refers to what it appended yet: dropping it
+    // restores the geometry.
+    FPoints.erase(FPoints.begin() + std::ptrdiff_t(points), FPoints.end());
+    FCurves.erase(FCurves.begin() + std::ptrdiff_t(curves), FCurves.end());
+    FPointIndex.Invalidate();
+    FCurveIndex.Invalidate();
+    return false;
+  }
   SeparatePLLinePoints(*merged);
   auto stored = TKGeometryBoundary::CreateCopy(merged.get());
   SetChainPointKinds(*stored, GeometryPointPLLine);

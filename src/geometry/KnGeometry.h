@@ -20,6 +20,7 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TKTextReader;
@@ -144,7 +145,8 @@ public:
   bool AddCurve(const TKGeometryCurve* C);
   // Curves of B equal to geometry curves are replaced by them, others are added.
   bool AddBoundary(const TKGeometryBoundary* B);
-  // As AddBoundary; the PL line gets points of its own where it meets boundaries.
+  // As AddBoundary; the PL line gets curves and points of its own where it meets boundaries,
+  // and is refused when those copies do not fit.
   bool AddPLLine(const TKGeometryBoundary* B);
   // A point, curve or boundary is added as such; any other object gives True and adds
   // nothing.
@@ -301,9 +303,10 @@ public:
   bool WriteGeometryFile(const QString& FileName, const QString& Company);
   // The data block embedded in other input files.
   void WriteGeometryData(TKTextWriter& F);
-  // Reads a geometry file or data block from F's position into this geometry, which should
-  // be empty (file positions are geometry positions). Raises EGeometryError naming the
-  // section that cannot be read; what was read before stays.
+  // Reads a geometry file or data block from F's position and, when all of it was read,
+  // replaces this geometry's objects, limits, phreatic line and world rectangle with it (the
+  // profile stays). Raises EGeometryError naming the section that cannot be read, or that
+  // appears twice; then this geometry and the project titles are left as they were.
   void ReadGeometryData(TKTextReader& F);
 
 private:
@@ -327,6 +330,10 @@ private:
   bool MergeCurvePoints(TKGeometryCurve& C);
   bool MergeChainCurves(TKGeometryBoundary& B);
   void InitLayerPLLines(int Index);
+  // The geometry curves of B that lie on a boundary.
+  std::unordered_set<const TKGeometryCurve*> CurvesSharedWithBoundaries(const TKGeometryBoundary& B) const;
+  // Whether the curves and points SeparatePLLinePoints (B) adds fit in the geometry.
+  bool PLLinePointsFit(const TKGeometryBoundary& B) const;
   void SeparatePLLinePoints(TKGeometryBoundary& B);
   void SetChainPointKinds(const TKGeometryBoundary& B, uint8_t Kind);
   // Merges a copy of B, separates its points and stores it at Index (1-based): what
@@ -342,7 +349,16 @@ private:
   TKGeometryBoundary* NearestChainByCurve(const std::vector<TKGeometryBoundary*>& Chains,
                                           const TKGeometryPoint* P, double& Distance) const;
   void WriteSections(TKTextWriter& F, bool DataBlock);
-  bool ReadSection(TKTextReader& F, int Keyword);
+  // The titles a read found, set on the project only once the whole block was read.
+  struct TKReadTitles
+  {
+    QString Title1;
+    QString Title2;
+    QString Title3;
+    bool HasTitles = false;
+    bool HasExtraTitle = false;
+  };
+  bool ReadSection(TKTextReader& F, int Keyword, TKReadTitles& Titles);
   void WriteErrorFile(const QString& FileName, const QStringList& Errors) const;
 
   TOwned<TKGeometryPoint> FPoints;

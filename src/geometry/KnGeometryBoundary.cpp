@@ -811,6 +811,16 @@ void TKGeometryBoundary::Shift(const TKGeometryPoint& Offset)
 {
   if (FCount == 0)
     return;
+  // Every new position is checked before any point moves, so a refused shift leaves the chain
+  // as it was.
+  for (int i = 1; i <= FCount; ++i)
+  {
+    const TKGeometryPoint* vertex = Curves(i)->LastPoint();
+    if (i < FCount)
+      StorableGeometryValue(vertex->X() + Offset.X());
+    StorableGeometryValue(vertex->Y() + Offset.Y());
+  }
+  StorableGeometryValue(FirstPoint()->Y() + Offset.Y());
   TKGeometryPoint* start = FirstPoint();
   start->SetY(start->Y() + Offset.Y());
   for (int i = 1; i < FCount; ++i)

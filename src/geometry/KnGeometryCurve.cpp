@@ -343,6 +343,13 @@ void TKGeometryCurve::SortByX()
 
 void TKGeometryCurve::Translate(const TKGeometryPoint& Offset)
 {
+  // Every new position is checked before any point moves: a refused move leaves the curve
+  // whole instead of moving one end only.
+  for (int i = 0; i < FCount; ++i)
+  {
+    StorableGeometryValue(FPoints[size_t(i)]->X() + Offset.X());
+    StorableGeometryValue(FPoints[size_t(i)]->Y() + Offset.Y());
+  }
   for (int i = 0; i < FCount; ++i)
   {
     TKGeometryPoint& point = *FPoints[size_t(i)];

@@ -37,17 +37,17 @@ std::unique_ptr<TKGeometryPoint> TKGeometryPoint::CreateCopy(const TKGeometryPoi
 
 void TKGeometryPoint::SetX(double Value)
 {
-  FX = RoundGeometryValue(Value);
+  FX = StorableGeometryValue(Value);
 }
 
 void TKGeometryPoint::SetY(double Value)
 {
-  FY = RoundGeometryValue(Value);
+  FY = StorableGeometryValue(Value);
 }
 
 void TKGeometryPoint::SetZ(double Value)
 {
-  FZ = RoundGeometryValue(Value);
+  FZ = StorableGeometryValue(Value);
 }
 
 void TKGeometryPoint::Clear()
@@ -71,7 +71,10 @@ bool TKGeometryPoint::IsEqual(const TKGeometryPoint* P) const
 
 bool TKGeometryPoint::Coincides(const TKGeometryPoint* P) const
 {
-  return P && DistanceTo(*P) < GeometryAccuracy;
+  // Stored co-ordinates lie on the grid of thousandths, so two different positions are a
+  // whole step apart, give or take the binary error of the step (2.194 - 2.193 is just below
+  // 0.001). Half a step tells the same position from a neighbour without that error.
+  return P && DistanceTo(*P) < GeometryAccuracy / 2.0;
 }
 
 double TKGeometryPoint::DistanceTo(const TKGeometryPoint& P) const

@@ -28,6 +28,7 @@ public:
   double X() const { return FX; }
   double Y() const { return FY; }
   double Z() const { return FZ; }
+  // Raise EGeometryValueError, and keep the old value, when the rounded value is not finite.
   void SetX(double Value);
   void SetY(double Value);
   void SetZ(double Value);
@@ -45,7 +46,8 @@ public:
   // Coincides, and equal kinds when either point lies on a PL line: a PL-line point never
   // equals a boundary or free point at the same place.
   virtual bool IsEqual(const TKGeometryPoint* P) const;
-  // Closer than GeometryAccuracy in 3-D; False for a null P.
+  // At the same stored position: closer than half of GeometryAccuracy in 3-D, so points on
+  // neighbouring thousandths never coincide; False for a null P.
   virtual bool Coincides(const TKGeometryPoint* P) const;
   // The 3-D Euclidean distance.
   virtual double DistanceTo(const TKGeometryPoint& P) const;

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace
 {
@@ -315,21 +316,43 @@ bool TKGeometry::WriteGeometryFile(const QString& FileName, const QString& Compa
 
 void TKGeometry::ReadGeometryData(TKTextReader& F)
 {
+  // The block is read into a geometry of its own and taken over only when all of it was read:
+  // the file's positions count from 1 whatever this geometry holds, and a failed read leaves
+  // this geometry and the project titles as they were.
+  TKGeometry read;
+  TKReadTitles titles;
+  std::set<int> seen;
   bool succeeded = true;
   int keyword = ReadKeyword(F);
   while (keyword != kwEndOfGeometryData && !F.Eof() && succeeded)
   {
-    succeeded = ReadSection(F, keyword);
+    // A second section of a kind would add to or overwrite the first one's data.
+    if (keyword >= kwTitles && keyword <= kwWorld && keyword % 2 == 1 && !seen.insert(keyword).second)
+      RaiseReadError(keyword);
+    succeeded = read.ReadSection(F, keyword, titles);
     keyword = ReadKeyword(F);
   }
-  FStateFlag = true;
   if (!succeeded)
     throw EGeometryError(QString::fromLatin1(SErrorReadingGeometryData));
-  if (FNumberOfBoundaries <= 0 && NumberOfPoints() > 0)
-    SetLimitsFromPoints();
+  read.FStateFlag = true;
+  if (read.FNumberOfBoundaries <= 0 && read.NumberOfPoints() > 0)
+    read.SetLimitsFromPoints();
+
+  TKGeometryTitles& projectTitles = GlobalGeometryTitles();
+  if (titles.HasTitles && TrimText(projectTitles.Title(1)).isEmpty() && TrimText(projectTitles.Title(2)).isEmpty())
+  {
+    projectTitles.SetTitle(1, titles.Title1);
+    projectTitles.SetTitle(2, titles.Title2);
+  }
+  if (titles.HasExtraTitle && TrimText(projectTitles.Title(3)).isEmpty())
+    projectTitles.SetTitle(3, titles.Title3);
+  // The text form carries no profile: the one this geometry has stays with it.
+  read.FProfile = std::move(FProfile);
+  FreeAll();
+  TakeOver(read);
 }
 
-bool TKGeometry::ReadSection(TKTextReader& F, int Keyword)
+bool TKGeometry::ReadSection(TKTextReader& F, int Keyword, TKReadTitles& Titles)
 {
   // Every count is followed by the rest of its line; a negative count reads nothing.
   const auto readCount = [&F] { return ReadIntegerLine(F); };
@@ -361,25 +384,14 @@ bool TKGeometry::ReadSection(TKTextReader& F, int Keyword)
     switch (Keyword)
     {
       case kwTitles:
-      {
-        const QString title1 = TrimText(F.ReadLine());
-        const QString title2 = TrimText(F.ReadLine());
-        TKGeometryTitles& titles = GlobalGeometryTitles();
-        if (TrimText(titles.Title(1)).isEmpty() && TrimText(titles.Title(2)).isEmpty())
-        {
-          titles.SetTitle(1, title1);
-          titles.SetTitle(2, title2);
-        }
+        Titles.Title1 = TrimText(F.ReadLine());
+        Titles.Title2 = TrimText(F.ReadLine());
+        Titles.HasTitles = true;
         break;
-      }
       case kwExtraTitle:
-      {
-        const QString title3 = TrimText(F.ReadLine());
-        TKGeometryTitles& titles = GlobalGeometryTitles();
-        if (TrimText(titles.Title(3)).isEmpty())
-          titles.SetTitle(3, title3);
+        Titles.Title3 = TrimText(F.ReadLine());
+        Titles.HasExtraTitle = true;
         break;
-      }
       case kwAccuracy:
         F.SkipLine();
         break;

@@ -196,6 +196,23 @@ TEST_F(KnGeometryCurveTest, TranslateBackNegatesTheCallersOffset)
   EXPECT_DOUBLE_EQ(curve->FirstPoint()->X(), 0.0);
 }
 
+TEST_F(KnGeometryCurveTest, AMoveBeyondWhatCanBeStoredIsRefusedWithBothEndsInPlace)
+{
+  TKGeometryCurve* curve = FShapes.Curve({-1e305, 0, 1.5e305, 2});
+  const TKGeometryPoint offset(5e304, 0, 0);
+  EXPECT_THROW(curve->Translate(offset), EGeometryValueError);
+  EXPECT_EQ(curve->FirstPoint()->X(), RoundGeometryValue(-1e305));
+  EXPECT_EQ(curve->LastPoint()->X(), RoundGeometryValue(1.5e305));
+
+  TKGeometryBoundary chain;
+  chain.AddCurve(FShapes.Curve({0, 0, 5, 0}));
+  chain.AddCurve(FShapes.Curve({5, 0, 10, 1.7e305}));
+  EXPECT_THROW(chain.Shift(TKGeometryPoint(0, 1e305, 0)), EGeometryValueError);
+  EXPECT_EQ(chain.FirstPoint()->Y(), 0.0);
+  EXPECT_EQ(chain.Curves(1)->LastPoint()->Y(), 0.0);
+  EXPECT_EQ(chain.LastPoint()->Y(), RoundGeometryValue(1.7e305));
+}
+
 TEST(KnGeometryCurveHelpers, ArcCosIsClampedAndTheProjectionTestFindsTheSegment)
 {
   EXPECT_EQ(ArcCosClamped(0.9999995), 0.0);

@@ -42,6 +42,46 @@ TEST(KnGeometryPoint, RoundingKeepsHugeAndNonFiniteValuesWithoutIntegerOverflow)
   EXPECT_TRUE(std::isnan(RoundGeometryValue(std::numeric_limits<double>::quiet_NaN())));
 }
 
+TEST(KnGeometryPoint, SettersRefuseAValueWhoseRoundingIsNotFiniteAndKeepTheOldOne)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double value : {2e305, -2e305, std::numeric_limits<double>::max(), inf, -inf, nan})
+  {
+    SCOPED_TRACE(value);
+    TKGeometryPoint point(1, 2, 3);
+    EXPECT_THROW(point.SetX(value), EGeometryValueError);
+    EXPECT_THROW(point.SetY(value), EGeometryValueError);
+    EXPECT_THROW(point.SetZ(value), EGeometryValueError);
+    EXPECT_EQ(point.X(), 1.0);
+    EXPECT_EQ(point.Y(), 2.0);
+    EXPECT_EQ(point.Z(), 3.0);
+    EXPECT_THROW(TKGeometryPoint(value, 0, 0), EGeometryValueError);
+  }
+  // The largest values whose rounding stays finite are kept, and a copy equals its source.
+  const TKGeometryPoint large(1.7e305, -1.7e305, 0);
+  EXPECT_TRUE(std::isfinite(large.X()));
+  EXPECT_TRUE(TKGeometryPoint::CreateCopy(&large)->IsEqual(&large));
+}
+
+TEST(KnGeometryPoint, PointsOnNeighbouringThousandthsNeverCoincide)
+{
+  int coinciding = 0;
+  for (int i = 0; i < 20000; ++i)
+  {
+    const double x = 2.0 + i / 1000.0;
+    const TKGeometryPoint a(x, 0, 0);
+    const TKGeometryPoint b(x + 0.001, 0, 0);
+    const TKGeometryPoint same(x, 0, 0);
+    if (a.Coincides(&b) || b.Coincides(&a) || !a.Coincides(&same))
+      ++coinciding;
+  }
+  EXPECT_EQ(coinciding, 0);
+  const TKGeometryPoint a(2.193, 0, 0);
+  const TKGeometryPoint b(2.194, 0, 0);
+  EXPECT_FALSE(a.IsEqual(&b));
+}
+
 TEST(KnGeometryPoint, CoincidesBelowTheToleranceOnly)
 {
   const TKGeometryPoint origin;

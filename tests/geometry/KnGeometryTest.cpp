@@ -175,6 +175,73 @@ TEST_F(KnGeometryModelTest, ARefusedAddChangesNothing)
   EXPECT_FALSE(FGeometry.InsertPoint(1, FGeometry.Points(1)));
 }
 
+TEST_F(KnGeometryModelTest, ACurveOneMillimetreLongKeepsBothEndsAndPassesItsCheck)
+{
+  TKTestShapes shapes;
+  ASSERT_TRUE(FGeometry.AddCurve(shapes.Curve({2.193, 0, 2.194, 0})));
+  EXPECT_EQ(FGeometry.NumberOfPoints(), 2);
+  const TKGeometryCurve& curve = *FGeometry.Curves(1);
+  EXPECT_NE(curve.FirstPoint(), curve.LastPoint());
+  QStringList errors;
+  EXPECT_TRUE(curve.Check(&errors, 1));
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+struct TFullCase
+{
+  const char* Name;
+  int FreePoints; // added besides the boundary's two
+  int FreeCurves; // added besides the boundary's one
+};
+
+TEST_F(KnGeometryModelTest, APLLineWhoseOwnCopiesDoNotFitIsRefusedAndTheBoundaryKeepsItsPoints)
+{
+  // A PL line along the boundary needs a curve and two points of its own.
+  const std::vector<TFullCase> cases = {
+    {"one point left", MaxGeometryPoints - 3, 0},
+    {"no curve left", 200, MaxGeometryCurves - 1},
+  };
+  for (const TFullCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    FGeometry.FreeAll();
+    ASSERT_TRUE(AddChainTo(FGeometry, {{0, 0, 10, 0}}));
+    for (int i = 1; i <= c.FreePoints; ++i)
+      ASSERT_TRUE(FGeometry.AddPointXYZ(i, 5, 0));
+    for (int a = 3, b = 4; FGeometry.NumberOfCurves() <= c.FreeCurves; ++b)
+    {
+      if (b > FGeometry.NumberOfPoints())
+        b = ++a + 1;
+      TKGeometryCurve curve;
+      curve.AddPoint(FGeometry.Points(a));
+      curve.AddPoint(FGeometry.Points(b));
+      ASSERT_TRUE(FGeometry.AddCurve(&curve));
+    }
+    const int points = FGeometry.NumberOfPoints();
+    const int curves = FGeometry.NumberOfCurves();
+
+    // The line is made of the boundary's own curve, so only its copies need room.
+    TKGeometryBoundary line;
+    line.AddCurve(FGeometry.Curves(1));
+    EXPECT_FALSE(FGeometry.AddPLLine(&line));
+    EXPECT_EQ(FGeometry.NumberOfPLLines(), 0);
+    EXPECT_EQ(FGeometry.NumberOfPoints(), points);
+    EXPECT_EQ(FGeometry.NumberOfCurves(), curves);
+    EXPECT_EQ(FGeometry.Points(1)->Kind(), GeometryPointBoundary);
+    EXPECT_EQ(FGeometry.Points(2)->Kind(), GeometryPointBoundary);
+    FGeometry.DeleteAllPLLines();
+    EXPECT_EQ(FGeometry.Points(1)->Kind(), GeometryPointBoundary);
+
+    // Once there is room the same line is taken, with copies of its own.
+    FGeometry.DeletePointAt(points);
+    FGeometry.DeletePointAt(points - 1);
+    ASSERT_TRUE(FGeometry.AddPLLine(&line));
+    EXPECT_NE(FGeometry.PLLines(1)->Curves(1), FGeometry.Boundaries(0)->Curves(1));
+    EXPECT_EQ(FGeometry.PLLines(1)->FirstPoint()->Kind(), GeometryPointPLLine);
+    EXPECT_EQ(FGeometry.Points(1)->Kind(), GeometryPointBoundary);
+  }
+}
+
 struct TRenumberCase
 {
   const char* Name;

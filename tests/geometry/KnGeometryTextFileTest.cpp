@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -167,23 +168,31 @@ TEST_F(KnGeometryTextFileTest, TheReaderAcceptsWhatItCanAndNamesTheSectionItCann
        EXPECT_EQ(G.IndexOfPointNumber(12), 1);
        EXPECT_EQ(G.GetRightLimit(), 10.5);
      }},
-    {"point 7 of 5", "[CURVES]\n1\n1\n2\n1 7\n", "[CURVES]",
-     [](const TKGeometry& G)
-     {
-       EXPECT_EQ(G.NumberOfPoints(), 5);
-       EXPECT_EQ(G.NumberOfCurves(), 0);
-     }},
-    {"a curve of one point", "[CURVES]\n2\n1\n2\n1 2\n2\n1\n3\n", "[CURVES]",
-     [](const TKGeometry& G) { EXPECT_EQ(G.NumberOfCurves(), 1); }},
+    {"point 7 of 5", "[CURVES]\n1\n1\n2\n1 7\n", "[CURVES]", nullptr},
+    {"a curve of one point", "[CURVES]\n2\n1\n2\n1 2\n2\n1\n3\n", "[CURVES]", nullptr},
     {"a curve of three points", "[CURVES]\n1\n1\n3\n1 2 3\n", "[CURVES]", nullptr},
     {"a layer for a missing boundary",
-     "[CURVES]\n1\n1\n2\n1 3\n[BOUNDARIES]\n1\n0\n1\n1\n[LAYERS]\n1\n1\nClay\n0\n0\n1\n0\n", "[LAYERS]",
-     [](const TKGeometry& G) { EXPECT_EQ(G.NumberOfBoundaries(), 1); }},
+     "[CURVES]\n1\n1\n2\n1 3\n[BOUNDARIES]\n1\n0\n1\n1\n[LAYERS]\n1\n1\nClay\n0\n0\n1\n0\n", "[LAYERS]", nullptr},
     {"a malformed number", "[WORLD CO-ORDINATES]\n1.0\n2,5\n", "[WORLD CO-ORDINATES]", nullptr},
     {"a distribution beyond a byte",
      "[CURVES]\n1\n1\n2\n1 3\n[BOUNDARIES]\n1\n0\n1\n1\n[DISTRIBUTION BOUNDARIES]\n1\n300\n",
-     "[DISTRIBUTION BOUNDARIES]", [](const TKGeometry& G) { EXPECT_EQ(G.Boundaries(0)->Distribution(), 0); }},
+     "[DISTRIBUTION BOUNDARIES]", nullptr},
     {"a count beyond the data", "[PIEZO LINES]\n2000000000\n", "[PIEZO LINES]", nullptr},
+    {"a co-ordinate whose rounding overflows", "[POINTS]\n2\n1 0 0 0\n2 2e305 0 0\n", "[POINTS]", nullptr},
+    {"an infinite co-ordinate", "[POINTS]\n1\n1 0 INF 0\n", "[POINTS]", nullptr},
+    {"the largest co-ordinate that can be stored", "[POINTS]\n1\n1 1.7e305 -1.7e305 0\n", "",
+     [](const TKGeometry& G) { EXPECT_TRUE(std::isfinite(G.Points(1)->X())); }},
+    {"two point sections", "[POINTS]\n1\n1 0 0 0\n[END OF POINTS]\n[POINTS]\n1\n1 5 0 0\n[END OF POINTS]\n",
+     "[POINTS]", nullptr},
+    {"two boundary sections",
+     "[CURVES]\n1\n1\n2\n1 3\n[BOUNDARIES]\n1\n0\n1\n1\n[BOUNDARIES]\n1\n0\n1\n1\n", "[BOUNDARIES]", nullptr},
+    {"two layer sections",
+     "[CURVES]\n2\n1\n2\n1 3\n2\n2\n4 5\n[BOUNDARIES]\n2\n0\n1\n2\n1\n1\n1\n"
+     "[LAYERS]\n1\n1\nClay\n0\n0\n1\n0\n[LAYERS]\n1\n1\nSand\n0\n0\n1\n0\n",
+     "[LAYERS]", nullptr},
+    {"two phreatic line sections", "[PHREATIC LINE]\n1\n[PHREATIC LINE]\n2\n", "[PHREATIC LINE]", nullptr},
+    {"two world sections", "[WORLD CO-ORDINATES]\n0\n0\n1\n1\n[WORLD CO-ORDINATES]\n0\n0\n2\n2\n",
+     "[WORLD CO-ORDINATES]", nullptr},
   };
   for (const TReadCase& c : cases)
   {
@@ -196,9 +205,44 @@ TEST_F(KnGeometryTextFileTest, TheReaderAcceptsWhatItCanAndNamesTheSectionItCann
     EXPECT_EQ(error, section.isEmpty() ? QString()
                                        : QStringLiteral("Error reading ") + section +
                                            QStringLiteral("\n\rPlease select other file."));
+    if (!section.isEmpty())
+    {
+      // Nothing of a failed read is kept.
+      EXPECT_EQ(FGeometry.NumberOfPoints(), 0);
+      EXPECT_EQ(FGeometry.NumberOfCurves(), 0);
+      EXPECT_EQ(FGeometry.NumberOfBoundaries(), -1);
+    }
     if (c.CheckResult)
       c.CheckResult(FGeometry);
   }
+}
+
+TEST_F(KnGeometryTextFileTest, AReadReplacesWhatTheGeometryHeldAndAFailedOneLeavesItAsItWas)
+{
+  TKGeometry example;
+  BuildExample(example);
+  SetTitles(QStringLiteral("Example geometry"), QStringLiteral("Two boundaries"), QString());
+  const QString block = DataBlockOf(example);
+  const QString titles = QStringLiteral("[TITLES]\nOther\nTitles\n[END OF TITLES]\n");
+  SetTitles(QString(), QString(), QString());
+
+  FGeometry.AddPointXYZ(70, 70, 0);
+  FGeometry.AddPointXYZ(80, 80, 0);
+  ASSERT_TRUE(Read(block).isEmpty());
+  EXPECT_EQ(FGeometry.NumberOfPoints(), 5);
+  EXPECT_EQ(FGeometry.Curves(1)->FirstPoint(), FGeometry.Points(1));
+  EXPECT_EQ(FGeometry.Curves(1)->LastPoint()->X(), 50.0);
+  EXPECT_TRUE(FGeometry.IsSame(&example));
+
+  // Fails at the curve that names point 7, after points and a first curve were read.
+  const QString failing = titles + QString::fromLatin1(FivePoints) +
+                          QStringLiteral("[CURVES]\n2\n1\n2\n1 2\n2\n2\n1 7\n[END OF CURVES]\n");
+  EXPECT_EQ(Read(failing), QStringLiteral("Error reading [CURVES]\n\rPlease select other file."));
+  EXPECT_TRUE(FGeometry.IsSame(&example));
+  EXPECT_EQ(FGeometry.NumberOfPoints(), 5);
+  EXPECT_EQ(FGeometry.NumberOfCurves(), 3);
+  EXPECT_EQ(FGeometry.GetLayerMaterial(1), QStringLiteral("Clay"));
+  EXPECT_TRUE(GlobalGeometryTitles().Title(1).isEmpty());
 }
 
 TEST_F(KnGeometryTextFileTest, TheWriterFixesTheExtensionAndBoundsThePhreaticLine)
