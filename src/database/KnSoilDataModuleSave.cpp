@@ -573,8 +573,28 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     // --- Writing: materials ----------------------------------------------------------------
     session.Operation = QStringLiteral("WriteMaterials");
     QHash<const TKSoil*, int> newMaterialOf;
+    // A name that another user has given a material since the baseline is taken: renaming or
+    // adding a material under it would leave two materials of one name. This save's own
+    // renames are no other user's.
+    QHash<int, QString> ownName = baselineName;
+    const auto namedSince = [&](int number, const QString& name) {
+      const auto own = ownName.constFind(number);
+      return own == ownName.constEnd() || !SameTextAscii(*own, name);
+    };
     if (!renamed.empty())
     {
+      QMultiHash<QString, std::pair<int, QString>> takenNames;
+      TKNativeStatement& current = session.RunText(QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS"));
+      while (current.Fetch())
+      {
+        const QString name = TrimText(current.ColumnText(1));
+        if (namedSince(current.ColumnInt(0), name))
+          takenNames.insert(UpperCaseAscii(name), {current.ColumnInt(0), name});
+      }
+      for (const auto& [number, soil] : renamed)
+        for (const auto& [other, name] : takenNames.values(UpperCaseAscii(soil->Name())))
+          if (other != number)
+            throw TKSaveRefusal{ClashMessage(MaterialText(name))};
       for (const auto& [number, soil] : renamed)
       {
         TKNativeStatement& update = session.Prepare(
@@ -583,6 +603,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         update.BindInt(1, number);
         update.BindText(2, baselineName.value(number));
         session.Run(update);
+        ownName.insert(number, soil->Name());
         if (update.RowsChanged() == 1)
           continue;
         TKNativeStatement& now = session.Prepare(QStringLiteral("SELECT MA_NAME FROM MATERIALS WHERE MA_NR = ?"));
@@ -628,10 +649,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     }
     if (!added.empty())
     {
-      // A material of the same name that another user added since is a clash, not a twin.
-      QSet<int> known;
-      for (const auto& entry : next.Materials)
-        known.insert(entry.first);
+      // A material of the same name that another user added or renamed since is a clash, not a twin.
       QSet<QString> addedNames;
       for (const TKSoil* soil : added)
         addedNames.insert(UpperCaseAscii(soil->Name()));
@@ -641,7 +659,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       {
         maxIndex = std::max(maxIndex, current.IsNull(2) ? 0 : current.ColumnInt(2));
         const QString name = TrimText(current.ColumnText(1));
-        if (!known.contains(current.ColumnInt(0)) && addedNames.contains(UpperCaseAscii(name)))
+        if (namedSince(current.ColumnInt(0), name) && addedNames.contains(UpperCaseAscii(name)))
           throw TKSaveRefusal{ClashMessage(MaterialText(name))};
       }
       TKNativeStatement& insert = session.Prepare(

@@ -190,8 +190,7 @@ bool TLVMainForm::CheckFileVersion(const QString& fileName, bool, bool)
   catch (...)
   {
     // The file that failed is no project database: a later Save As must not copy it.
-    GlobalSoilDataModule().SetDatabaseFile(QString());
-    RefreshMenusAndCaption();
+    ForgetFailedOpen();
     throw;
   }
 }
@@ -216,13 +215,26 @@ void TLVMainForm::OpenFile(const QString& fileName)
   }
   catch (...)
   {
-    GlobalSoilDataModule().SetDatabaseFile(QString());
-    SetProjectOpen(false);
-    AppGlobals().ClearInputFileName();
-    ClearProjectData();
-    RefreshMenusAndCaption();
+    ForgetFailedOpen();
     throw;
   }
+}
+
+void TLVMainForm::ForgetFailedOpen()
+{
+  // No project is open now: the title, the title panel and the menus must not go on naming
+  // the one that was closed for this open.
+  GlobalSoilDataModule().SetDatabaseFile(QString());
+  SetProjectOpen(false);
+  TKGlobals& globals = AppGlobals();
+  globals.ClearInputFileName();
+  globals.SetSettingsFileName(QString());
+  globals.SetIsNewProject(false);
+  ClearProjectData();
+  ResetProjectSettings();
+  if (FSoilTableDlg)
+    FSoilTableDlg->hide();
+  RefreshMenusAndCaption();
 }
 
 void TLVMainForm::ShowProjectWindows()
@@ -386,6 +398,7 @@ void TLVMainForm::UpdateMenus()
 {
   TKMainForm::UpdateMenus();
   FEditMenu->menuAction()->setEnabled(ProjectOpen());
+  UpdateStressTablesButton();
   // Printing and export are offered by the stress tables, not by this window.
   const QList<QAction*> fileActions = FileMenu()->actions();
   const qsizetype exportReport = fileActions.indexOf(Item("FileExportReportItem"));
@@ -435,14 +448,21 @@ void TLVMainForm::EditSoilMaterials()
 
 void TLVMainForm::EditStressTables()
 {
-  if (FSoilTableDlg)
+  // A closed project's stress tables are no longer the user's to edit.
+  if (FSoilTableDlg && ProjectOpen())
     FSoilTableDlg->EditStressTables();
 }
 
 void TLVMainForm::StressTableAllowedChanged(bool allowed)
 {
-  FEditStressTablesButton->setEnabled(allowed);
   FEditStressTablesItem->setEnabled(allowed);
+  UpdateStressTablesButton();
+}
+
+void TLVMainForm::UpdateStressTablesButton()
+{
+  // The item is reachable only through the Edit menu, which follows the project.
+  FEditStressTablesButton->setEnabled(ProjectOpen() && FEditStressTablesItem->isEnabled());
 }
 
 void TLVMainForm::SoilDataChanged(bool changed)

@@ -90,6 +90,10 @@ private:
   // Takes over the chosen name for Save As; raises when the database cannot be made.
   void PrepareSaveAsDatabase(const QString& oldDatabase, const QString& target);
   void RefreshMenusAndCaption();
+  // Leaves no project behind after an open that failed, and says so in every caption.
+  void ForgetFailedOpen();
+  // Enabled exactly when its menu item can be reached and is enabled.
+  void UpdateStressTablesButton();
 
   TLVSoilTableDlg* FSoilTableDlg = nullptr;
   TSoilModuleSet FSoilModelSelection = AllSoilModules;

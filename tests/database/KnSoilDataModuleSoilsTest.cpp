@@ -791,6 +791,54 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
   }
 }
 
+TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash)
+{
+  struct TCase
+  {
+    const char* Name;
+    TKUserChange A;
+    TKUserChange B;
+  };
+  const TCase cases[] = {
+    {"renamed to it by one, added by the other", [](auto& a) { a.Soil("Sand").SetName("Foo"); },
+      [](auto& b) { AddNamedSoil(b, "Foo"); }},
+    {"added by one, renamed to it by the other", [](auto& a) { AddNamedSoil(a, "Foo"); },
+      [](auto& b) { b.Soil("Sand").SetName("Foo"); }},
+    {"renamed to it by both, from different materials", [](auto& a) { a.Soil("Sand").SetName("Foo"); },
+      [](auto& b) { b.Soil("Clay").SetName("foo"); }},
+  };
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString path = DatabasePath(QString("taken%1").arg(++n));
+    auto [a, b] = TwoUsers(QString("taken%1").arg(n));
+    c.A(*a);
+    ASSERT_NO_THROW(a->Save());
+    c.B(*b);
+    ASSERT_TRUE(Module().OpenDatabase(path));
+    const QStringList before = Dump();
+    try
+    {
+      b->Save();
+      ADD_FAILURE() << "no clash";
+    }
+    catch (const EDataModuleError& e)
+    {
+      // The message as every clash gives it, after its date.
+      EXPECT_TRUE(e.Message().endsWith("  Another user changed material \"Foo\" since the project was read. Nothing was saved."))
+        << e.Message().toStdString();
+    }
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(ReadColumn("SELECT MA_NAME FROM MATERIALS WHERE UPPER(MA_NAME) = 'FOO'"), QStringList{"Foo"});
+  }
+  // The same name given by this user alone, in one save, is no clash.
+  auto user = OpenAsUser(DatabasePath("taken1"));
+  user->Soil("Foo").SetName("Bar");
+  user->Soil("Clay").SetName("Foo");
+  EXPECT_NO_THROW(user->Save());
+}
+
 TEST_P(KnSoilDataModuleSoils, ASaveThatLandsWhileAnotherIsUnderWayIsStillCaught)
 {
   if (Kind() == ctAccess)

@@ -7,6 +7,7 @@
 #include "KnFileDialogs.h"
 #include "KnFormatSettings.h"
 #include "KnGlobals.h"
+#include "KnManual.h"
 #include "KnMessageDlg.h"
 #include "KnModalRunner.h"
 #include "KnMruList.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -404,4 +406,74 @@ TEST_F(LVMainForm, TheModalMaterialTableWorksOnTheDockedTablesEdits)
   ASSERT_TRUE(Form->HandleFileSave());
   EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Clay")), 12.0);
   EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Sand")), 19.0);
+}
+
+TEST_F(LVMainForm, TheStressTablesButtonFollowsItsMenuItemThroughCloseAndOpen)
+{
+  NewProjectSavedAs(QStringLiteral("proj.mdb"));
+  Form->StressTableAllowedChanged(true);
+  ASSERT_TRUE(Form->EditStressTablesButton()->isEnabled());
+
+  Form->HandleFileClose();
+  EXPECT_FALSE(Form->EditMenu()->menuAction()->isEnabled());
+  EXPECT_FALSE(Form->EditStressTablesButton()->isEnabled());
+  // The table may still report while hidden: a closed project stays out of reach.
+  Form->StressTableAllowedChanged(true);
+  EXPECT_FALSE(Form->EditStressTablesButton()->isEnabled());
+  Form->EditStressTablesButton()->trigger();
+  Form->EditStressTables();
+  EXPECT_TRUE(Runner.DialogsRun().isEmpty());
+
+  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+  Form->StressTableAllowedChanged(true);
+  EXPECT_TRUE(Form->EditStressTablesButton()->isEnabled());
+  Form->StressTableAllowedChanged(false);
+  EXPECT_FALSE(Form->EditStressTablesButton()->isEnabled());
+}
+
+TEST_F(LVMainForm, AFailedOpenLeavesEveryCaptionSayingNoProjectIsOpen)
+{
+  const struct
+  {
+    const char* Name;
+    QByteArray Content; // empty: the file does not exist
+  } cases[] = {
+    {"notes.mdb", "These are notes, not a project.\r\n"},
+    {"notes.fdb", "These are notes, not a project.\r\n"},
+    {"missing.mdb", {}},
+  };
+  NewProjectSavedAs(QStringLiteral("proj.mdb"));
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+    GlobalProjectSettings().Title1 = QStringLiteral("Harbour wall");
+    Form->UpdateProjectLabels();
+    Form->StressTableAllowedChanged(true);
+    ASSERT_TRUE(Form->windowTitle().contains(QStringLiteral("proj")));
+    const QString other = Path(QString::fromLatin1(c.Name));
+    if (!c.Content.isEmpty())
+    {
+      QFile file(other);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.Content);
+    }
+
+    EXPECT_ANY_THROW(Form->OpenFileChecked(other));
+    EXPECT_FALSE(Form->ProjectOpen());
+    EXPECT_EQ(Form->windowTitle(), CurrentProductName());
+    EXPECT_EQ(Form->ProjectLabel1()->text(), QString());
+    EXPECT_TRUE(Input().isEmpty());
+    EXPECT_FALSE(Form->EditMenu()->menuAction()->isEnabled());
+    EXPECT_FALSE(Form->EditStressTablesButton()->isEnabled());
+    EXPECT_FALSE(Form->Item("FileSaveItem")->isEnabled());
+    EXPECT_FALSE(Form->SoilTableDlg()->isVisible());
+    // The file that is no project is left as it was.
+    if (!c.Content.isEmpty())
+    {
+      QFile file(other);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      EXPECT_EQ(file.readAll(), c.Content);
+    }
+  }
 }
