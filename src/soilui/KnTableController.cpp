@@ -59,6 +59,13 @@ EKTableError NotAFloatInCellError(const QString& text, int visibleCol, int row)
     QStringLiteral("\"%1\" is not a floating point value in column %2 row %3.").arg(text).arg(visibleCol).arg(row));
 }
 
+// A number a cell holds already: it came through an edit or a paste, or the program wrote it
+// in the column's form, which falls back to an exponent for a value too long for its digits.
+bool ReadHeldNumber(const QString& text, double& value)
+{
+  return ReadNumberText(text, DecimalSeparator(), true, value) == TKNumberReading::Number;
+}
+
 int ClampDigits(int digits)
 {
   return std::clamp(digits, 0, 18);
@@ -668,7 +675,7 @@ void TKTableController::CheckMonotonic()
     auto valueAt = [&](int row) {
       const QString text = FGrid.CellText(col, row);
       double value = 0.0;
-      if (!TrimText(text).isEmpty() && !ReadColumnNumber(column, text, value))
+      if (!TrimText(text).isEmpty() && !ReadHeldNumber(text, value))
       {
         SelectCell(col, row);
         throw NotAFloatError(text);
@@ -870,7 +877,7 @@ int TKTableController::VisibleColCount() const
 double TKTableController::GetCellAsFloat(int col, int row) const
 {
   double value = 0.0;
-  return ReadColumnNumber(FGrid.Column(col), FGrid.CellText(col, row), value) ? value : 0.0;
+  return ReadHeldNumber(FGrid.CellText(col, row), value) ? value : 0.0;
 }
 
 int TKTableController::GetComboItemIndex(int col, int row) const
