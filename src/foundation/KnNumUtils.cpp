@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace
@@ -252,6 +253,89 @@ double StrToFloatAnySeparator(const QString& Text)
   if (at >= 0)
     text[at] = separator;
   return StrToFloatStrict(text, separator);
+}
+
+TKNumberReading ReadNumberText(const QString& Text, QChar DecimalSeparator, bool AllowExponent, double& Value)
+{
+  const QString text = TrimText(Text);
+  const qsizetype n = text.size();
+  const auto isDigit = [&](qsizetype at) { return text.at(at) >= u'0' && text.at(at) <= u'9'; };
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
+    negative = text.at(i++) == u'-';
+  std::string intPart;
+  std::string fracPart;
+  int marks = 0;
+  bool otherMark = false;
+  for (; i < n; ++i)
+  {
+    const QChar c = text.at(i);
+    if (isDigit(i))
+      (marks > 0 ? fracPart : intPart).push_back(char(c.unicode()));
+    else if (c == DecimalSeparator || c == u'.' || c == u',')
+    {
+      ++marks;
+      otherMark = otherMark || c != DecimalSeparator;
+    }
+    else
+      break;
+  }
+  if (intPart.empty() && fracPart.empty())
+    return TKNumberReading::NotANumber;
+  if (marks > 1)
+    return otherMark ? TKNumberReading::Ambiguous : TKNumberReading::NotANumber;
+  if (otherMark && !intPart.empty() && intPart.size() <= 3 && intPart[0] != '0' && fracPart.size() == 3)
+    return TKNumberReading::Ambiguous;
+  long long exponent = 0;
+  if (i < n)
+  {
+    if (!AllowExponent || (text.at(i) != u'e' && text.at(i) != u'E'))
+      return TKNumberReading::NotANumber;
+    ++i;
+    bool negativeExponent = false;
+    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
+      negativeExponent = text.at(i++) == u'-';
+    if (i == n)
+      return TKNumberReading::NotANumber;
+    for (; i < n; ++i)
+    {
+      if (!isDigit(i))
+        return TKNumberReading::NotANumber;
+      // Far beyond any double; saturated so that a long exponent cannot overflow.
+      exponent = std::min<long long>(exponent * 10 + (text.at(i).unicode() - u'0'), 1000000);
+    }
+    if (negativeExponent)
+      exponent = -exponent;
+  }
+  std::string number = intPart.empty() ? std::string("0") : intPart;
+  if (!fracPart.empty())
+    number += "." + fracPart;
+  number += "e" + std::to_string(exponent);
+  double parsed = 0.0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), parsed,
+                                            std::chars_format::general);
+  if (end != number.data() + number.size())
+    return TKNumberReading::NotANumber;
+  if (error == std::errc::result_out_of_range || (error == std::errc() && !std::isfinite(parsed)))
+  {
+    // The position of the first significant digit tells a too large from a too small number.
+    const size_t firstInt = intPart.find_first_not_of('0');
+    const size_t firstFrac = fracPart.find_first_not_of('0');
+    long long magnitude = 0;
+    if (firstInt != std::string::npos)
+      magnitude = (long long)(intPart.size() - firstInt) - 1 + exponent;
+    else if (firstFrac != std::string::npos)
+      magnitude = -(long long)firstFrac - 1 + exponent;
+    Value = magnitude > 0 ? std::numeric_limits<double>::max() : 0.0;
+    if (negative && Value != 0.0)
+      Value = -Value;
+    return TKNumberReading::OutOfRange;
+  }
+  if (error != std::errc())
+    return TKNumberReading::NotANumber;
+  Value = negative ? -parsed : parsed;
+  return TKNumberReading::Number;
 }
 
 QString FloatToStrF(TKFloatFormat Format, int Precision, int Digits, double Value,

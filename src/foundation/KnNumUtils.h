@@ -26,6 +26,25 @@ long double LinearInterpolate(long double X1, long double Y1, long double X2, lo
 // with the current separator (EConvertError when it is no number).
 double StrToFloatAnySeparator(const QString& Text);
 
+// What a number that the user typed or pasted was read as.
+enum class TKNumberReading
+{
+  Number,     // Value holds the number
+  OutOfRange, // beyond the double range: Value holds the largest double with the sign (0 for
+              // a magnitude too small to hold)
+  Ambiguous,  // '.' and ',' mixed or repeated, or the other separator where it may group
+              // thousands ("1,500" while '.' is the separator)
+  NotANumber
+};
+
+// The one reading of a typed or pasted number. Characters <= 0x20 around it are ignored;
+// then an optional sign, digits with at most one decimal mark, and, only when AllowExponent,
+// "e" or "E" with an optional sign and digits. The mark is DecimalSeparator or the other of
+// '.' and ','. The other one is taken as the decimal mark unless it stands between 1-3 digits
+// (not starting with 0) and exactly three digits, where it would as well group thousands.
+// Value is set for Number and OutOfRange only.
+TKNumberReading ReadNumberText(const QString& Text, QChar DecimalSeparator, bool AllowExponent, double& Value);
+
 // The number forms with the given decimal separator:
 // - Fixed: Digits decimals (0..18); when the integer part needs more than Precision
 //   digits, the exponent form with Precision and Digits is written instead.

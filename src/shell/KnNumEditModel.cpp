@@ -5,10 +5,8 @@
 #include "KnUtils.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <string>
 
 namespace
 {
@@ -37,40 +35,6 @@ bool SaturatedInteger(const QString& text, long long& value)
   return true;
 }
 
-// A floating-point text with Separator as decimal point; beyond the double range the
-// result saturates (to the largest double, or to 0 for a too-small magnitude).
-bool SaturatedFloat(const QString& text, QChar separator, double& value)
-{
-  QString s = text;
-  if (separator != u'.')
-  {
-    if (s.contains(u'.'))
-      return false;
-    s.replace(separator, u'.');
-  }
-  bool negative = false;
-  if (!s.isEmpty() && (s[0] == u'+' || s[0] == u'-'))
-  {
-    negative = s[0] == u'-';
-    s.remove(0, 1);
-  }
-  if (s.isEmpty() || s[0] == u'+' || s[0] == u'-')
-    return false;
-  const std::string bytes = s.toStdString();
-  double parsed = 0;
-  const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), parsed);
-  if (end != bytes.data() + bytes.size() || (error != std::errc() && error != std::errc::result_out_of_range))
-    return false;
-  if (error == std::errc::result_out_of_range)
-  {
-    const qsizetype e = s.toUpper().indexOf(u'E');
-    const bool tiny = e >= 0 ? s.mid(e + 1).startsWith(u'-')
-                             : s.section(u'.', 0, 0).count(u'0') == s.section(u'.', 0, 0).size();
-    parsed = tiny ? 0.0 : std::numeric_limits<double>::max();
-  }
-  value = negative ? -parsed : parsed;
-  return true;
-}
 } // namespace
 
 TKNumEditModel::TKNumEditModel() = default;
@@ -176,8 +140,19 @@ void TKNumEditModel::TextToValue()
                : 0;
     return;
   }
+  // The program's one reading of a typed number; beyond the double range it saturates.
   double value = 0;
-  FValue = SaturatedFloat(FText, DecimalSeparator(), value) ? value : 0;
+  const bool exponent = FValueType != TValueTypeSet::AsFixed;
+  switch (ReadNumberText(FText, DecimalSeparator(), exponent, value))
+  {
+    case TKNumberReading::Number:
+    case TKNumberReading::OutOfRange:
+      FValue = value;
+      break;
+    default:
+      FValue = 0;
+      break;
+  }
 }
 
 void TKNumEditModel::AdjustLimits()

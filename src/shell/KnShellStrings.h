@@ -8,6 +8,12 @@ inline constexpr TSL SDialogOkButton = {{"OK", "OK", "OK", "OK", "OK"}};
 inline constexpr TSL SDialogCancelButton = {{"Annuleren", "Cancel", "Cancel", "Annuler", "Cancel"}};
 inline constexpr TSL SDialogHelpButton = {{"Help", "Help", "Help", "Aide", "Help"}};
 
+// A numeric field that had to be set to its nearest bound (%1 and %2: the bounds).
+inline constexpr TSL SNumEditRange = {
+  {"De waarde moet tussen %1 en %2 liggen.", "The value must lie between %1 and %2.",
+   "Der Wert muss zwischen %1 und %2 liegen.", "La valeur doit être comprise entre %1 et %2.",
+   "The value must lie between %1 and %2."}};
+
 inline constexpr TSL SFailedToOpenManual = {
   {"Failed to open manual", "Failed to open manual", "Failed to open manual", "Failed to open manual",
    "Failed to open manual"}};

@@ -1,6 +1,9 @@
 #include "NumEdit.h"
 
+#include "KnApplication.h"
 #include "KnFormatSettings.h"
+#include "KnMessageDlg.h"
+#include "KnShellStrings.h"
 #include "KnUtils.h"
 
 #include <QApplication>
@@ -113,7 +116,26 @@ bool TCustomNumEdit::Validate()
   if (CanTakeFocus())
     setFocus(Qt::OtherFocusReason);
   QApplication::beep();
+  ShowRangeMessage();
   return false;
+}
+
+void TCustomNumEdit::ShowRangeMessage()
+{
+  // Shown after the focus change or key at hand is done, so that no modal window opens
+  // while the focus moves; one message for several refusals in a row.
+  if (FRangeMessagePending)
+    return;
+  FRangeMessagePending = true;
+  const QString message =
+    LangText(SNumEditRange).arg(FModel.FormatValue(FModel.MinValue()), FModel.FormatValue(FModel.MaxValue()));
+  QMetaObject::invokeMethod(
+    this,
+    [this, message] {
+      FRangeMessagePending = false;
+      RunGuarded([&] { ShowCenteredMessageDlg(message, TKMsgDlgType::Warning, TKMsgButton::OK, 0); });
+    },
+    Qt::QueuedConnection);
 }
 
 QString TCustomNumEdit::GetParameterName() const
@@ -175,10 +197,13 @@ void TCustomNumEdit::keyPressEvent(QKeyEvent* event)
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
   {
     QLineEdit::keyPressEvent(event);
-    if (!CheckRange())
+    // The same check as leaving the field: a value that had to be clamped keeps the field
+    // and the dialog as they are, so Enter cannot press OK over it.
+    if (!Validate())
     {
       selectAll();
-      QApplication::beep();
+      event->accept();
+      return;
     }
     // The dialog still sees Enter (its OK button, when that is the default).
     event->ignore();

@@ -2,7 +2,8 @@
 // A single-line edit that holds one number of a given kind, precision and range. Typing and
 // pasting that would make the text invalid are refused with a beep; leaving the field (or
 // Enter) clamps the value to its range and keeps the focus in a field that had to be
-// clamped. Up/Down jump to the neighbour fields; the field can show blanks (disabled, or
+// clamped, with a message that names the range; Enter then does not reach the dialog, so it
+// never accepts a value the user did not see. Up/Down jump to the neighbour fields; the field can show blanks (disabled, or
 // standing for several differing values). The decisions live in TKNumEditModel.
 
 #include "KnNumEditModel.h"
@@ -44,8 +45,9 @@ public:
   void SetMultipleValuesAllowed(bool value) { FModel.SetMultipleValuesAllowed(value); }
   bool MultipleValues() const { return FModel.MultipleValues(); }
 
-  // The check run when the field is left and by TKForm::ValidateNumEdits: False (the field
-  // focused, a beep, the clamped value shown) when the value had to be clamped.
+  // The check run when the field is left, on Enter and by TKForm::ValidateNumEdits: False
+  // (the field focused, a beep, the clamped value shown and, once the event at hand is
+  // handled, the range message) when the value had to be clamped.
   bool Validate();
   bool CheckRange();
   void SetMultipleValues(bool value);
@@ -63,6 +65,7 @@ private:
   void UpdateText();
   void UpdateBlanking();
   void ShowModelText();
+  void ShowRangeMessage();
   bool CanTakeFocus() const;
   TCustomNumEdit* FocusUpTarget() const;
   TCustomNumEdit* FocusDownTarget() const;
@@ -73,6 +76,7 @@ private:
   bool FKeypadDecimalLocal = true;
   bool FEntered = false;
   bool FShowing = false;
+  bool FRangeMessagePending = false;
 };
 
 // The numeric edit the forms place; all its behaviour is TCustomNumEdit's.

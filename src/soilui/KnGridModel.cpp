@@ -203,6 +203,46 @@ void TKGridModel::SetCellCombo(int col, int row, std::shared_ptr<TKComboList> co
   FCells[size_t(row - 1)].Stamp = ++FChangeCount;
 }
 
+TKGridModel::TSnapshot TKGridModel::TakeSnapshot() const
+{
+  return TSnapshot{FCells, FCols};
+}
+
+void TKGridModel::RestoreSnapshot(const TSnapshot& snapshot)
+{
+  ++FChangeCount;
+  const int rows = int(snapshot.Rows.size());
+  const int before = Rows();
+  if (snapshot.Cols != FCols)
+  {
+    beginResetModel();
+    FCells = snapshot.Rows;
+    FCols = snapshot.Cols;
+    endResetModel();
+  }
+  else
+  {
+    // Rows come and go at their place, so that the view keeps its current cell.
+    if (rows < before)
+    {
+      beginRemoveRows(QModelIndex(), rows, before - 1);
+      FCells.resize(size_t(rows));
+      endRemoveRows();
+    }
+    else if (rows > before)
+    {
+      beginInsertRows(QModelIndex(), before, rows - 1);
+      FCells.resize(size_t(rows));
+      endInsertRows();
+    }
+    FCells = snapshot.Rows;
+    if (FUpdating == 0 && rows > 0 && FCols > 0)
+      emit dataChanged(index(0, 0), index(rows - 1, FCols - 1));
+  }
+  if (rows != before)
+    emit RowCountChanged();
+}
+
 void TKGridModel::SetAppendRow(bool value)
 {
   if (value == FAppendRow)

@@ -123,7 +123,8 @@ public:
   quint64 ChangeCount() const { return FChangeCount; }
   // A number of row Row's cells as they stand: it changes with any change of a cell of the
   // row (a write through Cell() included) and of the columns, and stays with the row when rows
-  // are inserted or deleted around it. No two rows share one, and none comes back.
+  // are inserted or deleted around it. No two rows share one, and none comes back (but for
+  // RestoreSnapshot, which brings back the cells with it).
   quint64 RowStamp(int row) const;
   // A column of row labels (the row numbers): its changes leave the rows' stamps as they are.
   // 0: none.
@@ -133,6 +134,14 @@ public:
   // Many cell changes in a row: the view hears of them once, when the last EndUpdate ends.
   void BeginUpdate() { ++FUpdating; }
   void EndUpdate();
+
+  // The rows with their cells and stamps as they stand, to put back when a change of many
+  // cells (a paste) is refused half-way.
+  struct TSnapshot;
+  TSnapshot TakeSnapshot() const;
+  // Puts the rows back as they were taken: rows added since go, and every row gets back its
+  // cells and its stamp (the cells are those the stamp was given for).
+  void RestoreSnapshot(const TSnapshot& snapshot);
 
   // The placeholder row below the last row.
   bool AppendRow() const { return FAppendRow; }
@@ -164,6 +173,14 @@ private:
     std::vector<TKGridCell> Cells;
     quint64 Stamp = 0;
   };
+public:
+  struct TSnapshot
+  {
+    std::vector<TRow> Rows;
+    int Cols = 0;
+  };
+
+private:
   TRow NewRow();
   TKGridCell& CellAt(int col, int row);
   void EmitCellChanged(int col, int row);

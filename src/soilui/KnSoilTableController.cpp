@@ -527,15 +527,12 @@ double TKSoilTableController::CellValueOf(const TParameterColumn& column, int ro
     const QString text = TrimText(grid.CellText(col, row));
     if (text.isEmpty())
       return column.Default;
-    try
-    {
-      return StrToFloatAnySeparator(text);
-    }
-    catch (const EConvertError&)
-    {
-      const_cast<TKSoilTableController*>(this)->SelectCell(col, row);
-      throw EKTableError(QStringLiteral("\"%1\" is not a floating point value").arg(grid.CellText(col, row)));
-    }
+    // Cells hold the catalogue's forms (an exponent among them) or what an edit let through.
+    double value = 0.0;
+    if (ReadNumberText(text, DecimalSeparator(), true, value) == TKNumberReading::Number)
+      return value;
+    const_cast<TKSoilTableController*>(this)->SelectCell(col, row);
+    throw EKTableError(QStringLiteral("\"%1\" is not a floating point value").arg(grid.CellText(col, row)));
   }
   default:
     return 0.0;

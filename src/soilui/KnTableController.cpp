@@ -9,7 +9,6 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <algorithm>
 #include <utility>
 #include <cmath>
@@ -52,17 +51,19 @@ EKTableError NotAFloatError(const QString& text)
   return EKTableError(QStringLiteral("\"%1\" is not a floating point value").arg(text));
 }
 
-bool TryReadAnySeparator(const QString& text, double& value)
+// The same message naming the cell (visible column and row), for a text the user typed or
+// pasted there.
+EKTableError NotAFloatInCellError(const QString& text, int visibleCol, int row)
 {
-  try
-  {
-    value = StrToFloatAnySeparator(TrimText(text));
-    return true;
-  }
-  catch (const EConvertError&)
-  {
-    return false;
-  }
+  return EKTableError(
+    QStringLiteral("\"%1\" is not a floating point value in column %2 row %3.").arg(text).arg(visibleCol).arg(row));
+}
+
+// A number a cell holds already: it came through an edit or a paste, or the program wrote it
+// in the column's form, which falls back to an exponent for a value too long for its digits.
+bool ReadHeldNumber(const QString& text, double& value)
+{
+  return ReadNumberText(text, DecimalSeparator(), true, value) == TKNumberReading::Number;
 }
 
 int ClampDigits(int digits)
@@ -118,12 +119,21 @@ QString TableMaskPattern(const QString& maskName, QChar decimalSeparator)
   return QString();
 }
 
-QValidator* CreateTableMaskValidator(const QString& maskName, QObject* parent)
+bool ReadColumnNumber(const TKGridColumn& column, const QString& text, double& value)
 {
-  const QString pattern = TableMaskPattern(maskName, DecimalSeparator());
-  if (pattern.isEmpty())
-    return nullptr;
-  return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+  // Cells hold what the user typed or pasted, read one way for the whole program; an integer
+  // column takes a whole number only (so "3.0" is 3, "3.5" no integer).
+  double read = 0.0;
+  if (ReadNumberText(text, DecimalSeparator(), column.IsExponent(), read) != TKNumberReading::Number)
+    return false;
+  if (column.IsInteger())
+  {
+    int whole = 0;
+    if (!TryRoundToInt(read, whole) || double(whole) != read)
+      return false;
+  }
+  value = read;
+  return true;
 }
 
 // --- Host defaults ---------------------------------------------------------------------------
@@ -480,9 +490,17 @@ void TKTableController::SetCellText(int row, int col, const QString& text)
     if (GetComboItemIndex(dataCol, row) < 0 && !list.Captions.isEmpty())
       FGrid.SetCellText(dataCol, row, list.Captions.first());
   }
-  if (column.IsClamped())
-    ClampCell(dataCol, row);
-  ReformatCell(dataCol, row);
+  try
+  {
+    if (column.IsClamped())
+      ClampCell(dataCol, row);
+    ReformatCell(dataCol, row);
+  }
+  catch (const EKTableError&)
+  {
+    // PasteAt puts every cell back.
+    throw NotAFloatInCellError(text, col, row);
+  }
 }
 
 void TKTableController::CheckNames()
@@ -535,7 +553,23 @@ void TKTableController::PasteAt(int col, int row)
     const int dataCol = VisibleColToDataCol(c);
     flags = (dataCol > 0 && FGrid.Column(dataCol).ReadOnly) ? TransferGridColReadOnly : 0;
   };
-  transfer.PasteFromClipboard(FSkipFirstField);
+  // A paste is refused whole: a text that no cell takes leaves the table as it was.
+  const TKGridModel::TSnapshot before = FGrid.TakeSnapshot();
+  const int currentCol = FCurrentCol;
+  const int currentRow = FCurrentRow;
+  try
+  {
+    transfer.PasteFromClipboard(FSkipFirstField);
+  }
+  catch (...)
+  {
+    FGrid.RestoreSnapshot(before);
+    if (currentCol > 0 && currentRow > 0)
+      SelectCell(currentCol, currentRow);
+    else
+      SetCurrentCell(currentCol, currentRow);
+    throw;
+  }
 }
 
 void TKTableController::Paste()
@@ -641,7 +675,7 @@ void TKTableController::CheckMonotonic()
     auto valueAt = [&](int row) {
       const QString text = FGrid.CellText(col, row);
       double value = 0.0;
-      if (!TrimText(text).isEmpty() && !TryReadAnySeparator(text, value))
+      if (!TrimText(text).isEmpty() && !ReadHeldNumber(text, value))
       {
         SelectCell(col, row);
         throw NotAFloatError(text);
@@ -742,31 +776,17 @@ void TKTableController::ReformatCell(int col, int row)
 {
   const TKGridColumn& column = FGrid.Column(col);
   const QString text = FGrid.CellText(col, row);
-  if (text.isEmpty())
+  if (text.isEmpty() || !(column.IsFloat() || column.IsInteger() || column.IsExponent()))
     return;
-  if (column.IsFloat())
-    FGrid.SetCellText(col, row, FormatNumberTextFixed(text, ClampDigits(column.Digits)));
-  else if (column.IsInteger())
-  {
-    // A text that is no integer is emptied and stops here (and a paste with it).
-    int value = 0;
-    if (!TryStrToInt(text.left(std::max(column.Precision, 0)), value))
-    {
-      FGrid.SetCellText(col, row, QString());
-      throw NotAFloatError(text);
-    }
-    FGrid.SetCellText(col, row, QString::number(value));
-  }
-  else if (column.IsExponent())
-  {
-    double value = 0.0;
-    if (!TryReadAnySeparator(text, value))
-    {
-      FGrid.SetCellText(col, row, QString());
-      throw NotAFloatError(text);
-    }
+  // A text that is no number of the column is refused as it stands: never read as 0, never
+  // cut to another number.
+  double value = 0.0;
+  if (!ReadColumnNumber(column, text, value))
+    throw NotAFloatError(text);
+  if (column.IsInteger())
+    FGrid.SetCellText(col, row, FormatIntegerValue(value));
+  else
     FGrid.SetCellText(col, row, FormatColumnValue(col, value));
-  }
 }
 
 TKGridRect TKTableController::GetSelectedArea() const
@@ -857,7 +877,7 @@ int TKTableController::VisibleColCount() const
 double TKTableController::GetCellAsFloat(int col, int row) const
 {
   double value = 0.0;
-  return TryReadAnySeparator(FGrid.CellText(col, row), value) ? value : 0.0;
+  return ReadHeldNumber(FGrid.CellText(col, row), value) ? value : 0.0;
 }
 
 int TKTableController::GetComboItemIndex(int col, int row) const
@@ -896,11 +916,8 @@ bool TKTableController::ClampCell(int col, int row)
   if (text.isEmpty())
     return false;
   double value = 0.0;
-  if (!TryReadAnySeparator(text, value))
-  {
-    FGrid.SetCellText(col, row, QString());
+  if (!ReadColumnNumber(column, text, value))
     throw NotAFloatError(text);
-  }
   bool replaced = false;
   if (value > column.Max)
   {
@@ -924,9 +941,19 @@ void TKTableController::EndCellEdit(int col, int row)
   const TKGridColumn& column = FGrid.Column(col);
   if (column.IsCheckBox())
     return;
-  if (column.IsClamped() && ClampCell(col, row) && !FPasting)
-    Host().Beep();
-  ReformatCell(col, row);
+  try
+  {
+    if (column.IsClamped() && ClampCell(col, row) && !FPasting)
+      Host().Beep();
+    ReformatCell(col, row);
+  }
+  catch (const EKTableError&)
+  {
+    // The typed text is refused: the cell keeps what it held before the edit.
+    const QString text = FGrid.CellText(col, row);
+    FGrid.SetCellText(col, row, FGrid.PreviousEditText());
+    throw NotAFloatInCellError(text, DataColToVisibleCol(col), row);
+  }
 }
 
 void TKTableController::CurrentCellChanged()

@@ -14,7 +14,6 @@
 #include <QString>
 #include <vector>
 
-class QValidator;
 class QObject;
 class TKParameters;
 
@@ -24,10 +23,13 @@ LITHOVA_DECLARE_ERROR(EKTableError, EKError);
 inline constexpr int TableMaskMaxLength = 20;
 
 // The pattern of a mask ("FloatMask", "IntMask", "ExpoMask") with the given decimal separator;
-// empty for any other name.
+// empty for any other name. It describes the column's own form of a number; what the user may
+// type is wider (see ReadColumnNumber), so cell editors do not filter keystrokes by it.
 QString TableMaskPattern(const QString& maskName, QChar decimalSeparator);
-// A validator of the mask with the current decimal separator; nullptr for an unknown name.
-QValidator* CreateTableMaskValidator(const QString& maskName, QObject* parent);
+// Reads a cell text as the column takes numbers: either decimal separator, an exponent only
+// in an exponent column, a whole number only in an integer column. False when the text is no
+// such number, is ambiguous or lies beyond the double range.
+bool ReadColumnNumber(const TKGridColumn& column, const QString& text, double& value);
 
 // An area in visible columns and rows, 1-based and inclusive; all zero when empty.
 struct TKGridRect
@@ -164,6 +166,7 @@ public:
   virtual void CheckNames();
   virtual void SelectCurrentCell();
   virtual void InitNewRow();
+  // A text that a cell refuses stops the paste and puts every cell and row back as it was.
   virtual void PasteAt(int col, int row);
   virtual void Paste();
   virtual bool CanDeleteRow(int row);
@@ -195,7 +198,8 @@ public:
   // The user left the grid: a blank current row goes, unless the table is at its minimum.
   void LeaveGrid();
   // A user edit of (Col, Row) ended: clamping (with a beep when a value changed) and
-  // reformatting. Raises EKTableError for a text that is no number.
+  // reformatting. A text that is no number is refused: the cell gets back its text from
+  // before the edit, and EKTableError names the text and the cell.
   virtual void EndCellEdit(int col, int row);
   // The user moved to another cell (the view reported it through SetCurrentCell).
   virtual void CurrentCellChanged();

@@ -199,8 +199,8 @@ QWidget* TKTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QStringLiteral("TableCellEditor"));
   edit->setFrame(false);
-  if (QValidator* validator = CreateTableMaskValidator(column.MaskName, edit))
-    edit->setValidator(validator);
+  // No keystroke is dropped: a number cell takes the text as typed, and the end of the edit
+  // reads it or refuses it with a message, so a dropped ',' or 'e' never makes another number.
   if (column.MaxLength > 0)
     edit->setMaxLength(column.MaxLength);
   edit->setAlignment(column.Alignment);

@@ -134,6 +134,47 @@ TEST(KnNumUtils, StrToFloatAnySeparatorTakesTheOtherSeparatorOnce)
   }
 }
 
+TEST(KnNumUtils, ReadNumberTextReadsWhatTheUserMeantOrRefuses)
+{
+  using R = TKNumberReading;
+  constexpr double Huge = std::numeric_limits<double>::max();
+  const struct
+  {
+    char16_t separator;
+    bool exponent;
+    const char* text;
+    R reading;
+    double value;
+  } cases[] = {
+    {u'.', false, "17,5", R::Number, 17.5},      {u'.', false, " 17.5\t", R::Number, 17.5},
+    {u',', false, "17.5", R::Number, 17.5},      {u',', false, "17,5", R::Number, 17.5},
+    {u'.', false, "-,5", R::Number, -0.5},       {u'.', false, "+3.", R::Number, 3.0},
+    {u'.', false, "0,125", R::Number, 0.125},    {u'.', false, "1,5000", R::Number, 1.5},
+    {u'.', false, "1.500", R::Number, 1.5},      {u',', false, "1,500", R::Number, 1.5},
+    {u'.', false, "1,500", R::Ambiguous, 0},     {u',', false, "-12.345", R::Ambiguous, 0},
+    {u'.', false, "1,234.5", R::Ambiguous, 0},   {u'.', false, "1,2,3", R::Ambiguous, 0},
+    {u'.', false, "1.2.3", R::NotANumber, 0},    {u'.', false, "1e3", R::NotANumber, 0},
+    {u'.', true, "1e3", R::Number, 1000.0},      {u'.', true, "1,5e2", R::Number, 150.0},
+    {u',', true, "2,5E-1", R::Number, 0.25},     {u'.', true, "1e", R::NotANumber, 0},
+    {u'.', true, "e5", R::NotANumber, 0},        {u'.', true, "1e+", R::NotANumber, 0},
+    {u'.', true, "1e400", R::OutOfRange, Huge},  {u'.', true, "-1e400", R::OutOfRange, -Huge},
+    {u'.', true, "1e-400", R::OutOfRange, 0.0},  {u'.', true, "1e99999999999", R::OutOfRange, Huge},
+    {u'.', false, "zz", R::NotANumber, 0},       {u'.', false, "", R::NotANumber, 0},
+    {u'.', false, "-", R::NotANumber, 0},        {u'.', false, "12 5", R::NotANumber, 0},
+    {u'.', false, "+-5", R::NotANumber, 0},      {u'.', true, "inf", R::NotANumber, 0},
+  };
+  for (const auto& c : cases)
+  {
+    double value = -7.0;
+    EXPECT_EQ(ReadNumberText(QString::fromLatin1(c.text), QChar(c.separator), c.exponent, value), c.reading)
+      << c.text << " " << char(c.separator);
+    if (c.reading == R::Number || c.reading == R::OutOfRange)
+      EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    else
+      EXPECT_EQ(value, -7.0) << c.text; // untouched
+  }
+}
+
 TEST(KnNumUtils, FormatNumberTextFixedFallsBackToZero)
 {
   {

@@ -1,4 +1,5 @@
 #include "KnDialog.h"
+#include "KnMessageDlg.h"
 #include "KnFormatSettings.h"
 #include "KnGlobalConstants.h"
 #include "KnModalRunner.h"
@@ -205,6 +206,76 @@ TEST(NumEdit, OkInADialogStaysOpenOnAFieldOutOfRange)
   runner.AddStep([&](QDialog&) { dlg->OkButton()->click(); });
   EXPECT_EQ(dlg->ShowModal(), QDialog::Accepted);
   EXPECT_EQ(depth->Value(), 1.0);
+}
+
+TEST(NumEdit, EnterOnAFieldOutOfRangeKeepsTheDialogOpenWithTheRangeMessage)
+{
+  const TKTestLanguageScope language;
+  struct TCase
+  {
+    QString Typed;
+    int Result;
+    double Value;
+    QString Shown;
+    size_t Messages;
+  };
+  for (const TCase& c : {TCase{"500", QDialog::Rejected, 100, "100", 1}, TCase{"0", QDialog::Rejected, 1, "1", 1},
+                         TCase{"50", QDialog::Accepted, 50, "50", 0}})
+  {
+    SCOPED_TRACE(c.Typed.toStdString());
+    TKScriptedResponder responder;
+    const TKMessageResponderGuard responderGuard(&responder);
+    std::unique_ptr<TKDialog> dlg(TKForm::CreateForm<TKDialog>());
+    ASSERT_TRUE(dlg->OkButton()->isDefault()); // Enter presses OK
+    auto* layout = new QVBoxLayout(dlg->ClientArea());
+    TNumEdit* count = TKNumberForm::AddEdit(layout, QStringLiteral("CountNumEdit"), TValueTypeSet::AsInt, 3, 0, 1, 100);
+    count->SetValue(10);
+    TKScriptedModalRunner runner;
+    const TKModalRunnerGuard guard(&runner);
+    bool open = false;
+    runner.AddStep([&](QDialog&) {
+      count->setFocus();
+      count->selectAll();
+      for (const QChar digit : c.Typed)
+        SendKeyForTest(count, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, QString(digit));
+      SendKeyForTest(count, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QApplication::processEvents(); // the message follows the key
+      open = dlg->isVisible();
+      if (!open)
+        return;
+      EXPECT_EQ(QApplication::focusWidget(), count);
+      EXPECT_EQ(count->selectedText(), c.Shown);
+      dlg->CancelButton()->click();
+    });
+    EXPECT_EQ(dlg->ShowModal(), c.Result);
+    EXPECT_EQ(open, c.Result == QDialog::Rejected);
+    EXPECT_EQ(count->Value(), c.Value);
+    ASSERT_EQ(responder.Requests().size(), c.Messages);
+    if (c.Messages > 0)
+    {
+      EXPECT_EQ(responder.Requests()[0].Msg, QStringLiteral("The value must lie between 1 and 100."));
+    }
+  }
+}
+
+TEST(NumEdit, LeavingAFieldOutOfRangeNamesTheRange)
+{
+  const TKTestLanguageScope language;
+  const TKDecimalSeparatorGuard separator(u'.');
+  TKScriptedResponder responder;
+  const TKMessageResponderGuard responderGuard(&responder);
+  TFormPtr form(TKForm::CreateForm<TKNumberForm>());
+  form->Depth->SetValue(5);
+  ActivateForTest(form.get());
+  form->Angle->setFocus();
+  form->Angle->setText(QStringLiteral("90"));
+  form->Depth->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), form->Angle);
+  EXPECT_EQ(form->Angle->text(), QStringLiteral("45.00"));
+  ASSERT_EQ(responder.Requests().size(), 1u);
+  EXPECT_EQ(responder.Requests()[0].Msg, QStringLiteral("The value must lie between 0.00 and 45.00."));
+  EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Warning);
 }
 
 TEST(KnParametersWinUtils, BindingTakesKindPrecisionRangeDefaultAndHint)

@@ -148,3 +148,32 @@ TEST_F(KnSoilTableDlg, AClickOnAColourCellPicksTheColourAndTheStressColumnListsT
   EXPECT_EQ(table.Grid().CellColor(table.ColorColumn(), 2), TColor(0x332211));
   Dlg->setParent(nullptr);
 }
+
+TEST_F(KnSoilTableDlg, ARefusedPasteKeepsTheCellAndTheSaveKeepsTheValue)
+{
+  EmbedTableDlgInPanel(Dlg, Panel);
+  ActivateForTest(&Window);
+  QApplication::processEvents();
+  TKSoilTableController& table = Dlg->SoilTable();
+  const int col = table.ParameterColumn(QStringLiteral("SoilGamDry"));
+  const QString before = table.Grid().CellText(col, 1); // Clay, 13
+  for (const QString& text : {QStringLiteral("zz"), QStringLiteral("15\r\nzz"), QStringLiteral("1,500")})
+  {
+    SCOPED_TRACE(text.toStdString());
+    TKScriptedResponder responder;
+    const TKMessageResponderGuard guard(&responder);
+    Clipboard.SetText(text);
+    Dlg->TableTopGrid()->setFocus();
+    Dlg->TableTopGrid()->setCurrentIndex(table.Grid().index(0, col - 1));
+    SendKeyForTest(Dlg->TableTopGrid(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(responder.Requests().size(), 1u);
+    EXPECT_TRUE(responder.Requests()[0].Msg.contains(QStringLiteral(" is not a floating point value in column ")));
+    EXPECT_EQ(table.Grid().CellText(col, 1), before);
+    EXPECT_EQ(table.Grid().Rows(), 3);
+  }
+  Dlg->ControlsToData();
+  EXPECT_EQ(Names(), QStringList({"Clay", "Peat", "Sand"}));
+  EXPECT_DOUBLE_EQ(List.GetSoil(0)->GetValueAsFloat("SoilGamDry", false), 13.0);
+  EXPECT_DOUBLE_EQ(List.GetSoil(1)->GetValueAsFloat("SoilGamDry", false), 14.0);
+  Dlg->setParent(nullptr);
+}

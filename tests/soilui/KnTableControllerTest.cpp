@@ -136,8 +136,72 @@ TEST_F(KnTableController, ATypedValueOutOfRangeIsClampedWithABeepAPastedOneSilen
     EXPECT_EQ(Table.HostRecord.Beeps, c.Beeps);
   }
   Table.Grid().SetCellText(FloatCol, 1, QStringLiteral("abc"));
-  EXPECT_EQ(ErrorOf([&] { Table.EndCellEdit(FloatCol, 1); }), QStringLiteral("\"abc\" is not a floating point value"));
+  EXPECT_EQ(ErrorOf([&] { Table.EndCellEdit(FloatCol, 1); }),
+            QStringLiteral("\"abc\" is not a floating point value in column 3 row 1."));
   EXPECT_EQ(Table.Grid().CellText(FloatCol, 1), QString());
+}
+
+TEST_F(KnTableController, ATypedTextIsReadAsMeantOrRefusedAndTheCellKeepsItsValue)
+{
+  struct TCase
+  {
+    int Col;
+    QString Typed;
+    QString Result; // empty: refused
+  };
+  const std::vector<TCase> cases = {
+    {FloatCol, "17,5", "17.50"}, {FloatCol, " 7.25 ", "7.25"}, {FloatCol, "1e3", ""},  {FloatCol, "1,5e2", ""},
+    {FloatCol, "1,500", ""},     {FloatCol, "zz", ""},         {IntCol, "3.0", "3"},    {IntCol, "-12", "-12"},
+    {IntCol, "3.5", ""},         {IntCol, "1,500", ""},        {IntCol, "1e2", ""},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Typed.toStdString());
+    Table.Grid().SetCellText(c.Col, 1, QStringLiteral("99"));
+    Table.Grid().setData(Table.Grid().index(0, c.Col - 1), c.Typed, Qt::EditRole);
+    const QString error = ErrorOf([&] { Table.EndCellEdit(c.Col, 1); });
+    if (c.Result.isEmpty())
+    {
+      EXPECT_EQ(error, QStringLiteral("\"%1\" is not a floating point value in column %2 row 1.")
+                         .arg(c.Typed)
+                         .arg(Table.DataColToVisibleCol(c.Col)));
+      EXPECT_EQ(Table.Grid().CellText(c.Col, 1), QStringLiteral("99"));
+    }
+    else
+    {
+      EXPECT_EQ(error, QString());
+      EXPECT_EQ(Table.Grid().CellText(c.Col, 1), c.Result);
+    }
+  }
+}
+
+TEST_F(KnTableController, ARefusedPasteLeavesEveryCellAndRowAsItWas)
+{
+  struct TCase
+  {
+    QString Text;
+    QString Message;
+  };
+  const std::vector<TCase> cases = {
+    {"zz", "\"zz\" is not a floating point value in column 3 row 2."},
+    {"50\tTrue\tzz", "\"zz\" is not a floating point value in column 5 row 2."},
+    {"50\r\n60\r\n70\r\n8,5\r\n1,500", "\"1,500\" is not a floating point value in column 3 row 6."},
+  };
+  Table.SetMaxRows(10);
+  const auto state = [&] {
+    return QStringList{Table.Column(1), Table.Column(NameCol), Table.Column(FloatCol), Table.Column(CheckCol),
+                       Table.Column(IntCol)};
+  };
+  const QStringList before = state();
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Text.toStdString());
+    Table.SetCurrentCell(FloatCol, 2);
+    EXPECT_EQ(ErrorOf([&] { Paste(c.Text, 3, 2); }), c.Message);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(Table.Grid().Rows(), 3);
+    EXPECT_EQ(Table.CurrentRow(), 2);
+  }
 }
 
 TEST_F(KnTableController, ReformatReadsEitherSeparatorAndWritesTheCurrentOne)
@@ -361,13 +425,13 @@ TEST_F(KnTableController, CheckBoxesSurviveACopyAndPaste)
   EXPECT_EQ(Table.Column(CheckCol), QStringLiteral("1|0|1"));
 }
 
-TEST_F(KnTableController, ABadNumberStopsThePasteAtThatCell)
+TEST_F(KnTableController, ABadNumberStopsThePasteAndPutsBackTheCellsPastedBeforeIt)
 {
   Table.SetMaxRows(10);
   EXPECT_EQ(ErrorOf([&] { Paste(QStringLiteral("5\r\n1.5\r\n7\r\n"), 5, 3); }),
-            QStringLiteral("\"1.5\" is not a floating point value"));
-  EXPECT_EQ(Table.Column(IntCol), QStringLiteral("10|20|5|"));
-  EXPECT_EQ(Table.Column(1), QStringLiteral("1|2|3|4")); // numbered although the paste raised
+            QStringLiteral("\"1.5\" is not a floating point value in column 5 row 4."));
+  EXPECT_EQ(Table.Column(IntCol), QStringLiteral("10|20|30"));
+  EXPECT_EQ(Table.Column(1), QStringLiteral("1|2|3")); // numbered although the paste raised
   EXPECT_FALSE(Table.IsPasting());
 }
 

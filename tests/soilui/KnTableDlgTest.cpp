@@ -181,3 +181,53 @@ TEST_F(KnTableDlg, OkOnAFallingColumnWarnsAndKeepsTheDialogOpen)
   EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Warning);
   EXPECT_EQ(Dlg->Table().CurrentRow(), 3);
 }
+
+TEST_F(KnTableDlg, ATypedNumberIsStoredAsMeantOrRefusedNamingTheCell)
+{
+  struct TCase
+  {
+    char16_t Separator;
+    bool Exponent; // the column is an exponent column
+    QString Typed;
+    QString Stored; // empty: refused, the cell keeps "10.00"
+  };
+  const std::vector<TCase> cases = {
+    {u'.', false, "17,5", "17.50"},    {u',', false, "17.5", "17,50"},   {u'.', false, "1e3", ""},
+    {u'.', false, "1,5e2", ""},        {u'.', false, "1,500", ""},       {u'.', false, "zz", ""},
+    {u'.', true, "1e3", "1.00E+03"},   {u'.', true, "1,5e2", "1.50E+02"}, {u',', true, "2.5E1", "2,50E+01"},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Typed.toStdString());
+    const TKDecimalSeparatorGuard separator{QChar(c.Separator)};
+    TKScriptedResponder responder;
+    const TKMessageResponderGuard responderGuard(&responder);
+    delete Dlg;
+    Create();
+    if (c.Exponent)
+      Dlg->Table().SetExpoColumn(3, 3, false, false, false, false, 1000, 0, 2);
+    Dlg->show();
+    ActivateForTest(Dlg);
+    Dlg->Table().Grid().SetCellText(3, 1, QStringLiteral("10") + QChar(c.Separator) + QStringLiteral("00"));
+    EditCell(3, 1);
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->selectAll();
+    for (const QChar ch : c.Typed)
+      SendKeyForTest(Editor(), ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+    EXPECT_EQ(Editor()->text(), c.Typed); // no keystroke is dropped
+    SendKeyForTest(Editor(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    if (c.Stored.isEmpty())
+    {
+      EXPECT_EQ(Dlg->Table().Grid().CellText(3, 1), QStringLiteral("10") + QChar(c.Separator) + QStringLiteral("00"));
+      ASSERT_EQ(responder.Requests().size(), 1u);
+      EXPECT_EQ(responder.Requests()[0].Msg,
+                QStringLiteral("\"%1\" is not a floating point value in column 3 row 1.").arg(c.Typed));
+    }
+    else
+    {
+      EXPECT_EQ(Dlg->Table().Grid().CellText(3, 1), c.Stored);
+      EXPECT_TRUE(responder.Requests().empty());
+    }
+  }
+}
