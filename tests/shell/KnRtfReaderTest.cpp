@@ -128,7 +128,7 @@ TEST(RtfReader, ReadingChangesTheDocumentOnceWhateverTheNumberOfRuns)
     EXPECT_TRUE(document.isUndoRedoEnabled()) << unit.constData();
     return count;
   };
-  for (const QByteArray unit : {QByteArray("\\b x\\b0 y\\fs30 z\\cf1 w"), QByteArray("{\\b x}"),
+  for (const QByteArray& unit : {QByteArray("\\b x\\b0 y\\fs30 z\\cf1 w"), QByteArray("{\\b x}"),
                                 QByteArray("a\\par\\qc b\\par\\pard ")})
   {
     const int few = changes(unit, 2);
