@@ -34,10 +34,11 @@ public:
 
   // Copies the name (the field itself, not through SetName); Id and SkipName are not copied.
   virtual void Assign(const TKObject& Source);
-  // Unless SkipName: reads one whole line, trims it and passes it to SetName. Version is the
-  // file-format version; the base passes it on untouched.
+  // Unless SkipName: reads one whole line, trims it and passes the name it holds (see
+  // NameFromLine) to SetName. Version is the file-format version; the base passes it on
+  // untouched.
   virtual void Read(TKTextReader& F, int& Version);
-  // Unless SkipName: writes the name as one line.
+  // Unless SkipName: writes the name as one line (see NameToLine).
   virtual void Write(TKTextWriter& F, int Version);
 
   // Value hooks for descendants.
@@ -55,3 +56,14 @@ private:
 // exception passes unchanged. Both return True.
 bool ReadObjectChecked(TKObject& Obj, TKTextReader& F, int& Version);
 bool WriteObjectChecked(TKObject& Obj, TKTextWriter& F, int Version);
+
+// The name line of the text block. A name that a trimmed line cannot carry as it stands (an
+// empty name, blanks or control characters at either end, a line break, broken UTF-16) is
+// written between double quotes with \\, \" and \uXXXX escapes; so is a name that would
+// otherwise be taken for such a quoted line. Every other name is written as it stands, as
+// files have always held it.
+bool NameNeedsQuotes(const QString& Name);
+QString NameToLine(const QString& Name);
+// The name a trimmed line holds: the quoted form is unquoted only when it stands for a name
+// that needs the quotes; any other line is the name itself.
+QString NameFromLine(const QString& Line);

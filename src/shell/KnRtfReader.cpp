@@ -67,6 +67,13 @@ public:
 
   void Run()
   {
+    // One edit block: the document is laid out once, when the block ends, on every path.
+    struct TEditBlock
+    {
+      QTextCursor& Cursor;
+      explicit TEditBlock(QTextCursor& cursor) : Cursor(cursor) { Cursor.beginEditBlock(); }
+      ~TEditBlock() { Cursor.endEditBlock(); }
+    } editBlock(FCursor);
     FStack.emplace_back();
     const qsizetype size = FData.size();
     while (FPos < size)
@@ -455,9 +462,8 @@ private:
     const QTextBlock last = document->lastBlock();
     if (document->blockCount() > 1 && last.length() <= 1)
     {
-      QTextCursor cursor(document);
-      cursor.movePosition(QTextCursor::End);
-      cursor.deletePreviousChar();
+      FCursor.movePosition(QTextCursor::End);
+      FCursor.deletePreviousChar();
     }
   }
 
@@ -507,5 +513,14 @@ bool TKRtfReader::IsRtf(const QByteArray& bytes)
 void TKRtfReader::Read(const QByteArray& rtf, QTextDocument& document)
 {
   document.clear();
+  // Every insert outside one edit block re-lays the document out and keeps an undo step, which
+  // makes reading quadratic in the number of runs; a read-only text wants neither.
+  struct TUndoGuard
+  {
+    QTextDocument& Document;
+    const bool Enabled = Document.isUndoRedoEnabled();
+    ~TUndoGuard() { Document.setUndoRedoEnabled(Enabled); }
+  } undoGuard{document};
+  document.setUndoRedoEnabled(false);
   TKRtfParser(rtf, document).Run();
 }

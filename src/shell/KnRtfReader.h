@@ -20,6 +20,7 @@ public:
 
   // True when the bytes begin with "{\rtf".
   static bool IsRtf(const QByteArray& bytes);
-  // Clears Document and fills it with the text of Rtf.
+  // Clears Document and fills it with the text of Rtf in one edit block, so the document is
+  // laid out once whatever the number of runs; no undo step is kept.
   static void Read(const QByteArray& rtf, QTextDocument& document);
 };

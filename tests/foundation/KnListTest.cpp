@@ -365,6 +365,21 @@ TEST(KnList, BlockRoundTripAppendsAndNumbersTheNewItems)
   EXPECT_EQ(target.CurrentIndex(), 0);
 }
 
+TEST(KnList, ItemsWithEmptyOrControlCharacterNamesReadBack)
+{
+  // The empty name last: a bare empty last line would read as the end of the input.
+  const QStringList names = {QStringLiteral("a\x03"), QStringLiteral(" Clay "), QString()};
+  TTestList source;
+  AddNamed(source, names);
+  QStringList lines;
+  int version = 1;
+  source.SaveToStrings(lines, version);
+
+  TTestList target;
+  target.LoadFromStrings(lines, version);
+  EXPECT_EQ(Names(target), names);
+}
+
 TEST(KnList, ReadUsesDotAndRestoresTheSeparatorOnEveryPath)
 {
   TKDecimalSeparatorGuard user(u',');

@@ -125,3 +125,48 @@ TEST(KnObject, CheckedReadAndWriteTranslateOnlyInputOutputErrors)
     EXPECT_THROW(WriteObjectChecked(object, writer, version), EConvertError);
   }
 }
+
+TEST(KnObject, EveryNameReadsBackExactlyAndPlainNamesAreWrittenAsBefore)
+{
+  const QString loneSurrogate(QChar(0xD800));
+  const struct
+  {
+    const char* What;
+    QString Name;
+    QString Line;
+  } cases[] = {
+    {"plain", QStringLiteral("Peat"), QStringLiteral("Peat")},
+    {"inner blanks and quotes", QStringLiteral("Clay \"B\" a\\b"), QStringLiteral("Clay \"B\" a\\b")},
+    {"quoted plain name", QStringLiteral("\"Sand\""), QStringLiteral("\"Sand\"")},
+    {"empty", QString(), QStringLiteral("\"\"")},
+    {"control character at the end", QStringLiteral("a\x03"), QStringLiteral("\"a\\u0003\"")},
+    {"blanks at the ends", QStringLiteral(" Loam\t"), QStringLiteral("\" Loam\\u0009\"")},
+    {"line break", QStringLiteral("two\r\nlines"), QStringLiteral("\"two\\u000d\\u000alines\"")},
+    {"broken UTF-16", u'x' + loneSurrogate, QStringLiteral("\"x\\ud800\"")},
+    {"looks quoted", QStringLiteral("\"\""), QStringLiteral("\"\\\"\\\"\"")},
+    {"looks escaped", QStringLiteral("\"\\u0003\""), QStringLiteral("\"\\\"\\\\u0003\\\"\"")},
+  };
+  for (const auto& c : cases)
+  {
+    TKObject object;
+    object.SetName(c.Name);
+    TKTextWriter writer;
+    object.Write(writer, 1);
+    writer.WriteLine(QStringLiteral("next"));
+    EXPECT_EQ(writer.Lines(), QStringList({c.Line, QStringLiteral("next")})) << c.What;
+
+    TKTextReader reader = TKTextReader::FromBytes(writer.Text().toUtf8());
+    TKObject read;
+    int version = 1;
+    read.Read(reader, version);
+    EXPECT_EQ(read.Name(), c.Name) << c.What;
+    EXPECT_EQ(reader.ReadLine(), QStringLiteral("next")) << c.What;
+  }
+}
+
+TEST(KnObject, LinesThatOnlyLookQuotedAreReadAsTheyStand)
+{
+  for (const QString& line : {QStringLiteral("\"Sand\""), QStringLiteral("\"a\\x\""), QStringLiteral("\"a\"b\""),
+                             QStringLiteral("\"\\u00\""), QStringLiteral("\""), QStringLiteral("\"end\\\"")})
+    EXPECT_EQ(NameFromLine(line), line) << line.toStdString();
+}

@@ -114,3 +114,25 @@ TEST(RtfReader, SkippedDestinationsShowNothing)
                       "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt shown}}}"),
             QStringLiteral("shown"));
 }
+
+TEST(RtfReader, ReadingChangesTheDocumentOnceWhateverTheNumberOfRuns)
+{
+  // Each change of the document re-lays it out: their number must not grow with the input.
+  const auto changes = [](const QByteArray& unit, int repeat)
+  {
+    QTextDocument document;
+    int count = 0;
+    QObject::connect(&document, &QTextDocument::contentsChange, [&count](int, int, int) { ++count; });
+    TKRtfReader::Read("{\\rtf1 " + unit.repeated(repeat) + "\\par}", document);
+    EXPECT_EQ(document.availableUndoSteps(), 0) << unit.constData();
+    EXPECT_TRUE(document.isUndoRedoEnabled()) << unit.constData();
+    return count;
+  };
+  for (const QByteArray& unit : {QByteArray("\\b x\\b0 y\\fs30 z\\cf1 w"), QByteArray("{\\b x}"),
+                                QByteArray("a\\par\\qc b\\par\\pard ")})
+  {
+    const int few = changes(unit, 2);
+    EXPECT_LE(few, 2) << unit.constData();
+    EXPECT_EQ(changes(unit, 2000), few) << unit.constData();
+  }
+}

@@ -8,6 +8,7 @@
 #include "KnStressCurveList.h"
 #include "KnTextFile.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace
@@ -308,6 +309,29 @@ TEST_F(KnSoilListTest, LoadFromStringsReadsWhatSaveToStringsWrote)
           << c.What << " " << key;
     }
   }
+}
+
+TEST_F(KnSoilListTest, SoilsWithEmptyOrControlCharacterNamesReadBackFromAFile)
+{
+  const QStringList names = {QString(), QStringLiteral("a\x03"), QStringLiteral("Clay")};
+  for (const QString& name : names)
+    FList.Append(MakeSoil(name)); // AddSoil refuses a blank name; a database may still hold one
+  FList.SetDefinition(&FDefinition);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString fileName = folder.filePath(QStringLiteral("soils.txt"));
+  TKTextWriter writer;
+  FList.Write(writer, SoilTextCurrentVersion);
+  writer.SaveToFile(fileName);
+
+  TKTextReader reader = TKTextReader::FromFile(fileName);
+  reader.ReadLine(); // Read starts after the start tag
+  TKSoilList target;
+  target.SetDefinition(&FDefinition);
+  int version = SoilTextCurrentVersion;
+  target.Read(reader, version);
+  EXPECT_EQ(Names(target), names);
+  EXPECT_DOUBLE_EQ(target.GetSoil(0)->GamDry(), 10.0);
 }
 
 TEST_F(KnSoilListTest, OldVersionedDataKeepsTheOldDataRule)
