@@ -134,7 +134,15 @@ void TKConnection::Construct(const TKConnectionDrivers& drivers)
     F->AccessAvailable = QSqlDatabase::addDatabase(drivers.Access, F->AccessName).isValid();
   if (QSqlDatabase::isDriverAvailable(drivers.Interbase))
   {
-    EnsureFirebirdEnvironment();
+    // A lock folder that cannot be had safely is reported when a Firebird project is
+    // opened (the open asks again); it must not keep the Access kind from working.
+    try
+    {
+      EnsureFirebirdEnvironment();
+    }
+    catch (const EDatabaseError&)
+    {
+    }
     F->InterbaseAvailable = QSqlDatabase::addDatabase(drivers.Interbase, F->InterbaseName).isValid();
   }
   SetConnectionType(ctAccess);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -12,9 +13,11 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <ibase.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -255,17 +258,48 @@ QString FirebirdConnectOptions()
   return QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
 }
 
+QString EnsureFirebirdLockFolder(const QString& tempFolder)
+{
+  const QString folder = QDir(tempFolder).filePath(QStringLiteral("lithova-firebird-%1").arg(getuid()));
+  const QByteArray path = QFile::encodeName(folder);
+  const auto refuse = [&folder](const QString& why) {
+    throw EDatabaseError(QStringLiteral("The folder \"%1\" for the database engine's lock files cannot be used: %2. "
+                                        "Remove it, or set FIREBIRD_LOCK to a folder of your own.")
+                           .arg(folder, why));
+  };
+  if (::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST)
+    refuse(QString::fromLocal8Bit(std::strerror(errno)));
+  struct stat st = {};
+  if (::lstat(path.constData(), &st) != 0)
+    refuse(QString::fromLocal8Bit(std::strerror(errno)));
+  if (S_ISLNK(st.st_mode))
+    refuse(QStringLiteral("it is a symbolic link"));
+  if (!S_ISDIR(st.st_mode))
+    refuse(QStringLiteral("it is not a folder"));
+  if (st.st_uid != geteuid())
+    refuse(QStringLiteral("it belongs to another user"));
+  if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+  {
+    // Opened without following a link, and checked again through the handle: the name may
+    // have been swapped since the look above.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+      refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat opened = {};
+    const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+    const bool closed = same && ::fchmod(fd, S_IRWXU) == 0;
+    ::close(fd);
+    if (!closed)
+      refuse(QStringLiteral("others may use it and it could not be closed to them"));
+  }
+  return folder;
+}
+
 void EnsureFirebirdEnvironment()
 {
   if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
     return;
-  const QString folder = QDir::temp().filePath(QStringLiteral("lithova-firebird-%1").arg(getuid()));
-  QDir().mkpath(folder);
-  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  const QFileInfo info(folder);
-  // A folder of that name owned by someone else is not used.
-  if (info.isDir() && !info.isSymLink() && info.ownerId() == getuid())
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+  qputenv("FIREBIRD_LOCK", QFile::encodeName(EnsureFirebirdLockFolder(QDir::tempPath())));
 }
 
 void CreateFirebirdDatabase(const QString& name, const QString& userName, const QString& password)

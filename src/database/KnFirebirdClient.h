@@ -19,8 +19,16 @@ QString FirebirdConnectOptions();
 // The embedded engine keeps its lock files in a folder that every user of a database must
 // share; the system default may belong to another user. When FIREBIRD_LOCK is not set, it
 // is set to a folder of the current user below the temporary folder. Called before the
-// client library is first used.
+// client library is first used. Raises EDatabaseError when that folder cannot be had
+// safely (see EnsureFirebirdLockFolder).
 void EnsureFirebirdEnvironment();
+
+// The current user's lock folder "lithova-firebird-<uid>" in TempFolder, made owner-only
+// when it is new. Anyone may put a name into a shared temporary folder, so the name is
+// used only when it is a real folder (not a link) owned by the current user; a folder of
+// this user that others may enter is closed to them first, through the folder itself and
+// never through its name. Anything else raises EDatabaseError and is left as it is.
+QString EnsureFirebirdLockFolder(const QString& tempFolder);
 
 // Creates a new, empty Firebird database at Name (not mapped here): page size 4096, SQL
 // dialect 3, default character set UTF8. Raises EDatabaseError with the engine's message,

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,19 +90,77 @@ QString InterbaseDataFolder()
   return HasAppGlobals() ? AppGlobals().InterbaseDataFolder() : QString();
 }
 
-// A hidden name beside FileName, with its extension, that no file has yet.
-QString BuildingNameBeside(const QString& fileName)
+// A hidden name beside FileName, with Suffix, that no file has yet. It records the building
+// process, so a file left by one that was killed can be told from one being built.
+QString BuildingNameBeside(const QString& fileName, const QString& suffix)
 {
   const QFileInfo info(fileName);
   for (;;)
   {
-    const QString name = info.dir().filePath(QStringLiteral(".%1-new-%2.%3")
+    const QString name = info.dir().filePath(QStringLiteral(".%1-new-%2-%3.%4")
                                                .arg(info.completeBaseName())
+                                               .arg(QCoreApplication::applicationPid())
                                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
-                                               .arg(info.suffix()));
+                                               .arg(suffix));
     if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink())
       return name;
   }
+}
+
+// A building file (or its journal) whose recorded process is gone; a name of the older form
+// records none, and counts as left behind once nothing has written it for an hour.
+bool IsLeftoverBuildingFile(const QString& name, const struct stat& st)
+{
+  static const QRegularExpression pattern(QStringLiteral("^\\..*-new-(?:(\\d{1,10})-)?[0-9a-f]{8}\\.(?:mdb|gdb|fdb)(?:-journal)?$"),
+    QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = pattern.match(name);
+  if (!match.hasMatch())
+    return false;
+  if (match.captured(1).isEmpty())
+    return QDateTime::fromSecsSinceEpoch(st.st_mtime).secsTo(QDateTime::currentDateTime()) > 3600;
+  const qint64 owner = match.captured(1).toLongLong();
+  return owner != QCoreApplication::applicationPid() && !ProcessExists(owner);
+}
+
+// The file a project name stands for: a symbolic link is followed to its target, so a new
+// database replaces the target and the link stays a link.
+QString ReplacedFileOf(const QString& fileName)
+{
+  const QFileInfo info(fileName);
+  if (!info.isSymLink())
+    return fileName;
+  const QString target = info.canonicalFilePath();
+  if (target.isEmpty())
+    throw EDataModuleError(
+      QStringLiteral("%1 is a symbolic link to a file that does not exist; it is left as it is.").arg(fileName));
+  if (!QFileInfo(target).isFile())
+    throw EDataModuleError(QStringLiteral("%1 is a symbolic link to %2, which is not a file.").arg(fileName, target));
+  return target;
+}
+
+// A building file that did not become the project goes with its journal.
+void RemoveBuildingFile(const QString& building)
+{
+  QFile::remove(building);
+  QFile::remove(building + QStringLiteral("-journal"));
+}
+
+// Gives the new database Building the mode and group of the file it replaces.
+void TakeOverProjectAccess(const QString& building, const QString& replaced)
+{
+  const int fd = ::open(QFile::encodeName(building).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return; // not a local file (a server made it): the server decides who may use it
+  try
+  {
+    TakeOverFileAccess(fd, replaced);
+  }
+  catch (...)
+  {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
 }
 
 // Holds an existing project file while a new database is built to replace it: refused when
@@ -219,6 +278,23 @@ int TKSoilDataModule::RemoveLeftoverWorkingFolders(const QString& tempFolder)
     if (owner == 0 || owner == QCoreApplication::applicationPid() || ProcessExists(owner))
       continue;
     if (QDir(folder).removeRecursively())
+      ++removed;
+  }
+  return removed;
+}
+
+int TKSoilDataModule::RemoveLeftoverBuildingFiles(const QString& folder)
+{
+  int removed = 0;
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList({QStringLiteral(".*-new-*")}, QDir::Files | QDir::Hidden | QDir::System))
+  {
+    const QByteArray path = QFile::encodeName(dir.absoluteFilePath(name));
+    // Only this user's own files: a link is never followed, another user's file never touched.
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    if (IsLeftoverBuildingFile(name, st) && ::unlink(path.constData()) == 0)
       ++removed;
   }
   return removed;
@@ -427,6 +503,7 @@ bool TKSoilDataModule::OpenDatabase(const QString& fileName)
   }
   else if (!IsAccessDatabaseFile(fileName))
     throw EKError(QStringLiteral("Unable to open database file \"%1\"").arg(fileName));
+  RemoveLeftoverBuildingFiles(QFileInfo(fileName).absolutePath());
   ResetLog();
   QString reason;
   if (!CanWriteFile(fileName, reason))
@@ -496,7 +573,9 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
     TKReplaceClaim claim;
     if (QFileInfo::exists(fileName))
       claim.Claim(static_cast<TKConnectionType>(FDatabaseKind), fileName, MapDatabasePath(fileName), login);
-    const QString building = BuildingNameBeside(fileName);
+    const QString replaced = ReplacedFileOf(fileName);
+    RemoveLeftoverBuildingFiles(QFileInfo(replaced).absolutePath());
+    const QString building = BuildingNameBeside(replaced, QFileInfo(fileName).suffix());
     SetDatabaseFile(building);
     try
     {
@@ -509,19 +588,23 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
       else if (CreateAccessDatabase() && CreateTables())
         result = WriteCurrentVersion();
       Disconnect();
-      if (result && ::rename(QFile::encodeName(building).constData(), QFile::encodeName(fileName).constData()) != 0)
-        throw EDataModuleError(QStringLiteral("Could not put the new database in place of %1: %2")
-                                 .arg(fileName, QString::fromLocal8Bit(strerror(errno))));
+      if (result)
+      {
+        TakeOverProjectAccess(building, replaced);
+        if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(replaced).constData()) != 0)
+          throw EDataModuleError(QStringLiteral("Could not put the new database in place of %1: %2")
+                                   .arg(fileName, QString::fromLocal8Bit(strerror(errno))));
+      }
     }
     catch (...)
     {
       Disconnect();
-      QFile::remove(building);
+      RemoveBuildingFile(building);
       SetDatabaseFile(fileName);
       throw;
     }
     if (!result)
-      QFile::remove(building);
+      RemoveBuildingFile(building);
     SetDatabaseFile(fileName);
     // A new database holds nothing: the next save writes everything.
     if (result)

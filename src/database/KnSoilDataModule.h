@@ -76,6 +76,10 @@ public:
   // Removes the working folders in TempFolder that this user's programs left behind: those
   // whose recorded process is gone. Returns how many were removed.
   static int RemoveLeftoverWorkingFolders(const QString& tempFolder);
+  // Removes the hidden files in Folder that this user's creates left behind when their
+  // process was killed (a new database and its journal, built beside a project before it
+  // takes the project's name). Returns how many were removed.
+  static int RemoveLeftoverBuildingFiles(const QString& folder);
   static void FreeModule(std::unique_ptr<TKSoilDataModule>& module);
 
   // --- Overridable operations ------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -584,13 +585,36 @@ void CopyFileReplacing(const QString& source, const QString& target)
     if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
       break;
     if (out.write(buffer) != buffer.size())
-      break;
+    {
+      const QString reason = out.errorString();
+      out.cancelWriting();
+      throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(target, reason));
+    }
   }
   if (in.error() != QFileDevice::NoError)
   {
     out.cancelWriting();
     throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
   }
-  if (!out.commit())
-    throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+  CommitSaveFile(out, target);
+}
+
+void TakeOverFileAccess(int fd, const QString& fileName)
+{
+  struct stat old = {};
+  struct stat now = {};
+  if (::stat(QFile::encodeName(fileName).constData(), &old) != 0 || !S_ISREG(old.st_mode))
+    return;
+  if (::fstat(fd, &now) != 0 || now.st_uid != ::geteuid())
+    return;
+  mode_t mode = old.st_mode & 0777;
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid)
+  {
+    const uid_t owner = ::geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1);
+    if (::fchown(fd, owner, old.st_gid) != 0 && now.st_gid != old.st_gid)
+      mode = (mode & ~mode_t(S_IRWXG)) | ((mode & S_IRWXO) << 3);
+  }
+  if (::fchmod(fd, mode) != 0)
+    throw EInOutError(QStringLiteral("Cannot give the new %1 the permissions of the old one: %2")
+                        .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
 }

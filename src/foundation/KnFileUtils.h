@@ -116,6 +116,13 @@ bool IsInterbaseDatabaseFile(const QString& fileName);
 // once complete: Target is the whole copy or stays as it was. Raises EInOutError.
 void CopyFileReplacing(const QString& source, const QString& target);
 
+// Gives the open file Fd, a new file about to replace FileName, the mode and group of
+// FileName (the superuser keeps its owner too), so a replaced file keeps who may use it.
+// Nothing happens when FileName does not exist or Fd is not this user's file. Where the group
+// cannot be kept, the group gets no more access than others have. Raises EInOutError when
+// the mode cannot be set.
+void TakeOverFileAccess(int fd, const QString& fileName);
+
 // Special folders by their shell numbers; the ones the program uses are mapped to the
 // desktop's standard locations. Trailing '/'; empty for a number without a folder.
 inline constexpr int CSIDL_DESKTOP = 0x0000;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KnErrors.h"
+#include "KnFileUtils.h"
 #include "KnUtils.h"
 
 #include <QFile>
@@ -259,12 +260,42 @@ QStringList TKTextWriter::Lines() const
 
 void TKTextWriter::SaveToFile(const QString& fileName) const
 {
+  WriteFileBytes(fileName, FText.toUtf8());
+}
+
+void CommitSaveFile(QSaveFile& file, const QString& fileName)
+{
+  if (!file.flush() || file.error() != QFileDevice::NoError)
+  {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, reason));
+  }
+  try
+  {
+    TakeOverFileAccess(file.handle(), fileName);
+  }
+  catch (const EInOutError&)
+  {
+    file.cancelWriting();
+    throw;
+  }
+  if (!file.commit())
+    throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+}
+
+void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
+{
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly))
     throw EInOutError(QStringLiteral("Cannot open file \"%1\" for writing: %2").arg(fileName, file.errorString()));
-  const QByteArray bytes = FText.toUtf8();
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+  if (file.write(bytes) != bytes.size())
+  {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, reason));
+  }
+  CommitSaveFile(file, fileName);
 }
 
 QStringList ReadTextFileLines(const QString& fileName)

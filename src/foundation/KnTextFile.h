@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSaveFile;
+
 class TKTextReader
 {
 public:
@@ -100,3 +102,13 @@ QStringList SplitTextLines(const QString& text);
 QStringList ReadTextFileLines(const QString& fileName);
 // Writes lines with CR LF, atomically; raises EInOutError.
 void WriteTextFileLines(const QString& fileName, const QStringList& lines);
+
+// Completes File (opened and written by the caller) and puts it in place of FileName. Its
+// buffer is flushed and checked first: QSaveFile::commit answers true even when the last
+// buffer could not be written (a full disk, a quota, a file-size limit). On any failure the
+// temporary file is dropped, FileName stays as it was, and EInOutError names it. The new
+// file takes the mode and group of the one it replaces (TakeOverFileAccess).
+void CommitSaveFile(QSaveFile& file, const QString& fileName);
+// Bytes as the whole of FileName, through a temporary file beside it that replaces it only
+// once every byte is written. Raises EInOutError; FileName stays as it was then.
+void WriteFileBytes(const QString& fileName, const QByteArray& bytes);

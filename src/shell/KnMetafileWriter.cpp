@@ -1,10 +1,11 @@
 #include "KnMetafileWriter.h"
 
+#include "KnErrors.h"
 #include "KnRecordingDevice.h"
+#include "KnTextFile.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -377,14 +378,13 @@ QByteArray MetafileBytes(const TKRecordingPaintDevice& drawing)
 
 bool WriteMetafile(const TKRecordingPaintDevice& drawing, const QString& fileName)
 {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  const QByteArray bytes = MetafileBytes(drawing);
-  if (file.write(bytes) != bytes.size())
+  try
   {
-    file.cancelWriting();
+    WriteFileBytes(fileName, MetafileBytes(drawing));
+  }
+  catch (const EInOutError&)
+  {
     return false;
   }
-  return file.commit();
+  return true;
 }

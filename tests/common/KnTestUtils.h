@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <csignal>
+#include <sys/resource.h>
+
 // Writes bytes to a file, creating its folder; fails the test when it cannot.
 void WriteTestFile(const QString& fileName, const QByteArray& bytes);
 QByteArray ReadTestFile(const QString& fileName);
@@ -52,4 +55,34 @@ public:
 
 private:
   bool FCreated;
+};
+
+// Limits the size of every file this process writes to Bytes for a scope, with the signal
+// that a write past the limit sends ignored, so the write fails as on a full disk. The old
+// limit and signal handling come back at the end.
+class TKFileSizeLimitScope
+{
+public:
+  explicit TKFileSizeLimitScope(rlim_t bytes)
+  {
+    getrlimit(RLIMIT_FSIZE, &FSavedLimit);
+    FSavedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = FSavedLimit;
+    limit.rlim_cur = bytes;
+    FActive = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~TKFileSizeLimitScope()
+  {
+    setrlimit(RLIMIT_FSIZE, &FSavedLimit);
+    std::signal(SIGXFSZ, FSavedSignal);
+  }
+  TKFileSizeLimitScope(const TKFileSizeLimitScope&) = delete;
+  TKFileSizeLimitScope& operator=(const TKFileSizeLimitScope&) = delete;
+
+  bool Active() const { return FActive; }
+
+private:
+  rlimit FSavedLimit = {};
+  void (*FSavedSignal)(int) = SIG_DFL;
+  bool FActive = false;
 };

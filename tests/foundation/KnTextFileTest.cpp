@@ -1,9 +1,13 @@
 #include "KnErrors.h"
+#include "KnFileUtils.h"
 #include "KnTestUtils.h"
 #include "KnTextFile.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -105,6 +109,46 @@ TEST(KnTextFile, WriterUsesCrLfAndSavesAtomically)
   // A folder that does not exist: an error, and nothing half-written.
   EXPECT_THROW(writer.SaveToFile(dir.filePath(QStringLiteral("missing/out.txt"))), EInOutError);
   EXPECT_THROW(TKTextReader::FromFile(dir.filePath(QStringLiteral("none.txt"))), EInOutError);
+}
+
+TEST(KnTextFile, AWriteCutShortByAFileSizeLimitFailsAndKeepsTheOldFile)
+{
+  QTemporaryDir dir;
+  const QByteArray old("old contents\r\n");
+  const QString source = dir.filePath(QStringLiteral("source.bin"));
+  const QByteArray large(2000, 'x');
+  WriteTestFile(source, large);
+  QStringList lines;
+  for (int i = 0; i < 100; ++i)
+    lines.append(QStringLiteral("line %1 of a longer file").arg(i));
+  TKTextWriter writer;
+  writer.WriteLines(lines);
+
+  const struct
+  {
+    const char* Name;
+    std::function<void(const QString&)> Write;
+  } writers[] = {
+    {"text writer", [&](const QString& target) { writer.SaveToFile(target); }},
+    {"text lines", [&](const QString& target) { WriteTextFileLines(target, lines); }},
+    {"bytes", [&](const QString& target) { WriteFileBytes(target, large); }},
+    {"copy", [&](const QString& target) { CopyFileReplacing(source, target); }},
+  };
+  for (const auto& row : writers)
+  {
+    // Each writer in a folder of its own, to see that nothing of a failed write stays there.
+    const QString folder = dir.filePath(QLatin1String(row.Name));
+    const QString target = folder + QStringLiteral("/project.txt");
+    WriteTestFile(target, old);
+    {
+      TKFileSizeLimitScope limit(200);
+      ASSERT_TRUE(limit.Active());
+      EXPECT_THROW(row.Write(target), EInOutError) << row.Name;
+    }
+    EXPECT_EQ(ReadTestFile(target), old) << row.Name;
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("project.txt")})
+      << row.Name;
+  }
 }
 
 TEST(KnTextFile, RemainingLineCountMatchesTheLinesLeft)

@@ -152,6 +152,21 @@ TEST(KnMetafileWriter, WritesAPlaceableMetafileWhoseRecordsParseBack)
   EXPECT_EQ(pen->Words[3] | (pen->Words[4] << 16), 0x0000FFu); // red as 0x00BBGGRR
 }
 
+TEST(KnMetafileWriter, AWriteCutShortByAFileSizeLimitFailsAndKeepsTheOldFile)
+{
+  TKRecordingPaintDevice device(QSize(400, 500), 100, 100);
+  PaintSample(device);
+  QTemporaryDir dir;
+  const QString fileName = dir.filePath(QStringLiteral("sample.wmf"));
+  WriteTestFile(fileName, "old drawing");
+  {
+    TKFileSizeLimitScope limit(200);
+    ASSERT_TRUE(limit.Active());
+    EXPECT_FALSE(WriteMetafile(device, fileName));
+  }
+  EXPECT_EQ(ReadTestFile(fileName), QByteArray("old drawing"));
+}
+
 TEST(KnMetafileWriter, ALargeSurfaceIsScaledIntoTheSixteenBitRange)
 {
   TKRecordingPaintDevice device(QSize(9922, 70160), 1200, 1200);
