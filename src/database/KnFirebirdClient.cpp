@@ -395,3 +395,14 @@ TKStatementResult FirebirdExecute(QSqlDatabase& db, const QString& text,
     throw;
   }
 }
+
+bool ShutdownFirebirdClient(int timeoutMs)
+{
+  static bool done = false;
+  static bool stopped = false;
+  if (done)
+    return stopped;
+  done = true;
+  stopped = fb_shutdown(static_cast<unsigned int>(timeoutMs > 0 ? timeoutMs : 0), fb_shutrsn_app_stopped) == 0;
+  return stopped;
+}

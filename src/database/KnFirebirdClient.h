@@ -56,3 +56,10 @@ void AbandonFirebirdConnection(QSqlDatabase& db);
 // trailing ';' is dropped, since the engine takes one statement without it.
 TKStatementResult FirebirdExecute(QSqlDatabase& db, const QString& text,
   const std::vector<QVariant>& values, bool readRows);
+
+// Shuts the client library down: every attachment it still holds is ended and the embedded
+// engine stops, waiting at most timeoutMs. Called by the program's main thread as it ends,
+// after its connections are closed; the library's own exit handler then finds nothing left to
+// do, where it could otherwise wait on an engine busy in another thread indefinitely. True
+// when the engine stopped in time. Later calls do nothing and return the first one's result.
+bool ShutdownFirebirdClient(int timeoutMs);

@@ -58,6 +58,21 @@ public:
   // Handles the pending events, then returns.
   static void ProcessMessages();
 
+  // --- Termination signals -------------------------------------------------------------------
+  // SIGTERM, SIGINT and SIGHUP end the program as Terminate does (exit code 128 + the signal),
+  // on the main thread, so that windows, project and database engine are closed in order. A
+  // main thread that has not ended graceMs after the signal (busy in a long read), or a
+  // second signal, ends the process at once by the signal's default action, without exit
+  // handlers that could wait on the database engine: an open transaction is then simply never
+  // committed. Called once by main(), after the engine's client library is loaded.
+  void InstallTerminationSignals(int graceMs = DefaultTerminationGraceMs);
+  static constexpr int DefaultTerminationGraceMs = 5000;
+  // The signal that ended the program; 0 when none did.
+  static int TerminationSignal();
+  // Ends the process by Sig's default action, so that its parent learns which signal ended
+  // it; buffered output is flushed, exit handlers do not run. Never returns.
+  [[noreturn]] static void EndBySignal(int sig);
+
   // --- Hints ---------------------------------------------------------------------------------
   // The long part of the last status tip; OnHint is called each time it changes.
   QString Hint() const { return FHint; }
@@ -73,6 +88,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void TerminationSignalArrived();
+
   // Asks the show-hint handler and shows its answer; False (nothing done) when LeaveUnchanged
   // and the handler changed nothing.
   bool ShowHintFor(QWidget* widget, const QPoint& globalPos, const QString& text, bool leaveUnchanged);

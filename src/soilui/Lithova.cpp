@@ -1,11 +1,14 @@
 // The program entry: the application, the ordered start-up of every subsystem, the main
 // window, the event loop, and the shut-down in reverse. A batch run's exit code is the
-// program's.
+// program's. A termination signal ends the event loop like any other end of the program;
+// once everything is closed and the database engine stopped, the process ends by that
+// signal.
 
 #include "KnApplication.h"
 #include "KnCommandLine.h"
 #include "KnDatabaseStartup.h"
 #include "KnErrors.h"
+#include "KnFirebirdClient.h"
 #include "KnFoundationWidgetsStartup.h"
 #include "KnGeometryStartup.h"
 #include "KnGeometryTitlesAdapter.h"
@@ -21,6 +24,9 @@
 
 namespace
 {
+// Well inside the time that a termination signal leaves the program to end in order.
+constexpr int EngineShutdownTimeoutMs = 3000;
+
 bool HasDisplay()
 {
   return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -50,6 +56,8 @@ int main(int argc, char* argv[])
   TKApplication::setApplicationDisplayName(QStringLiteral(LITHOVA_PRODUCT_NAME));
   TKApplication::setApplicationVersion(QStringLiteral(LITHOVA_FILE_VERSION));
 
+  app.InstallTerminationSignals();
+
   int exitCode = 0;
   TKStartupSequence startup;
   try
@@ -77,7 +85,12 @@ int main(int argc, char* argv[])
   {
     std::fprintf(stderr, "Exception(%s): %s\n", qPrintable(ExceptionClassName(e)), qPrintable(ExceptionMessage(e)));
     startup.Finalize();
-    return 1;
+    exitCode = 1;
   }
+  // Here, on the main thread with every connection closed, rather than in the client
+  // library's exit handler.
+  ShutdownFirebirdClient(EngineShutdownTimeoutMs);
+  if (const int sig = TKApplication::TerminationSignal())
+    TKApplication::EndBySignal(sig);
   return exitCode;
 }
