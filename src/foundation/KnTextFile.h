@@ -100,3 +100,10 @@ QStringList SplitTextLines(const QString& text);
 QStringList ReadTextFileLines(const QString& fileName);
 // Writes lines with CR LF, atomically; raises EInOutError.
 void WriteTextFileLines(const QString& fileName, const QStringList& lines);
+
+// Windows-1252 bytes of Text, one per character; a character the code page lacks becomes
+// Replacement.
+QByteArray EncodeWindows1252(const QString& text, char replacement = '?');
+// Writes lines with CR LF in Windows-1252, atomically, for exchange formats whose readers
+// expect that code page; raises EInOutError.
+void WriteTextFileLinesWindows1252(const QString& fileName, const QStringList& lines);
