@@ -140,19 +140,22 @@ bool TKPrintReport::PrintLines(QObject* sender, const QStringList& lines)
     StartPage(target, y, limit);
     // A page begins only when a line is left for it.
     bool pageFull = false;
+    const auto measure = [&target, this](const QString& text) { return target.TextWidth(BodyFont, text); };
     for (const QString& line : lines)
-    {
-      if (pageFull)
+      // A line wider than the page goes on in the next lines rather than off the paper.
+      for (const QString& part : WrapLine(line, FWidth, measure))
       {
-        ++FPageNumber;
-        target.NewPage();
-        StartPage(target, y, limit);
-        pageFull = false;
+        if (pageFull)
+        {
+          ++FPageNumber;
+          target.NewPage();
+          StartPage(target, y, limit);
+          pageFull = false;
+        }
+        target.TextOut(FLeft, y, part);
+        y += FLineHeight;
+        pageFull = y > limit;
       }
-      target.TextOut(FLeft, y, line);
-      y += FLineHeight;
-      pageFull = y > limit;
-    }
     EndPrinting(target);
   }
   catch (...)
@@ -257,6 +260,61 @@ void TKPrintReport::DrawParts(TKPrintTarget& target, const QFont& font, const QS
 void TKPrintReport::EndPrinting(TKPrintTarget& target)
 {
   target.EndDoc();
+}
+
+QStringList TKPrintReport::WrapLine(const QString& text, int width,
+                                    const std::function<int(const QString&)>& measure)
+{
+  if (text.isEmpty() || measure(text) <= width)
+    return {text};
+  QStringList lines;
+  QString rest = text;
+  while (!rest.isEmpty())
+  {
+    if (measure(rest) <= width)
+    {
+      lines << rest;
+      break;
+    }
+    // The longest head that fits, at least one character so that every pass gets on.
+    qsizetype fit = 1;
+    qsizetype lo = 1, hi = rest.size() - 1;
+    while (lo <= hi)
+    {
+      const qsizetype mid = (lo + hi) / 2;
+      if (measure(rest.left(mid)) <= width)
+      {
+        fit = mid;
+        lo = mid + 1;
+      }
+      else
+        hi = mid - 1;
+    }
+    if (fit < rest.size() && rest.at(fit - 1).isHighSurrogate())
+      fit = std::max<qsizetype>(fit - 1, 1);
+    // Break after the last blank of the head when there is one past the indentation.
+    qsizetype cut = fit;
+    if (!rest.at(fit).isSpace())
+    {
+      qsizetype blank = fit - 1;
+      while (blank > 0 && !rest.at(blank).isSpace())
+        --blank;
+      qsizetype indent = 0;
+      while (indent < rest.size() && rest.at(indent).isSpace())
+        ++indent;
+      if (blank > indent)
+        cut = blank;
+    }
+    QString head = rest.left(cut);
+    while (!head.isEmpty() && head.back().isSpace() && head.size() > 1)
+      head.chop(1);
+    lines << head;
+    qsizetype next = cut;
+    while (next < rest.size() && rest.at(next).isSpace())
+      ++next;
+    rest = rest.mid(next);
+  }
+  return lines;
 }
 
 void TKPrintReport::SplitAlignedParts(const QString& text, QString& left, QString& centre, QString& right)

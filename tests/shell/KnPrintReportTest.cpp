@@ -241,6 +241,49 @@ TEST_F(PrintReport, MarginsThatLeaveNoRoomAreRefusedBeforeTheJobBegins)
   }
 }
 
+TEST_F(PrintReport, ALongParagraphWrapsWithinTheMarginsAndLosesNoWord)
+{
+  QString paragraph;
+  for (int i = 1; i <= 60; ++i)
+    paragraph += QStringLiteral("word%1 ").arg(i);
+  paragraph += QStringLiteral("Long line without breaks at its end");
+  ASSERT_TRUE(Report.PrintLines(nullptr, {QStringLiteral("before"), paragraph, QStringLiteral("after")}));
+  const int right = Report.LeftMargin() + Report.PrintWidth();
+  QStringList printed;
+  for (const TKPrintedText& text : Target.Texts())
+  {
+    printed << text.Text;
+    EXPECT_LE(text.X + Target.TextWidth(Report.BodyFont, text.Text), right) << text.Text.toStdString();
+  }
+  ASSERT_GE(printed.size(), 4);
+  EXPECT_EQ(printed.front(), QStringLiteral("before"));
+  EXPECT_EQ(printed.back(), QStringLiteral("after"));
+  EXPECT_EQ(printed.mid(1, printed.size() - 2).join(u' '), paragraph);
+}
+
+TEST(PrintReportText, WrapsAtBlanksAndWithinAWordOnlyWhenItIsTooWide)
+{
+  const auto oneEach = [](const QString& text) { return int(text.size()); };
+  const struct
+  {
+    const char* text;
+    int width;
+    QStringList lines;
+  } cases[] = {
+    {"short", 10, {"short"}},
+    {"", 10, {""}},
+    {"Long line without breaks here", 10, {"Long line", "without", "breaks", "here"}},
+    {"abcdefghijklmnop", 5, {"abcde", "fghij", "klmno", "p"}},
+    {"  indented text goes on", 12, {"  indented", "text goes on"}},
+    {"tiny", 0, {"t", "i", "n", "y"}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TKPrintReport::WrapLine(QString::fromUtf8(c.text), c.width, oneEach), c.lines);
+  }
+}
+
 TEST(PrintReportText, SplitsAlignedParts)
 {
   struct
