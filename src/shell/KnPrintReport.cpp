@@ -75,14 +75,6 @@ QString ReportDateText()
   return HasGlobalProjectSettings() ? GlobalProjectSettings().GetDateText() : ShortDateText(QDate::currentDate());
 }
 
-// Where a printout goes without a printer.
-QString DefaultPdfFileName(const QString& title)
-{
-  QString base = QFileInfo(title).completeBaseName();
-  if (base.isEmpty())
-    base = QStringLiteral("Report");
-  return GetSpecialFolder(CSIDL_PERSONAL) + base + QStringLiteral(".pdf");
-}
 } // namespace
 
 QFont PrintFont(const char* family, int pointSize, QFont::StyleHint hint)
@@ -123,7 +115,9 @@ bool TKPrintReport::PrintLines(QObject* sender, const QStringList& lines)
     const QString name = HasGlobalWinPrinter() ? GlobalWinPrinter().CurrentPrinterName() : QString();
     auto target = std::make_unique<TKPrinterTarget>(name);
     if (name.isEmpty())
-      target->SetOutputFileName(DefaultPdfFileName(Title));
+      target->SetOutputFileName(ProposedPrintFileName(Title, QStringLiteral("Report")));
+    // Names the job, and the file the print dialog proposes when a file is chosen there.
+    target->Printer()->setDocName(Title);
     printer = std::move(target);
   }
   TKPrintTarget& target = FTarget ? *FTarget : *printer;
@@ -163,6 +157,8 @@ bool TKPrintReport::PrintLines(QObject* sender, const QStringList& lines)
     target.Abort();
     throw;
   }
+  if (target.Printer())
+    ReportPrintedToFile(PrintedFileOf(*target.Printer()));
   return true;
 }
 
