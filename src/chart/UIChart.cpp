@@ -264,8 +264,13 @@ QRect TCustomUIChart::PlotRectInWindow(const QRect& window) const
     plotWidth -= FAxisRimY;
   if (FResolvedAxisPosY == apyLeft)
     left += FAxisRimY;
-  int top = FTRim;
-  int plotHeight = h - FTRim - FBRim - sw;
+  // The plot starts below the title (above it when the X axis is at the top), however
+  // small the rim on the title's side is.
+  const bool titleBelow = FResolvedAxisPosX == apxTop;
+  const int topRim = titleBelow ? FTRim : std::max(FTRim, FTitleRoom);
+  const int bottomRim = titleBelow ? std::max(FBRim, FTitleRoom) : FBRim;
+  int top = topRim;
+  int plotHeight = h - topRim - bottomRim - sw;
   if (FResolvedAxisPosX == apxTop || FResolvedAxisPosX == apxBottom)
     plotHeight -= FAxisRimX;
   if (FResolvedAxisPosX == apxTop)
@@ -342,6 +347,7 @@ TChartReplayOptions TCustomUIChart::ReplayOptions(bool blackAndWhite) const
   options.MarkerHeight = FMarkerHeight;
   options.PixelRatioX = FBarDepthFactorX;
   options.PixelRatioY = FBarDepthFactorY;
+  options.PenScale = DevicePenWidth(1);
   options.ColorSelectionBox = FColorSelectionBox;
   options.TextBkColor = FTextBkColor;
   options.TextBkStyle = FTextBkStyle;

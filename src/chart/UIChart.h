@@ -13,6 +13,8 @@
 #include "UIChartTicks.h"
 #include "UIChartTypes.h"
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QImage>
 #include <QLocale>
@@ -385,6 +387,9 @@ public:
   void RecordTicks(bool isX, const TChartAxisTicks& ticks);
   // The options the display-list replay runs with for the current plot.
   TChartReplayOptions ReplayOptions(bool blackAndWhite) const;
+  // A pen width of the screen on the current device: as many device pixels per screen pixel
+  // as markers get, so lines and their dash patterns keep their size on paper.
+  int DevicePenWidth(int width) const { return width * std::max(1, std::min(FRatioX, FRatioY)); }
 
 signals:
   void OnPaint(QObject* sender);
@@ -540,6 +545,8 @@ private:
   // Device factors; the screen's resolution is read once at creation.
   double FUnitFactorX = 1.0, FUnitFactorY = 1.0;
   int FRatioX = 1, FRatioY = 1;
+  // Height the title takes above (or below) the plot, with its gaps; 0 without a caption.
+  int FTitleRoom = 0;
   int FScreenDpiX = 96, FScreenDpiY = 96;
   int FBarDepthFactorX = 1, FBarDepthFactorY = 1;
   // Device drawing: the flag, the painter of a device drawing, what BeginDeviceDraw scaled,
@@ -553,6 +560,7 @@ private:
   {
     int LRim, RRim, TRim, BRim, ShadowWidth, AxisRimX, AxisRimY;
     int TitleGapTop, TitleGapBottom, AxisIdGapX, AxisIdGapY, LabelRoomY, LabelRoomX, LabelGapX, LabelGapY;
+    int TitleRoom;
   };
   TSavedLayout FSavedLayout{};
   int FDeviceLegendFitted = 0;

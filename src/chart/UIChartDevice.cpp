@@ -40,7 +40,7 @@ void TCustomUIChart::BeginDeviceDraw(const TChartDevice& device, TChartCanvas& c
   FUnitFactorX = FUnitFactorY = 1.0;
   FSavedLayout = {FLRim,        FRRim,          FTRim,       FBRim,       FShadowWidth, FAxisRimX,
                   FAxisRimY,    FTitleGapTop,   FTitleGapBottom, FAxisIdGapX, FAxisIdGapY, FLabelRoomY,
-                  FLabelRoomX,  FLabelGapX,     FLabelGapY};
+                  FLabelRoomX,  FLabelGapX,     FLabelGapY,  FTitleRoom};
   FDeviceUnits = false;
   FDeviceForeign = device.Foreign;
   FDeviceDrawBegun = true;
@@ -80,6 +80,14 @@ void TCustomUIChart::BeginDeviceDraw(const TChartDevice& device, TChartCanvas& c
       scaleY(FTitleGapTop);
       scaleY(FTitleGapBottom);
     }
+  }
+
+  FTitleRoom = 0;
+  if (!FCaption.isEmpty())
+  {
+    canvas.SetFont(FFontTitle);
+    FTitleRoom = FTitleGapTop + int(TextLines(FCaption).size()) * canvas.TextExtent(FCaption).height() +
+                 FTitleGapBottom;
   }
 
   auto scaleX = [this](int& value) { value = ChartRoundPixels(value * FUnitFactorX); };
@@ -131,6 +139,7 @@ void TCustomUIChart::EndDeviceDraw()
     FLabelRoomX = s.LabelRoomX;
     FLabelGapX = s.LabelGapX;
     FLabelGapY = s.LabelGapY;
+    FTitleRoom = s.TitleRoom;
   }
   FDeviceUnits = false;
   FDeviceForeign = false;

@@ -73,7 +73,7 @@ public:
       Node(nodes[i]);
     Flush();
 
-    FCanvas.SetPen(FOptions.FrameColor, 1, psSolid);
+    FCanvas.SetPen(FOptions.FrameColor, Scaled(1), psSolid);
     const int right = plot.x() + plot.width();
     const int bottom = plot.y() + plot.height();
     FCanvas.Polyline({plot.topLeft(), QPoint(right, plot.y()), QPoint(right, bottom), QPoint(plot.x(), bottom),
@@ -82,7 +82,9 @@ public:
   }
 
 private:
-  void ApplyPen() { FCanvas.SetPen(FPenColor, FPenWidth, FPenStyle); }
+  void ApplyPen() { FCanvas.SetPen(FPenColor, Scaled(FPenWidth), FPenStyle); }
+  // Widths in screen pixels become device pixels; a width of 0 draws as 1 on screen.
+  int Scaled(int width) const { return std::max(width, 1) * std::max(FOptions.PenScale, 1); }
 
   void SetPenColor(TColor color)
   {
@@ -181,7 +183,7 @@ private:
     const QPoint b = Transform(node.X2, node.Y2);
     const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
     const int t = std::min(a.y(), b.y()), bt = std::max(a.y(), b.y());
-    FCanvas.SetPen(node.FillColor, 1, psSolid);
+    FCanvas.SetPen(node.FillColor, Scaled(1), psSolid);
     FCanvas.SetBrush(node.FillColor, true);
     FCanvas.Rectangle(l, t, r, bt);
     const bool swapped = node.FrameStyle == 1 || node.FrameStyle == 3;
@@ -190,9 +192,9 @@ private:
     const int lines = node.FrameStyle >= 2 ? 2 : 1;
     for (int i = 0; i < lines; ++i)
     {
-      FCanvas.SetPen(leftTop, 1, psSolid);
+      FCanvas.SetPen(leftTop, Scaled(1), psSolid);
       FCanvas.Polyline({QPoint(l + i, bt - i), QPoint(l + i, t + i), QPoint(r - i, t + i)});
-      FCanvas.SetPen(rightBottom, 1, psSolid);
+      FCanvas.SetPen(rightBottom, Scaled(1), psSolid);
       FCanvas.Polyline({QPoint(r - i, t + i), QPoint(r - i, bt - i), QPoint(l + i, bt - i)});
     }
     ApplyPen();
@@ -207,7 +209,7 @@ private:
     const double angle = node.DepthAngle * std::numbers::pi / 180.0;
     const int dx = int(std::nearbyint(std::cos(angle) * node.Depth)) * FOptions.PixelRatioX;
     const int dy = -int(std::nearbyint(std::sin(angle) * node.Depth)) * FOptions.PixelRatioY;
-    FCanvas.SetPen(color, 1, psSolid);
+    FCanvas.SetPen(color, Scaled(1), psSolid);
     FCanvas.SetBrush(node.FillColor, true);
     FCanvas.Polygon({QPoint(l, t), QPoint(l + dx, t + dy), QPoint(r + dx, t + dy), QPoint(r, t)});
     const int side = node.DepthAngle > 90 ? l : r;

@@ -114,6 +114,8 @@ struct TChartReplayOptions
   // Integer pixel ratio of the device (1 on screen), for bar depths.
   int PixelRatioX = 1;
   int PixelRatioY = 1;
+  // Device pixels per screen pixel for pen widths (1 on screen).
+  int PenScale = 1;
 };
 
 // Transformed points are limited to this distance from the plot's corner.

@@ -100,7 +100,7 @@ void TCustomUIChart::PaintLegendContents(TChartCanvas& canvas, int left, int top
         const TColor color = blackAndWhite ? 0 : entry.Color;
         const int x = x0 + c * columnWidth;
         const int middle = y + rowHeight / 2;
-        canvas.SetPen(color, entry.LineWidth, entry.PenStyle);
+        canvas.SetPen(color, DevicePenWidth(std::max<int>(entry.LineWidth, 1)), entry.PenStyle);
         canvas.Polyline({QPoint(x, middle), QPoint(x + lineLength, middle)});
         if (FLegendMarkerCount < 2)
           DrawMarker(canvas, entry.Marker, color, FMarkerWidth, FMarkerHeight, x + lineLength / 2, middle);

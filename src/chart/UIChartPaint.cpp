@@ -419,7 +419,7 @@ void TCustomUIChart::DrawAxisY(TChartCanvas& canvas, const QRect& window, const 
     for (const TChartTick& tick : ticks.Ticks)
     {
       const int ty = PlotPixelY(plot, tick.Value);
-      canvas.SetPen(FColorAxisY, tick.Minor ? 1 : FAxisLineWidthY, psSolid);
+      canvas.SetPen(FColorAxisY, tick.Minor ? DevicePenWidth(1) : FAxisLineWidthY, psSolid);
       canvas.Polyline({QPoint(axis, ty), QPoint(axis - side * (tick.Minor ? minor : major), ty)});
       if (!tick.Label.isEmpty())
         labels.push_back({ty, &tick});
@@ -598,7 +598,7 @@ void TCustomUIChart::DrawAxisX(TChartCanvas& canvas, const QRect& window, const 
     for (const TChartTick& tick : ticks.Ticks)
     {
       const int tx = PlotPixelX(plot, tick.Value);
-      canvas.SetPen(FColorAxisX, tick.Minor ? 1 : FAxisLineWidthX, psSolid);
+      canvas.SetPen(FColorAxisX, tick.Minor ? DevicePenWidth(1) : FAxisLineWidthX, psSolid);
       canvas.Polyline({QPoint(tx, axis), QPoint(tx, axis + side * (tick.Minor ? minor : major))});
       if (!tick.Label.isEmpty())
         labels.push_back({tx, &tick});
@@ -706,17 +706,28 @@ std::vector<TChartGridValue> TCustomUIChart::GridValues(bool isX) const
     return values;
   }
 
-  if (axis.Scale == asLinear || step > 0)
+  // A fixed step on a logarithmic axis would crowd the upper decades and stop short of a wide
+  // range: such a grid follows the decades instead. On a square-root axis it follows the axis's
+  // squares when the steps would not reach the end within the bound.
+  int code = int(step);
+  if (step > 0 && axis.Scale == asLog10)
+    code = -3;
+  else if (axis.Scale == asLinear || step > 0)
   {
     const double distance = std::fabs(step);
     const double first = std::ceil(min / distance) * distance;
-    if (std::isfinite(first))
+    const bool reachesEnd = (max - first) / distance < double(ChartMaxTicksPerAxis);
+    if (std::isfinite(first) && (reachesEnd || axis.Scale == asLinear))
+    {
       ForEachStep(first, distance, [&](double value) { return add(value, true); });
-    return values;
+      return values;
+    }
+    if (axis.Scale == asLinear)
+      return values;
+    code = -4;
   }
 
   // Logarithmic and square-root grids by code; every loop ends when a value stops changing.
-  const int code = int(step);
   if (code == -4)
   {
     const TChartRootTicks roots = CalcRootTicks(axis.MinTick, min, max);
@@ -796,7 +807,7 @@ void TCustomUIChart::DrawGrid(TChartCanvas& canvas)
   auto line = [&](TGridKind kind, QPoint from, QPoint to) {
     if (kind != gkSolid && kind != gkDotted)
       return;
-    canvas.SetPen(FGridColor, 1, kind == gkDotted ? psDot : psSolid);
+    canvas.SetPen(FGridColor, DevicePenWidth(1), kind == gkDotted ? psDot : psSolid);
     canvas.Polyline({from, to});
   };
   for (const TChartGridValue& x : xs)

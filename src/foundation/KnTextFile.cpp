@@ -309,3 +309,31 @@ void WriteTextFileLines(const QString& fileName, const QStringList& lines)
   writer.WriteLines(lines);
   writer.SaveToFile(fileName);
 }
+
+QByteArray EncodeWindows1252(const QString& text, char replacement)
+{
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (const char32_t c : text.toUcs4())
+  {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+    {
+      bytes.append(char(c));
+      continue;
+    }
+    const auto high = std::find(std::begin(Cp1252High), std::end(Cp1252High), char16_t(c));
+    if (c != 0xFFFD && c <= 0xFFFF && high != std::end(Cp1252High))
+      bytes.append(char(0x80 + (high - std::begin(Cp1252High))));
+    else
+      bytes.append(replacement);
+  }
+  return bytes;
+}
+
+void WriteTextFileLinesWindows1252(const QString& fileName, const QStringList& lines)
+{
+  QByteArray bytes;
+  for (const QString& line : lines)
+    bytes += EncodeWindows1252(line) + "\r\n";
+  WriteFileBytes(fileName, bytes);
+}

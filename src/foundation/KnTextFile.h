@@ -112,3 +112,9 @@ void CommitSaveFile(QSaveFile& file, const QString& fileName);
 // Bytes as the whole of FileName, through a temporary file beside it that replaces it only
 // once every byte is written. Raises EInOutError; FileName stays as it was then.
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
+// Windows-1252 bytes of Text, one per character; a character the code page lacks becomes
+// Replacement.
+QByteArray EncodeWindows1252(const QString& text, char replacement = '?');
+// Writes lines with CR LF in Windows-1252, atomically, for exchange formats whose readers
+// expect that code page; raises EInOutError.
+void WriteTextFileLinesWindows1252(const QString& fileName, const QStringList& lines);

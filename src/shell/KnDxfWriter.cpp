@@ -42,6 +42,17 @@ int ColorNumber(const QColor& color)
   return best;
 }
 
+// A group value is one line of the file: a line break or other control character in a text
+// would end it and garble every group after it.
+QString OneLine(const QString& text)
+{
+  QString line = text;
+  for (QChar& c : line)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+      c = u' ';
+  return line;
+}
+
 class TKDxfBuilder
 {
 public:
@@ -58,6 +69,9 @@ public:
     Pair(2, QStringLiteral("HEADER"));
     Pair(9, QStringLiteral("$ACADVER"));
     Pair(1, QStringLiteral("AC1014"));
+    // Files of this generation carry their texts in a code page, and say which.
+    Pair(9, QStringLiteral("$DWGCODEPAGE"));
+    Pair(3, QStringLiteral("ANSI_1252"));
     Pair(0, QStringLiteral("ENDSEC"));
     Pair(0, QStringLiteral("SECTION"));
     Pair(2, QStringLiteral("TABLES"));
@@ -114,7 +128,7 @@ public:
     Pair(20, Number(at.y()));
     Pair(30, Number(0));
     Pair(40, Number(height));
-    Pair(1, shape.Text);
+    Pair(1, OneLine(shape.Text));
     if (shape.TextAngle != 0)
       Pair(50, Number(shape.TextAngle));
   }
@@ -174,7 +188,8 @@ bool WriteDxf(const TKRecordingPaintDevice& drawing, const TKPixelToWorld& toWor
 {
   try
   {
-    WriteTextFileLines(fileName, DxfLines(drawing, toWorld));
+    // Characters outside the declared code page are written as '?'.
+    WriteTextFileLinesWindows1252(fileName, DxfLines(drawing, toWorld));
     return true;
   }
   catch (const EKError&)

@@ -75,14 +75,6 @@ QString ReportDateText()
   return HasGlobalProjectSettings() ? GlobalProjectSettings().GetDateText() : ShortDateText(QDate::currentDate());
 }
 
-// Where a printout goes without a printer.
-QString DefaultPdfFileName(const QString& title)
-{
-  QString base = QFileInfo(title).completeBaseName();
-  if (base.isEmpty())
-    base = QStringLiteral("Report");
-  return GetSpecialFolder(CSIDL_PERSONAL) + base + QStringLiteral(".pdf");
-}
 } // namespace
 
 QFont PrintFont(const char* family, int pointSize, QFont::StyleHint hint)
@@ -123,7 +115,9 @@ bool TKPrintReport::PrintLines(QObject* sender, const QStringList& lines)
     const QString name = HasGlobalWinPrinter() ? GlobalWinPrinter().CurrentPrinterName() : QString();
     auto target = std::make_unique<TKPrinterTarget>(name);
     if (name.isEmpty())
-      target->SetOutputFileName(DefaultPdfFileName(Title));
+      target->SetOutputFileName(ProposedPrintFileName(Title, QStringLiteral("Report")));
+    // Names the job, and the file the print dialog proposes when a file is chosen there.
+    target->Printer()->setDocName(Title);
     printer = std::move(target);
   }
   TKPrintTarget& target = FTarget ? *FTarget : *printer;
@@ -140,19 +134,22 @@ bool TKPrintReport::PrintLines(QObject* sender, const QStringList& lines)
     StartPage(target, y, limit);
     // A page begins only when a line is left for it.
     bool pageFull = false;
+    const auto measure = [&target, this](const QString& text) { return target.TextWidth(BodyFont, text); };
     for (const QString& line : lines)
-    {
-      if (pageFull)
+      // A line wider than the page goes on in the next lines rather than off the paper.
+      for (const QString& part : WrapLine(line, FWidth, measure))
       {
-        ++FPageNumber;
-        target.NewPage();
-        StartPage(target, y, limit);
-        pageFull = false;
+        if (pageFull)
+        {
+          ++FPageNumber;
+          target.NewPage();
+          StartPage(target, y, limit);
+          pageFull = false;
+        }
+        target.TextOut(FLeft, y, part);
+        y += FLineHeight;
+        pageFull = y > limit;
       }
-      target.TextOut(FLeft, y, line);
-      y += FLineHeight;
-      pageFull = y > limit;
-    }
     EndPrinting(target);
   }
   catch (...)
@@ -160,6 +157,8 @@ bool TKPrintReport::PrintLines(QObject* sender, const QStringList& lines)
     target.Abort();
     throw;
   }
+  if (target.Printer())
+    ReportPrintedToFile(PrintedFileOf(*target.Printer()));
   return true;
 }
 
@@ -257,6 +256,61 @@ void TKPrintReport::DrawParts(TKPrintTarget& target, const QFont& font, const QS
 void TKPrintReport::EndPrinting(TKPrintTarget& target)
 {
   target.EndDoc();
+}
+
+QStringList TKPrintReport::WrapLine(const QString& text, int width,
+                                    const std::function<int(const QString&)>& measure)
+{
+  if (text.isEmpty() || measure(text) <= width)
+    return {text};
+  QStringList lines;
+  QString rest = text;
+  while (!rest.isEmpty())
+  {
+    if (measure(rest) <= width)
+    {
+      lines << rest;
+      break;
+    }
+    // The longest head that fits, at least one character so that every pass gets on.
+    qsizetype fit = 1;
+    qsizetype lo = 1, hi = rest.size() - 1;
+    while (lo <= hi)
+    {
+      const qsizetype mid = (lo + hi) / 2;
+      if (measure(rest.left(mid)) <= width)
+      {
+        fit = mid;
+        lo = mid + 1;
+      }
+      else
+        hi = mid - 1;
+    }
+    if (fit < rest.size() && rest.at(fit - 1).isHighSurrogate())
+      fit = std::max<qsizetype>(fit - 1, 1);
+    // Break after the last blank of the head when there is one past the indentation.
+    qsizetype cut = fit;
+    if (!rest.at(fit).isSpace())
+    {
+      qsizetype blank = fit - 1;
+      while (blank > 0 && !rest.at(blank).isSpace())
+        --blank;
+      qsizetype indent = 0;
+      while (indent < rest.size() && rest.at(indent).isSpace())
+        ++indent;
+      if (blank > indent)
+        cut = blank;
+    }
+    QString head = rest.left(cut);
+    while (!head.isEmpty() && head.back().isSpace() && head.size() > 1)
+      head.chop(1);
+    lines << head;
+    qsizetype next = cut;
+    while (next < rest.size() && rest.at(next).isSpace())
+      ++next;
+    rest = rest.mid(next);
+  }
+  return lines;
 }
 
 void TKPrintReport::SplitAlignedParts(const QString& text, QString& left, QString& centre, QString& right)

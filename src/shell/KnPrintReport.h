@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QObject;
 class QWidget;
@@ -75,6 +76,11 @@ public:
   QString ExpandPlaceholders(const QString& text) const;
   // Replaces Pattern until none is left; a value that holds the pattern is put in once.
   static void ReplaceAll(QString& text, const QString& pattern, const QString& value);
+
+  // Text broken into lines no wider than Width by Measure: at blanks where it can, within a
+  // word only when the word alone is wider. Every character but the blanks at a break is kept;
+  // an empty text stays one empty line.
+  static QStringList WrapLine(const QString& text, int width, const std::function<int(const QString&)>& measure);
 
   // Millimetres to pixels at LogPixels dots per inch, halves to even.
   static int MmToPixels(double mm, int logPixels);

@@ -1,8 +1,13 @@
 #include "KnPrintTarget.h"
 
+#include "KnMessageDlg.h"
 #include "KnModalRunner.h"
+#include "KnStrings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QStandardPaths>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <cmath>
@@ -304,4 +309,66 @@ bool TKStandardPrintDialog::Execute(TKPrintTarget& target)
   if (FOnShow)
     FOnShow(dialog);
   return ModalRunner().RunDialog(dialog) == QDialog::Accepted;
+}
+
+// --- Printing to a file ---------------------------------------------------------------------
+
+namespace
+{
+const TSL SPrintedToFile = {{"De afdruk is opgeslagen als \"%1\".", "The printout was saved as \"%1\".",
+                             "The printout was saved as \"%1\".", "The printout was saved as \"%1\".",
+                             "The printout was saved as \"%1\"."}};
+
+// A title made a file name: no folder separators, no characters other systems refuse.
+QString FileNameOf(const QString& what)
+{
+  QString name = QDir::isAbsolutePath(what) ? QFileInfo(what).completeBaseName() : what;
+  for (QChar& c : name)
+    if (c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c))
+      c = u'_';
+  name = name.trimmed();
+  while (name.startsWith(u'.'))
+    name.remove(0, 1);
+  return name.left(120);
+}
+
+// The folder exists (made when missing) and a file can be created in it.
+bool UsableFolder(const QString& folder)
+{
+  if (folder.isEmpty() || !QDir().mkpath(folder))
+    return false;
+  const QFileInfo info(folder);
+  return info.isDir() && info.isWritable();
+}
+} // namespace
+
+QString ProposedPrintFileName(const QString& what, const QString& fallback, const QString& documentsFolder,
+                              const QString& homeFolder)
+{
+  const QString folder = UsableFolder(documentsFolder) ? documentsFolder : homeFolder;
+  QString base = FileNameOf(what);
+  if (base.isEmpty())
+    base = fallback;
+  const QDir dir(folder);
+  QString fileName = dir.filePath(base + QStringLiteral(".pdf"));
+  for (int n = 2; QFileInfo::exists(fileName) && n < 10000; ++n)
+    fileName = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
+  return fileName;
+}
+
+QString ProposedPrintFileName(const QString& what, const QString& fallback)
+{
+  return ProposedPrintFileName(what, fallback, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                               QDir::homePath());
+}
+
+QString PrintedFileOf(const QPrinter& printer)
+{
+  return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+}
+
+void ReportPrintedToFile(const QString& fileName)
+{
+  if (!fileName.isEmpty())
+    ShowInformationDlg(LangText(SPrintedToFile).arg(QDir::toNativeSeparators(fileName)));
 }

@@ -252,3 +252,18 @@ private:
   bool FPrintToFile = false;
   std::function<void(QPrintDialog&)> FOnShow;
 };
+
+// --- Printing to a file ---------------------------------------------------------------------
+
+// The file a printout to PDF is proposed as: What (a title, or an absolute path whose base
+// name is taken) made a file name, ".pdf", in the documents folder (created when the platform
+// names one and it is missing) or else in the home folder. A name already taken gets " (2)",
+// " (3)", ... so that no earlier printout is overwritten. Empty What gives Fallback.
+QString ProposedPrintFileName(const QString& what, const QString& fallback = QStringLiteral("Printout"));
+// The same with the two folders given; an empty documents folder is none.
+QString ProposedPrintFileName(const QString& what, const QString& fallback, const QString& documentsFolder,
+                              const QString& homeFolder);
+// Tells the user where a printout to a file went.
+void ReportPrintedToFile(const QString& fileName);
+// The file a printer writes to, or empty when it prints on paper.
+QString PrintedFileOf(const QPrinter& printer);

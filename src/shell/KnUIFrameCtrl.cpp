@@ -3,6 +3,7 @@
 #include "KnApplication.h"
 #include "KnMetafileWriter.h"
 #include "KnModalRunner.h"
+#include "KnPrintTarget.h"
 #include "KnRecordingDevice.h"
 #include "KnWinPrinter.h"
 
@@ -430,6 +431,12 @@ bool TUIFrameCtrl::PrintWithDialog(bool flag)
   const QString name = HasGlobalWinPrinter() ? GlobalWinPrinter().CurrentPrinterName() : QString();
   if (!name.isEmpty())
     printer.setPrinterName(name);
+  else
+  {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(ProposedPrintFileName(FPrintTitle));
+  }
+  printer.setDocName(FPrintTitle);
   printer.setPageOrientation(orientation);
   QPrintDialog dialog(&printer, window());
   dialog.setObjectName(QStringLiteral("PrintDialog"));
@@ -443,5 +450,8 @@ bool TUIFrameCtrl::PrintWithDialog(bool flag)
   if (!painter.begin(&printer))
     return false;
   PrintPages(painter, flag);
-  return painter.end();
+  if (!painter.end())
+    return false;
+  ReportPrintedToFile(PrintedFileOf(printer));
+  return true;
 }

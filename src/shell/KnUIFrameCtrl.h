@@ -101,7 +101,12 @@ public:
   void CopyToClipboard(const QPaintDevice* reference, bool flag);
   // Asks for the printer (through the modal runner) on the current printer in the frame's
   // orientation and prints; True when printed.
+  // Without a current printer the dialog proposes a PDF file named after PrintTitle; a
+  // printout to a file is reported with its place.
   bool PrintWithDialog(bool flag);
+  // The name of the print job, and of the file a printout to PDF is proposed as.
+  QString PrintTitle() const { return FPrintTitle; }
+  void SetPrintTitle(const QString& title) { FPrintTitle = title; }
 
   // The layout of the page as the screen shows it, in widget pixels from the page's corner,
   // and where that page lies in the widget.
@@ -129,6 +134,7 @@ private:
 
   TKFrameRims FRims;
   int FOrientation = 0;
+  QString FPrintTitle;
   QMap<QString, QString> FTexts;
   QFont FTextFont;
   QFont FTextFontObject;

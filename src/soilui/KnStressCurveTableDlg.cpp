@@ -429,6 +429,9 @@ void TKStressCurveTableDlg::FillTitleBlock()
 void TKStressCurveTableDlg::PrintButtonClick()
 {
   FillTitleBlock();
+  // The job and a proposed PDF file are named like the chart: title and curve.
+  const QString curve = CurveName.trimmed();
+  FAreaFrame->SetPrintTitle(curve.isEmpty() ? ChartTitle : ChartTitle + QStringLiteral(" (") + curve + u')');
   FAreaFrame->PrintWithDialog(true);
 }
 

@@ -274,3 +274,104 @@ TEST(UIChartDevice, DrawsIntoAPdf)
   EXPECT_EQ(chart.DevicePainter(), nullptr);
   EXPECT_GT(QFileInfo(path).size(), 1000);
 }
+
+TEST(UIChartDevice, CurvePensAndGridScaleWithTheDeviceResolution)
+{
+  constexpr TColor grid = 0x808080;
+  struct Curve
+  {
+    TColor color;
+    uint8_t width;
+    TPenStyle style;
+  };
+  const Curve curves[] = {{0x000001, 1, psSolid}, {0x0000FF, 1, psDash}, {0xFF0000, 2, psDot}};
+  for (int dpi : {96, 600, 1200})
+  {
+    SCOPED_TRACE(dpi);
+    TTestChart chart;
+    const int ratio = std::max(1, dpi / chart.ScreenDpiX());
+    chart.SetGridColor(grid);
+    chart.SetGridStyle(gsLines);
+    chart.SetGridDx(5);
+    chart.SetGridDy(5);
+    for (const Curve& curve : curves)
+    {
+      chart.SetColorData(curve.color);
+      chart.SetLineWidth(curve.width);
+      chart.SetLineStyle(curve.style);
+      chart.MoveTo(0, 2);
+      chart.LineTo(10, 8);
+    }
+    TCanvas canvas;
+    const int side = 160 * ratio;
+    QRect rect(0, 0, side, side);
+    chart.DrawOnDeviceCanvas(canvas, Device(dpi, dpi / 25.4), rect);
+    for (const Curve& curve : curves)
+    {
+      bool drawn = false;
+      for (const TPenLine& line : PenLines(canvas))
+        if (line.Color == curve.color)
+        {
+          drawn = true;
+          EXPECT_EQ(line.Width, curve.width * ratio);
+          EXPECT_EQ(line.Style, curve.style);
+        }
+      EXPECT_TRUE(drawn);
+    }
+    for (const TPenLine& line : PenLines(canvas))
+      if (line.Color == grid)
+      {
+        EXPECT_EQ(line.Width, ratio);
+      }
+  }
+}
+
+TEST(UIChartDevice, DashedCurveOnA600DpiImageIsWideAndKeepsItsDashes)
+{
+  TTestChart chart;
+  const int ratio = 600 / chart.ScreenDpiX();
+  chart.SetColorData(0x0000FF);
+  chart.SetLineStyle(psDash);
+  chart.MoveTo(0, 5);
+  chart.LineTo(10, 5);
+  QImage image(2362, 1654, QImage::Format_RGB32);
+  image.setDotsPerMeterX(23622);
+  image.setDotsPerMeterY(23622);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    QRect rect(0, 0, image.width(), image.height());
+    chart.drawOnDevice(painter, rect);
+  }
+  const QColor red(Qt::red);
+  // The rows the curve covers, and along its middle row the dashes and gaps.
+  int row = -1, thickness = 0;
+  for (int x = image.width() / 3; x < image.width() / 2 && row < 0; ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (image.pixelColor(x, y) == red)
+      {
+        int bottom = y;
+        while (bottom + 1 < image.height() && image.pixelColor(x, bottom + 1) == red)
+          ++bottom;
+        thickness = bottom - y + 1;
+        row = (y + bottom) / 2;
+        break;
+      }
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(thickness, ratio);
+  int gaps = 0, shortestDash = image.width(), run = 0;
+  for (int x = image.width() / 3; x < 2 * image.width() / 3; ++x)
+  {
+    const bool on = image.pixelColor(x, row) == red;
+    if (on)
+      ++run;
+    else if (run > 0)
+    {
+      ++gaps;
+      shortestDash = std::min(shortestDash, run);
+      run = 0;
+    }
+  }
+  EXPECT_GT(gaps, 3);
+  EXPECT_GE(shortestDash, 2 * ratio); // a dash of the screen's pattern, scaled
+}

@@ -315,3 +315,86 @@ TEST(UIChartPaint, ReversedAxesAreLabelledLikeForwardOnes)
   EXPECT_EQ(forward.size(), 12);
   EXPECT_EQ(labels(true), forward);
 }
+
+TEST(UIChartPaint, ATwoLineTitleEndsAboveThePlotWhateverTheRim)
+{
+  struct Case
+  {
+    const char* what;
+    TAxisPosX position;
+    bool onDevice;
+  };
+  const Case cases[] = {
+    {"title at the top of the screen", apxBottom, false},
+    {"title at the bottom of the screen", apxTop, false},
+    {"title at the top of a page", apxBottom, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TTestChart chart;
+    chart.SetCaption("Stress table@N(Table 0)");
+    chart.SetAxisPosX(c.position);
+    chart.SetTRim(10);
+    chart.SetBRim(10);
+    TCanvas canvas;
+    QRect page(0, 0, 160, 148);
+    if (c.onDevice)
+      chart.DrawOnDeviceCanvas(canvas, TChartDevice{true, 96, 96, 96 / 25.4, 96 / 25.4}, page);
+    else
+      chart.DrawChart(canvas, 1);
+    // The plot's clip comes first; texts are aligned to their bottom, 12 pixels high.
+    const auto clips = canvas.Of(TCanvas::ckClipRect);
+    ASSERT_FALSE(clips.empty());
+    const int plotTop = clips.front().Points[0].y();
+    const int plotBottom = clips.front().Points[1].y() - 1;
+    const QPoint first = TextPosition(canvas, "Stress table"), second = TextPosition(canvas, "(Table 0)");
+    if (c.position == apxTop)
+      EXPECT_GE(first.y() - 12, plotBottom);
+    else
+      EXPECT_LE(second.y(), plotTop);
+  }
+}
+
+TEST(UIChartPaint, GridWithAStepFollowsTheWholeLogarithmicOrRootAxis)
+{
+  constexpr TColor grid = 0x123456;
+  struct Case
+  {
+    const char* what;
+    TAxisScale scale;
+    double low, high;
+    size_t lines;      // vertical grid lines; 0: not counted
+    double beyond;     // a line lies beyond this value
+  };
+  const Case cases[] = {
+    {"log 1..1e6: 1..9 in each of six decades", asLog10, 1, 1e6, 54, 8e5},
+    {"log 1..100: no crowded upper decade", asLog10, 1, 100, 18, 80},
+    {"root 0..1e6 past the 10,000 steps", asRoot, 0, 1e6, 0, 5e5},
+    {"linear keeps its steps", asLinear, 0, 10, 10, 8},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TTestChart chart;
+    chart.SetAxisScaleX(c.scale);
+    chart.SetRangeLoX(c.low);
+    chart.SetRangeHiX(c.high);
+    chart.SetGridColor(grid);
+    chart.SetGridStyle(gsVertLines);
+    chart.SetGridDx(1);
+    const TCanvas canvas = Record(chart);
+    std::multiset<int> xs;
+    for (const TPenLine& line : PenLines(canvas))
+      if (line.Color == grid && line.Points[0].x() == line.Points[1].x())
+        xs.insert(line.Points[0].x());
+    ASSERT_FALSE(xs.empty());
+    if (c.lines > 0)
+    {
+      EXPECT_EQ(xs.size(), c.lines);
+    }
+    int px = 0, py = 0;
+    chart.WorldToScreen(c.beyond, 0, px, py);
+    EXPECT_GT(*xs.rbegin(), chart.PlotRect().x() + px);
+  }
+}

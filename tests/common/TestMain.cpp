@@ -8,6 +8,9 @@
 #ifdef LITHOVA_WIDGET_TESTS
 #include "KnApplication.h"
 #include "KnModalRunner.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #else
 #include <QCoreApplication>
 #endif
@@ -18,6 +21,14 @@ int main(int argc, char** argv)
 #ifdef LITHOVA_WIDGET_TESTS
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A home of their own: what the program makes there (a documents folder for printouts, ...)
+  // never lands in the real one.
+  QTemporaryDir home;
+  if (home.isValid())
+  {
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+  }
   TKApplication app(argc, argv);
   TKScriptedModalRunner cancelUnscripted;
   TKModalRunnerGuard runner(&cancelUnscripted);

@@ -209,3 +209,23 @@ TEST(KnDxfWriter, WritesWorldCoordinatesOfTheAutocad14Generation)
   EXPECT_FALSE(WriteDxf(device, toWorld, unwritable));
   EXPECT_FALSE(QFile::exists(unwritable));
 }
+
+TEST(KnDxfWriter, TextsAreWrittenInTheDeclaredWindows1252CodePage)
+{
+  const TKPixelToWorld toWorld = [](const QPointF& p) { return p; };
+  TKRecordingPaintDevice device(QSize(200, 200), 96, 96);
+  {
+    QPainter painter(&device);
+    painter.drawText(QPointF(10, 90), QString::fromUtf8("Argile sableuse é – ½ € Ω ł fin"));
+  }
+  QTemporaryDir dir;
+  const QString fileName = dir.filePath(QStringLiteral("text.dxf"));
+  ASSERT_TRUE(WriteDxf(device, toWorld, fileName));
+  const QByteArray bytes = ReadTestFile(fileName);
+  EXPECT_TRUE(bytes.contains("$ACADVER\r\n  1\r\nAC1014\r\n  9\r\n$DWGCODEPAGE\r\n  3\r\nANSI_1252\r\n"));
+  // é, the en dash, ½ and € have bytes of their own; Ω and ł become '?' (the drawing may hold
+  // them as texts of their own, in a fallback font).
+  EXPECT_TRUE(bytes.contains("  1\r\nArgile sableuse \xE9 \x96 \xBD \x80 "));
+  EXPECT_EQ(bytes.count('?'), 2);
+  EXPECT_FALSE(bytes.contains("\xC3\xA9")); // no UTF-8
+}

@@ -1,6 +1,7 @@
 #include "KnCompanyData.h"
 #include "KnDrawUtils.h"
 #include "KnForm.h"
+#include "KnMessageDlg.h"
 #include "KnModalRunner.h"
 #include "KnPrintReport.h"
 #include "KnPrintTarget.h"
@@ -10,6 +11,9 @@
 #include "KnVersionInfo.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -239,6 +243,114 @@ TEST_F(PrintReport, MarginsThatLeaveNoRoomAreRefusedBeforeTheJobBegins)
     EXPECT_FALSE(Target.Began());
     EXPECT_TRUE(form.isEnabled());
   }
+}
+
+TEST_F(PrintReport, ALongParagraphWrapsWithinTheMarginsAndLosesNoWord)
+{
+  QString paragraph;
+  for (int i = 1; i <= 60; ++i)
+    paragraph += QStringLiteral("word%1 ").arg(i);
+  paragraph += QStringLiteral("Long line without breaks at its end");
+  ASSERT_TRUE(Report.PrintLines(nullptr, {QStringLiteral("before"), paragraph, QStringLiteral("after")}));
+  const int right = Report.LeftMargin() + Report.PrintWidth();
+  QStringList printed;
+  for (const TKPrintedText& text : Target.Texts())
+  {
+    printed << text.Text;
+    EXPECT_LE(text.X + Target.TextWidth(Report.BodyFont, text.Text), right) << text.Text.toStdString();
+  }
+  ASSERT_GE(printed.size(), 4);
+  EXPECT_EQ(printed.front(), QStringLiteral("before"));
+  EXPECT_EQ(printed.back(), QStringLiteral("after"));
+  EXPECT_EQ(printed.mid(1, printed.size() - 2).join(u' '), paragraph);
+}
+
+TEST(PrintReportText, WrapsAtBlanksAndWithinAWordOnlyWhenItIsTooWide)
+{
+  const auto oneEach = [](const QString& text) { return int(text.size()); };
+  const struct
+  {
+    const char* text;
+    int width;
+    QStringList lines;
+  } cases[] = {
+    {"short", 10, {"short"}},
+    {"", 10, {""}},
+    {"Long line without breaks here", 10, {"Long line", "without", "breaks", "here"}},
+    {"abcdefghijklmnop", 5, {"abcde", "fghij", "klmno", "p"}},
+    {"  indented text goes on", 12, {"  indented", "text goes on"}},
+    {"tiny", 0, {"t", "i", "n", "y"}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TKPrintReport::WrapLine(QString::fromUtf8(c.text), c.width, oneEach), c.lines);
+  }
+}
+
+TEST(PrintFileName, AnExistingWritableFolderAndANameThatSaysWhatIsPrinted)
+{
+  QTemporaryDir dir;
+  const QString home = dir.filePath(QStringLiteral("home"));
+  ASSERT_TRUE(QDir().mkpath(home));
+  const QString documents = dir.filePath(QStringLiteral("home/Documents"));
+  QFile blocker(dir.filePath(QStringLiteral("file")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const struct
+  {
+    const char* what;
+    QString title;
+    QString documents;
+    QString expected;
+  } cases[] = {
+    {"a missing documents folder is made", "Support request", documents, documents + "/Support request.pdf"},
+    {"no documents folder: the home", "Support request", QString(), home + "/Support request.pdf"},
+    {"a documents folder that cannot be made: the home", "Support request",
+     dir.filePath(QStringLiteral("file/Documents")), home + "/Support request.pdf"},
+    {"a path names its base", "/opt/lithova/License.rtf", documents, documents + "/License.pdf"},
+    {"no title: the fallback", "", documents, documents + "/Report.pdf"},
+    {"separators and reserved characters", "Table 1/2: *sand*?", documents, documents + "/Table 1_2_ _sand__.pdf"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ProposedPrintFileName(c.title, QStringLiteral("Report"), c.documents, home), c.expected);
+  }
+  EXPECT_TRUE(QFileInfo(documents).isDir());
+}
+
+TEST(PrintFileName, AnEarlierPrintoutIsNeverProposedForOverwriting)
+{
+  QTemporaryDir dir;
+  for (const char* name : {"Stress table.pdf", "Stress table (2).pdf"})
+  {
+    QFile file(dir.filePath(QString::fromUtf8(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(ProposedPrintFileName(QStringLiteral("Stress table"), QStringLiteral("Report"), dir.path(), dir.path()),
+            dir.filePath(QStringLiteral("Stress table (3).pdf")));
+}
+
+TEST(PrintReportPrinter, PrintingToAFileSaysWhereItWentAndPaperSaysNothing)
+{
+  QTemporaryDir dir;
+  TKPrinterTarget printer{QString()};
+  const QString pdf = dir.filePath(QStringLiteral("support.pdf"));
+  printer.SetOutputFileName(pdf);
+  TKScriptedResponder responder;
+  TKMessageResponderGuard messages(&responder);
+  TKPrintReport report;
+  report.SetTarget(&printer);
+  ASSERT_TRUE(report.PrintLines(nullptr, NumberedLines(3)));
+  ASSERT_EQ(responder.Requests().size(), 1u);
+  EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Information);
+  EXPECT_TRUE(responder.Requests()[0].Msg.contains(pdf));
+
+  TKImagePrintTarget paper;
+  report.SetTarget(&paper);
+  ASSERT_TRUE(report.PrintLines(nullptr, NumberedLines(3)));
+  EXPECT_EQ(responder.Requests().size(), 1u);
 }
 
 TEST(PrintReportText, SplitsAlignedParts)

@@ -1,3 +1,4 @@
+#include "KnMessageDlg.h"
 #include "KnMetafileWriter.h"
 #include "KnModalRunner.h"
 #include "KnRecordingDevice.h"
@@ -10,6 +11,8 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -210,6 +213,48 @@ TEST_F(KnUIFrameCtrl, ThePrintDialogPrintsInTheFramesOrientationOrNothingWhenCan
   Drawing->Calls.clear();
   EXPECT_FALSE(Frame.PrintWithDialog(true)); // the runner cancels the next one
   EXPECT_TRUE(Drawing->Calls.isEmpty());
+}
+
+TEST_F(KnUIFrameCtrl, WithoutAPrinterAPdfNamedAfterTheJobIsProposedAndItsPlaceReported)
+{
+  // A fresh home without a documents folder: the platform names one, so it is made.
+  QTemporaryDir home;
+  const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  const auto restore = qScopeGuard([&] {
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", oldConfig);
+  });
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  ASSERT_TRUE(documents.startsWith(home.path()));
+
+  Frame.SetPrintTitle(QStringLiteral("Stress table (Table 0)"));
+  TKScriptedModalRunner runner;
+  TKModalRunnerGuard guard(&runner);
+  QString proposed;
+  runner.AddStep([&](QDialog& dialog) {
+    auto& printDialog = dynamic_cast<QPrintDialog&>(dialog);
+    if (!printDialog.printer()->printerName().isEmpty())
+      printDialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+    proposed = printDialog.printer()->outputFileName();
+    if (proposed.isEmpty())
+      printDialog.printer()->setOutputFileName(home.filePath(QStringLiteral("fallback.pdf")));
+    dialog.done(QDialog::Accepted);
+  });
+  TKScriptedResponder responder;
+  TKMessageResponderGuard messages(&responder);
+  ASSERT_TRUE(Frame.PrintWithDialog(true));
+  if (!proposed.isEmpty()) // a machine with a printer proposes nothing of its own
+  {
+    EXPECT_EQ(proposed, QDir(documents).filePath(QStringLiteral("Stress table (Table 0).pdf")));
+    EXPECT_EQ(PdfPageCount(proposed), 1);
+  }
+  ASSERT_EQ(responder.Requests().size(), 1u);
+  EXPECT_TRUE(responder.Requests()[0].Msg.contains(proposed.isEmpty() ? QStringLiteral("fallback.pdf") : proposed));
 }
 
 TEST_F(KnUIFrameCtrl, OnScreenTheHostedDrawingLiesOverTheInnerArea)
