@@ -13,6 +13,12 @@ inline void PrintTo(const QString& text, std::ostream* os)
   *os << '"' << text.toStdString() << '"';
 }
 
+// So a QString can follow an assertion as its explanation.
+inline std::ostream& operator<<(std::ostream& os, const QString& text)
+{
+  return os << text.toStdString();
+}
+
 inline std::ostream& operator<<(std::ostream& os, const QPoint& p)
 {
   return os << '(' << p.x() << ", " << p.y() << ')';
