@@ -488,10 +488,16 @@ void TKSoilDataModule::ShowFolderError(const QString& fileName)
 {
   const QString folder = QuotedStr(IncludeTrailingSeparator(QFileInfo(fileName).absolutePath()));
   const QString dataFolder = InterbaseDataFolder();
-  const QString place = !dataFolder.isEmpty() && QFileInfo(dataFolder).isDir() ? QuotedStr(dataFolder)
-                                                                               : QStringLiteral("a folder that runs Interbase");
-  LogAndRaise(QStringLiteral("Folder %1 cannot be used.\rPlease save your project database in %2, or a subfolder of it.")
-                .arg(folder, place));
+  const QString marked = QStringLiteral("a folder that holds a \"%1\" file").arg(DatabaseDirFileName);
+  const QString place = !dataFolder.isEmpty() && QFileInfo(dataFolder).isDir()
+                          ? QStringLiteral("%1 or %2").arg(QuotedStr(dataFolder), marked)
+                          : marked;
+  // The user must learn what makes a folder usable, not only that this one is not.
+  LogAndRaise(QStringLiteral("Folder %1 cannot be used.\rPlease save your project database in %2, or a subfolder of "
+                             "it. An empty \"%3\" (a plain file owned by you or by root, writable by nobody else) "
+                             "is enough for the program's own engine; on a share that a Firebird server serves, it "
+                             "stands at the share's root and its first line is the server's path to that root.")
+                .arg(folder, place, DatabaseDirFileName));
 }
 
 bool TKSoilDataModule::OpenDatabase(const QString& fileName)

@@ -308,7 +308,15 @@ bool CanWriteFile(const QString& fileName, QString& message)
   const QString drive = storage.isValid() ? storage.rootPath() : folder;
   if (storage.isValid() && IsCdRomFileSystem(storage.fileSystemType()))
     return fail(LangText(SDriveIsCdRom).arg(drive));
-  if (info.exists() || info.isSymLink())
+  if (info.isSymLink() && !info.exists())
+  {
+    // A link that leads nowhere is no read-only file: say what it is.
+    struct stat target{};
+    const bool loop = ::stat(QFile::encodeName(name).constData(), &target) != 0 && errno == ELOOP;
+    return fail(LangText(SFileIs).arg(name) + u'\n' +
+                (loop ? LangText(SLinkLoop) : LangText(SDanglingLink).arg(info.symLinkTarget())));
+  }
+  if (info.exists())
   {
     QStringList kinds;
     if (!info.isWritable())

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QtGlobal>
+#include <algorithm>
 
 namespace
 {
@@ -218,6 +219,43 @@ QPoint CenteredWindowPosition(const QRect& parent, const QSize& size, const QRec
   if (y < screen.top())
     y = screen.top();
   return QPoint(x, y);
+}
+
+QRect ClientRectInsideArea(const QRect& client, const QMargins& frame, const QRect& area)
+{
+  const int maxWidth = std::max(1, area.width() - frame.left() - frame.right());
+  const int maxHeight = std::max(1, area.height() - frame.top() - frame.bottom());
+  QRect r(client.topLeft(), QSize(std::clamp(client.width(), 1, maxWidth), std::clamp(client.height(), 1, maxHeight)));
+  // 64-bit sums: a saved position may hold anything.
+  const qint64 right = qint64(r.left()) + r.width() + frame.right();
+  const qint64 bottom = qint64(r.top()) + r.height() + frame.bottom();
+  const qint64 areaRight = qint64(area.left()) + area.width();
+  const qint64 areaBottom = qint64(area.top()) + area.height();
+  int x = right > areaRight ? int(areaRight - r.width() - frame.right()) : r.left();
+  int y = bottom > areaBottom ? int(areaBottom - r.height() - frame.bottom()) : r.top();
+  x = std::max(x, area.left() + frame.left());
+  y = std::max(y, area.top() + frame.top());
+  r.moveTopLeft(QPoint(x, y));
+  return r;
+}
+
+QRect AreaHoldingWindow(const QRect& window, const QList<QRect>& areas)
+{
+  QRect best;
+  qint64 bestCover = 0;
+  for (const QRect& area : areas)
+  {
+    const QRect common = area.intersected(window);
+    const qint64 cover = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+    if (cover > bestCover)
+    {
+      bestCover = cover;
+      best = area;
+    }
+  }
+  if (bestCover == 0 && !areas.isEmpty())
+    return areas.first();
+  return best;
 }
 
 // --- Showing a message -----------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 // waits for a user who is not there. This part links no widgets.
 
 #include <QFlags>
+#include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -144,3 +146,9 @@ QString MakeHelpKeywordFromMessage(const QString& msg);
 
 // Where a window of Size goes when centred on Parent and kept inside Screen.
 QPoint CenteredWindowPosition(const QRect& parent, const QSize& size, const QRect& screen);
+// The client rectangle Client moved, and shrunk where it must, so that with the window
+// manager's Frame round it the whole window lies inside Area (a screen's available area).
+QRect ClientRectInsideArea(const QRect& client, const QMargins& frame, const QRect& area);
+// Of Areas, the one that holds most of the window rectangle Window; the first when it lies on
+// none of them (a position saved on a screen that is gone).
+QRect AreaHoldingWindow(const QRect& window, const QList<QRect>& areas);

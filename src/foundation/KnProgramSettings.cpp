@@ -142,6 +142,8 @@ void TKProgramSettings::Load(int areaWidth, int areaHeight, int areaLeft, int ar
   FWindowTop = 0;
   FWindowWidth = areaWidth;
   FWindowHeight = areaHeight;
+  FWindowStored = false;
+  FWindowRectSet = false;
 
   {
     TKRegistry machine(TKRegistryRoot::LocalMachine);
@@ -159,6 +161,7 @@ void TKProgramSettings::Load(int areaWidth, int areaHeight, int areaLeft, int ar
     FShowStatusbar = registry.ReadBoolDef(ValueStatusbar, FShowStatusbar);
     FShowTitlePanel = registry.ReadBoolDef(ValueTitlepanel, FShowTitlePanel);
     FProjectOnStartup = ReadByteDef(registry, ValueProjectOnStartup, 0);
+    FWindowStored = registry.ValueExists(ValueWindowWidth) && registry.ValueExists(ValueWindowHeight);
     FWindowLeft = registry.ReadIntegerDef(ValueWindowLeft, FWindowLeft);
     FWindowWidth = registry.ReadIntegerDef(ValueWindowWidth, FWindowWidth);
     FWindowTop = registry.ReadIntegerDef(ValueWindowTop, FWindowTop);
@@ -221,10 +224,13 @@ bool TKProgramSettings::Save()
     registry.WriteBool(ValueStatusbar, FShowStatusbar);
     registry.WriteBool(ValueTitlepanel, FShowTitlePanel);
     registry.WriteInteger(ValueProjectOnStartup, FProjectOnStartup);
-    registry.WriteInteger(ValueWindowLeft, FWindowLeft);
-    registry.WriteInteger(ValueWindowWidth, FWindowWidth);
-    registry.WriteInteger(ValueWindowTop, FWindowTop);
-    registry.WriteInteger(ValueWindowHeight, FWindowHeight);
+    if (FWindowRectSet)
+    {
+      registry.WriteInteger(ValueWindowLeft, FWindowLeft);
+      registry.WriteInteger(ValueWindowWidth, FWindowWidth);
+      registry.WriteInteger(ValueWindowTop, FWindowTop);
+      registry.WriteInteger(ValueWindowHeight, FWindowHeight);
+    }
     registry.WriteBool(ValueEnterKey, FWindowsStyleEnterKey);
     registry.WriteInteger(ValueSaveOnCalculation, FSaveOnCalculation);
     registry.WriteBool(ValueSaveCurrentDir, FSaveCurrentDirAsWorkingDir);
@@ -284,6 +290,7 @@ void TKProgramSettings::SetWindowRect(int left, int top, int width, int height)
   FWindowTop = top;
   FWindowWidth = width;
   FWindowHeight = height;
+  FWindowRectSet = true;
 }
 
 QString TKProgramSettings::GetExamplesFolder() const

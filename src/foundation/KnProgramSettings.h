@@ -71,6 +71,9 @@ public:
   int WindowTop() const { return FWindowTop; }
   int WindowHeight() const { return FWindowHeight; }
   void SetWindowRect(int left, int top, int width, int height);
+  // True when the window's place was read from the settings or set in this run; False on a
+  // first start, when the values are only the work area.
+  bool WindowStored() const { return FWindowStored || FWindowRectSet; }
   bool WindowsStyleEnterKey() const { return FWindowsStyleEnterKey; }
   void SetWindowsStyleEnterKey(bool value) { FWindowsStyleEnterKey = value; }
   int SaveOnCalculation() const { return FSaveOnCalculation; }
@@ -143,6 +146,10 @@ private:
   int FWindowWidth = 0;
   int FWindowTop = 0;
   int FWindowHeight = 0;
+  bool FWindowStored = false;
+  // Only a window that was shown and closed in this run saves its place: a batch run never
+  // shows one and must leave the stored place alone.
+  bool FWindowRectSet = false;
   bool FWindowsStyleEnterKey = true;
   int FSaveOnCalculation = 0;
   bool FSaveCurrentDirAsWorkingDir = true;

@@ -59,6 +59,14 @@ inline constexpr TSL SFileIs = {
   {"Bestand \"%1\" is:", "File \"%1\" is:", "File \"%1\" is:", "Le fichier \"%1\" est :", "File \"%1\" is:"}};
 inline constexpr TSL SReadOnlyFile = {
   {"Een alleen-lezen bestand", "A Read-only file", "A Read-only file", "Un fichier en lecture seule", "A Read-only file"}};
+inline constexpr TSL SDanglingLink = {
+  {"Een koppeling naar \"%1\", dat niet bestaat", "A link to \"%1\", which does not exist",
+   "Eine Verknüpfung auf \"%1\", das nicht existiert", "Un lien vers « %1 », qui n'existe pas",
+   "A link to \"%1\", which does not exist"}};
+inline constexpr TSL SLinkLoop = {
+  {"Een koppeling die in een kring naar zichzelf terugleidt", "A link that leads round in a loop back to itself",
+   "Eine Verknüpfung, die im Kreis auf sich selbst zurückführt", "Un lien qui tourne en boucle sur lui-même",
+   "A link that leads round in a loop back to itself"}};
 inline constexpr TSL SHiddenFile = {
   {"Een verborgen bestand", "A Hidden file", "A Hidden file", "Un fichier caché", "A Hidden file"}};
 inline constexpr TSL SSystemFile = {

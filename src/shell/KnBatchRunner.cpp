@@ -59,7 +59,7 @@ void TKBatchRunner::RunBatch(const QString& argument)
   const QFileInfo info(argument);
   if (!argument.isEmpty() && !info.exists())
   {
-    FExitCode = BatchArgumentMissing;
+    FExitCode = MissingArgumentExitCode(argument);
     return;
   }
   if (argument.isEmpty() || info.isDir())
@@ -68,6 +68,11 @@ void TKBatchRunner::RunBatch(const QString& argument)
     RunBatchFromIni(argument);
   else
     ProcessSingleBatchFile(argument);
+}
+
+int TKBatchRunner::MissingArgumentExitCode(const QString& argument)
+{
+  return QFileInfo(argument).suffix() == QLatin1String("ini") ? BatchIniMissing : BatchArgumentMissing;
 }
 
 void TKBatchRunner::RunBatchOnFolder(const QString& folder)
@@ -188,13 +193,24 @@ void TKBatchRunner::RunLoop(const QString& folder, const TMatcher& matches, cons
       SetErrorLogFileName(WithExtension(entry, QLatin1String(ErrorLogExtension)));
     try
     {
+      // The full name: a relative one cannot be checked or mapped (Firebird projects are
+      // found through the "Database.dir" above them).
       if (ProcessBatchFile)
-        ProcessBatchFile(info.fileName());
+        ProcessBatchFile(info.absoluteFilePath());
     }
     catch (const std::exception& e)
     {
-      batchLog.append(QStringLiteral("Error while batchprocessing \"%1\". Error: \"%2\"")
-                        .arg(info.fileName(), ExceptionMessage(e)));
+      const QString line = QStringLiteral("Error while batchprocessing \"%1\". Error: \"%2\"")
+                             .arg(info.fileName(), ExceptionMessage(e));
+      batchLog.append(line);
+      if (logFile.isEmpty())
+      {
+        // One file without a batch log: the caller learns of the failure from the exit code,
+        // standard error and the file's error log.
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        AppendExceptionToErrorLog(WithExtension(entry, QLatin1String(ErrorLogExtension)), e);
+        FExitCode = BatchRunFailed;
+      }
     }
     const QStringList messages = SetupMessages ? SetupMessages() : QStringList();
     if (!messages.isEmpty())

@@ -26,7 +26,7 @@ inline constexpr const char* SetupErrorExtension = ".err";
 class TKBatchRunner
 {
 public:
-  // Processes one file, named without its folder; its folder is the current one.
+  // Processes one file, named with its full path; its folder is the current one.
   using TFileProcessor = std::function<void(const QString& fileName)>;
   // Asks for the folder to process; False when the user cancels.
   using TFolderAsker = std::function<bool(QString& folder, bool& recursive)>;
@@ -45,8 +45,11 @@ public:
   QString IniSection;
 
   // An ini (extension exactly ".ini"), a folder (empty: asked for) or one file. A name
-  // that does not exist ends with BatchArgumentMissing.
+  // that does not exist ends with MissingArgumentExitCode.
   void RunBatch(const QString& argument);
+  // BatchIniMissing for a job ini (extension exactly ".ini") that does not exist, else
+  // BatchArgumentMissing.
+  static int MissingArgumentExitCode(const QString& argument);
   void RunBatchOnFolder(const QString& folder);
   void RunBatchFromIni(const QString& iniFileName);
   // Every entry of Folder (and, with Recursive, its sub-folders) whose name matches Mask
@@ -55,7 +58,8 @@ public:
   // False when the ini does not exist; the values are then empty.
   bool ReadBatchIni(const QString& iniFileName, QString& path, QString& logFile, QString& fileSpec,
                     QString& inputFileName);
-  // Only the file itself, without batch log.
+  // Only the file itself, without batch log: a failure is written to standard error and
+  // the file's error log, and ends the run with BatchRunFailed.
   void ProcessSingleBatchFile(const QString& fileName);
   // An empty line, then Prefix + ": " + line for each line, appended (the file is created
   // when missing); False when the file's folder cannot be written.

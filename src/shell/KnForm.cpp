@@ -4,6 +4,7 @@
 #include "KnFormTranslator.h"
 #include "KnHelpFile.h"
 #include "KnLanguageRepository.h"
+#include "KnMessageDialog.h"
 #include "KnProgramSettings.h"
 #include "KnUtils.h"
 #include "NumEdit.h"
@@ -205,6 +206,11 @@ void TKForm::AfterCreate()
 void TKForm::AfterShow()
 {
   FIsShown = true;
+  // A window that grew while it was laid out, or was placed where a screen used to be, is
+  // brought back whole onto a screen.
+  if (FWidget && FWidget->isWindow() && FWidget->isVisible() &&
+      !(FWidget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+    KeepWindowOnScreen(FWidget);
 }
 
 void TKForm::Translate()

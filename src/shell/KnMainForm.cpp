@@ -20,6 +20,7 @@
 #include "KnMainFormHelpers.h"
 #include "KnMainFormStrings.h"
 #include "KnManual.h"
+#include "KnMessageDialog.h"
 #include "KnMessageDlg.h"
 #include "KnMruList.h"
 #include "KnOwnExtensions.h"
@@ -215,18 +216,18 @@ void TKMainForm::FormShow()
 
 void TKMainForm::PlaceWindow()
 {
-  const bool stored = HasGlobalProgramSettings() && GlobalProgramSettings().WindowWidth() > 200;
-  if (stored)
+  // The stored place is that of the client area; the window manager's frame comes round it and
+  // must stay on a screen too, or the title bar cannot be reached. A first start fills the
+  // available area of the primary screen, frame included.
+  const QMargins frame = WindowFrameMargins(this);
+  const QList<QRect> areas = AvailableScreenAreas();
+  QRect client = areas.first();
+  if (HasGlobalProgramSettings() && GlobalProgramSettings().WindowStored())
   {
     const TKProgramSettings& settings = GlobalProgramSettings();
-    setGeometry(settings.WindowLeft(), settings.WindowTop(), settings.WindowWidth(), settings.WindowHeight());
-    return;
+    client = QRect(settings.WindowLeft(), settings.WindowTop(), settings.WindowWidth(), settings.WindowHeight());
   }
-  if (const QScreen* area = screen())
-  {
-    const QRect full = area->geometry();
-    move(full.left() + (full.width() - width()) / 2, full.top() + (full.height() - height()) / 2);
-  }
+  setGeometry(ClientRectInsideArea(client, frame, AreaHoldingWindow(client.marginsAdded(frame), areas)));
 }
 
 void TKMainForm::ApplyCommandLineSizeLimits()
@@ -251,7 +252,8 @@ void TKMainForm::ApplyCommandLineSizeLimits()
 void TKMainForm::FormClose()
 {
   TKCustomMainForm::FormClose();
-  if (HasGlobalProgramSettings())
+  // A window that was never shown (a batch run) has no place of its own to keep.
+  if (HasGlobalProgramSettings() && isVisible())
   {
     const QRect r = geometry();
     GlobalProgramSettings().SetWindowRect(r.left(), r.top(), r.width(), r.height());
@@ -327,7 +329,7 @@ void TKMainForm::RunBatchReady(const QString& fileArg)
                            TKMsgButton::Abort, 0);
     TKApplication::ProcessMessages();
     if (app)
-      app->Terminate(BatchArgumentMissing);
+      app->Terminate(TKBatchRunner::MissingArgumentExitCode(fileArg));
     return;
   }
   try
@@ -758,12 +760,16 @@ bool TKMainForm::AppendLinesToFile(const QString& fileName, const QString& prefi
 void TKMainForm::ProcessBatchFile(const QString& fileName)
 {
   SetIsBatch(true);
-  if (OpenFileChecked(fileName))
-  {
-    if (SaveProjectFiles())
-      AfterBatchFile();
-    CloseProject();
-  }
+  // A file that cannot be opened or saved has failed, even where nothing was raised: the
+  // batch log, the error log and the exit code must say so.
+  if (!OpenFileChecked(fileName))
+    throw ELVMainFormError(QStringLiteral("%1 could not be opened as a project.").arg(QuotedFileName(fileName)));
+  const bool saved = SaveProjectFiles();
+  if (saved)
+    AfterBatchFile();
+  CloseProject();
+  if (!saved)
+    throw ELVMainFormError(QStringLiteral("%1 could not be saved.").arg(QuotedFileName(fileName)));
 }
 
 void TKMainForm::HandleSetupErrorMessageExit(const QString& message)

@@ -22,7 +22,14 @@ int TKModalRunner::RunDialog(QDialog& dialog)
 
 void TKModalRunner::ConfigureFileDialog(QFileDialog& dialog, const TKFilePrompt& prompt)
 {
-  dialog.setWindowTitle(prompt.Caption);
+  // A prompt always says what it is for; callers name what they open or save, and a prompt
+  // that names nothing still says which kind it is.
+  QString caption = prompt.Caption;
+  if (caption.isEmpty())
+    caption = prompt.Kind == TKFilePromptKind::Save     ? QStringLiteral("Save As")
+              : prompt.Kind == TKFilePromptKind::Folder ? QStringLiteral("Select Folder")
+                                                        : QStringLiteral("Open");
+  dialog.setWindowTitle(caption);
   dialog.setObjectName(QStringLiteral("FilePrompt"));
   // Qt's own dialog: the program's prompts add widgets of their own (previews), and a scripted
   // runner must be able to act on it.

@@ -297,7 +297,7 @@ TKProgramOptionsDlg::TKProgramOptionsDlg(QWidget* parent)
   connect(FInterfaceComboBox, &QComboBox::activated, this, [this](int index) { InterfaceComboBoxChange(index); });
   connect(FOutputComboBox, &QComboBox::activated, this, [this](int index) { OutputComboBoxChange(index); });
   FInterbaseOpenDialog.Kind = TKFilePromptKind::Open;
-  FInterbaseOpenDialog.Filter = QStringLiteral("Project databases (*.gdb *.mdb)");
+  FInterbaseOpenDialog.Filter = QStringLiteral("Project databases (*.gdb *.fdb *.mdb)");
   FInterbaseOpenDialog.DefaultSuffix = QStringLiteral("gdb");
   // The exit checks run when a field gives the focus to another control of this dialog.
   FFocusConnection = connect(qApp, &QApplication::focusChanged, this,

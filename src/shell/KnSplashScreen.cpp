@@ -5,6 +5,7 @@
 #include "KnGlobals.h"
 #include "KnShellStrings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -277,6 +278,8 @@ void TKSplashScreen::FormCreate()
     show();
     raise();
     repaint();
+    // Watches every window that is shown while the splash stays up (see eventFilter).
+    qApp->installEventFilter(this);
   }
   // Painted before start-up goes on.
   TKApplication::ProcessMessages();
@@ -317,7 +320,17 @@ void TKSplashScreen::keyPressEvent(QKeyEvent* event)
 
 bool TKSplashScreen::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::MouseButtonPress)
+  if (event->type() == QEvent::Show && watched != this && watched->isWidgetType())
+  {
+    // A window that waits for an answer (the agreement, a message) never lies under the
+    // splash, which stays on top.
+    const auto* window = static_cast<QWidget*>(watched);
+    if (window->isWindow() && window->windowModality() != Qt::NonModal)
+      hide();
+    return false;
+  }
+  if (event->type() == QEvent::MouseButtonPress && watched != qApp && watched->isWidgetType() &&
+      isAncestorOf(static_cast<QWidget*>(watched)))
   {
     MouseClick();
     return true;

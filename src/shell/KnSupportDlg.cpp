@@ -254,6 +254,7 @@ void TKSupportDlg::SaveButtonClick()
   TKFilePrompt prompt;
   prompt.Kind = TKFilePromptKind::Save;
   prompt.Parent = this;
+  prompt.Caption = QStringLiteral("Save Support Report As");
   prompt.Directory = TKSupportReport::SaveFileName();
   prompt.Filter = QStringLiteral("Text files (*.txt);;All files (*)");
   prompt.DefaultSuffix = QStringLiteral("txt");

@@ -300,6 +300,7 @@ void TKTextView::ExportActionExecute(QObject* sender)
   TKFilePrompt prompt;
   prompt.Kind = TKFilePromptKind::Save;
   prompt.Parent = this;
+  prompt.Caption = QStringLiteral("Save Text As");
   prompt.Directory = HasAppGlobals() ? AppGlobals().GetInputFileBaseName() : QString();
   prompt.Filter = QStringLiteral("Text file (*.txt)");
   prompt.DefaultSuffix = QStringLiteral("txt");

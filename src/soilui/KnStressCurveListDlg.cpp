@@ -370,6 +370,7 @@ void TKStressCurveListDlg::ImportButtonClick()
   TKFilePrompt prompt;
   prompt.Kind = TKFilePromptKind::Open;
   prompt.Parent = this;
+  prompt.Caption = QStringLiteral("Import Stress Tables");
   prompt.Directory = QStringLiteral("TauSigma.dat");
   prompt.Filter = QStringLiteral("dat (*.dat)");
   prompt.DefaultSuffix = QStringLiteral("dat");

@@ -768,8 +768,29 @@ void TKTableController::MakeNameUnique(int col, int row)
       largest = std::max(largest, GetNameSuffixNumber(text));
     }
   }
-  if (found)
-    FGrid.SetCellText(col, row, base + QStringLiteral(" (%1)").arg(largest + 1));
+  if (!found)
+    return;
+  // The suffix must fit the column's limit, so the base gives way; a shortened base can meet
+  // another row's name, so the number goes up until the name is free.
+  const int limit = FGrid.Column(col).MaxLength;
+  const auto taken = [this, col, row](const QString& name) {
+    for (int other = 1; other <= FGrid.Rows(); ++other)
+      if (other != row && SameTextAscii(FGrid.CellText(col, other), name))
+        return true;
+    return false;
+  };
+  for (qint64 number = qint64(largest) + 1;; ++number)
+  {
+    const QString suffix = QStringLiteral(" (%1)").arg(number);
+    const QString stem = limit > 0 && base.size() + suffix.size() > limit
+                           ? TrimRightText(base.left(std::max<qsizetype>(0, limit - suffix.size())))
+                           : base;
+    if (!taken(stem + suffix))
+    {
+      FGrid.SetCellText(col, row, stem + suffix);
+      return;
+    }
+  }
 }
 
 void TKTableController::ReformatCell(int col, int row)

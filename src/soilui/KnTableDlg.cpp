@@ -604,6 +604,14 @@ void TKTableDlg::SelectCell(int col, int row)
   FGrid->scrollTo(index);
 }
 
+void TKTableDlg::ShowFirstCell()
+{
+  FGrid->horizontalScrollBar()->setValue(FGrid->horizontalScrollBar()->minimum());
+  FGrid->verticalScrollBar()->setValue(FGrid->verticalScrollBar()->minimum());
+  if (FTable->Grid().Rows() > 0)
+    FTable->SelectCell(FTable->FirstDataCol(), 1);
+}
+
 void TKTableDlg::FocusGrid()
 {
   if (FGrid->isVisible() && FGrid->isEnabled())

@@ -85,6 +85,9 @@ public:
   void ShowRowButtons(bool value);
 
   void SetButtonPanelVisible(bool value) override;
+  // The first row's first data cell current and the table scrolled to its top left corner:
+  // where the table of a project that was just opened starts.
+  void ShowFirstCell();
   // The inherited check, then StoreGrid (an open editor is committed first); a table error
   // is shown as a warning and gives False.
   bool ValidateNumEdits() override;

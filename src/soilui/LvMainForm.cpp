@@ -61,7 +61,7 @@ TLVMainForm::TLVMainForm(QWidget* parent) : TKMainForm(parent)
   SetClientWidget(FMainPanel);
 
   FileDialogs().Open.DefaultExt = QStringLiteral("mdb");
-  FileDialogs().Open.Filter = QStringLiteral("Project databases (*.gdb *.mdb);;Interbase databases (*.gdb);;"
+  FileDialogs().Open.Filter = QStringLiteral("Project databases (*.gdb *.fdb *.mdb);;Interbase databases (*.gdb *.fdb);;"
                                              "Access databases (*.mdb);;All files (*)");
   BuildProductMenus();
   BuildProductToolButton();
@@ -141,7 +141,7 @@ void TLVMainForm::FormCreate()
   };
 
   FileDialogs().Save.DefaultExt = QStringLiteral("mdb");
-  FileDialogs().Save.Filter = QStringLiteral("Access database (*.mdb);;Interbase database (*.gdb)");
+  FileDialogs().Save.Filter = QStringLiteral("Access database (*.mdb);;Interbase database (*.gdb);;Firebird database (*.fdb)");
   // A batch run never shows the window, yet saves: the soil list needs its definition now.
   GlobalSoilList().SetDefinition(&GlobalSoilDefinition());
   UpdateMenus();
@@ -240,6 +240,8 @@ void TLVMainForm::ForgetFailedOpen()
 void TLVMainForm::ShowProjectWindows()
 {
   EmbedTableDlgInPanel(FSoilTableDlg, FMainPanel);
+  // The previous project's place in the table means nothing in this one.
+  FSoilTableDlg->ShowFirstCell();
   FSoilTableFilled = true;
 }
 

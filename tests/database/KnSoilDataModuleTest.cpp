@@ -622,6 +622,7 @@ TEST(KnSoilDataModule, FirebirdFileOutsideAnAllowedFolderIsRefused)
   {
     EXPECT_TRUE(e.Message().contains("Folder '" + dir.path() + "/' cannot be used.\rPlease save your project database in "))
       << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("An empty \"Database.dir\"")) << "the message says what makes a folder usable";
   }
   // The message's carriage return splits it in the log; no hint line follows.
   const QStringList lines = ReadTextFileLines(module.LogFileName());

@@ -31,7 +31,7 @@ TEST_F(KnCompanyDataTest, ReadsTheIniFile)
   EXPECT_EQ(data.Name2(), QStringLiteral("Geotechnics"));
   EXPECT_EQ(data.Address(), QStringLiteral("1 Quarry Road"));
   EXPECT_EQ(data.PostalCode(), QStringLiteral("1234 AB"));
-  EXPECT_EQ(data.City(), QStringLiteral("Delft"));
+  EXPECT_EQ(data.City(), QStringLiteral("Kleiveen"));
   EXPECT_EQ(data.Telephone(), QStringLiteral("+31 15 000"));
   EXPECT_TRUE(data.Telefax().isEmpty());
   EXPECT_EQ(data.Email(), QStringLiteral("info@example.com"));
@@ -73,7 +73,7 @@ TEST_F(KnCompanyDataTest, LoadsTheLogoOrSaysWhyNot)
   file.SaveToFile(ini);
   TKCompanyData fromIni;
   EXPECT_THROW(fromIni.Load(ini), ECompanyDataError);
-  EXPECT_EQ(fromIni.City(), QStringLiteral("Delft"));
+  EXPECT_EQ(fromIni.City(), QStringLiteral("Kleiveen"));
 }
 
 TEST_F(KnCompanyDataTest, WithoutFileOrKeyNothingIsRegistered)

@@ -233,6 +233,8 @@ TEST_F(KnFileUtilsTest, CanWriteFileExplainsEveryRefusal)
   ASSERT_TRUE(dir.isValid());
   Touch(dir.filePath(QStringLiteral(".hidden")));
   QDir(dir.path()).mkdir(QStringLiteral("sub"));
+  QFile::link(dir.filePath(QStringLiteral("gone.mdb")), dir.filePath(QStringLiteral("dangling.mdb")));
+  QFile::link(dir.filePath(QStringLiteral("loop.mdb")), dir.filePath(QStringLiteral("loop.mdb")));
   const QString unable = QStringLiteral("Unable to write file '%1'.\n");
   const struct
   {
@@ -250,6 +252,14 @@ TEST_F(KnFileUtilsTest, CanWriteFileExplainsEveryRefusal)
     {dir.filePath(QStringLiteral("sub")), unable.arg(dir.filePath(QStringLiteral("sub"))) +
                                             QStringLiteral("File \"%1\" is:\nA Directory file")
                                               .arg(dir.filePath(QStringLiteral("sub")))},
+    {dir.filePath(QStringLiteral("dangling.mdb")),
+     unable.arg(dir.filePath(QStringLiteral("dangling.mdb"))) +
+       QStringLiteral("File \"%1\" is:\nA link to \"%2\", which does not exist")
+         .arg(dir.filePath(QStringLiteral("dangling.mdb")), dir.filePath(QStringLiteral("gone.mdb")))},
+    {dir.filePath(QStringLiteral("loop.mdb")), unable.arg(dir.filePath(QStringLiteral("loop.mdb"))) +
+                                                 QStringLiteral("File \"%1\" is:\nA link that leads round in a loop "
+                                                                "back to itself")
+                                                   .arg(dir.filePath(QStringLiteral("loop.mdb")))},
   };
   for (const auto& r : refusals)
   {

@@ -158,6 +158,41 @@ TEST(KnMessageDlg, CenteredPositionStaysOnScreen)
     EXPECT_EQ(CenteredWindowPosition(c.parent, c.size, c.screen), c.expected);
 }
 
+TEST(KnMessageDlg, AWindowIsFittedWithItsFrameInsideTheAvailableArea)
+{
+  // A title bar of 28 and borders of 4, as a window manager puts round a window.
+  const QMargins frame(4, 28, 4, 4);
+  const QRect area(0, 0, 1280, 994); // a 1280x1024 screen less a panel of 30
+  struct Case
+  {
+    const char* what;
+    QRect client;
+    QRect expected;
+  };
+  const Case cases[] = {
+    {"inside: kept", QRect(100, 100, 600, 400), QRect(100, 100, 600, 400)},
+    {"the whole screen as client: shrunk by the frame", QRect(0, 0, 1280, 1024), QRect(4, 28, 1272, 962)},
+    {"title bar above the screen: moved down", QRect(200, 0, 600, 400), QRect(200, 28, 600, 400)},
+    {"past the right edge: moved back", QRect(1000, 100, 600, 400), QRect(676, 100, 600, 400)},
+    {"far off every screen: brought in", QRect(-90000, 90000, 600, 400), QRect(4, 590, 600, 400)},
+    {"huge: the area less the frame", QRect(0, 0, 100000, 100000), QRect(4, 28, 1272, 962)},
+  };
+  for (const Case& c : cases)
+  {
+    const QRect fitted = ClientRectInsideArea(c.client, frame, area);
+    EXPECT_EQ(fitted, c.expected) << c.what;
+    EXPECT_TRUE(area.contains(fitted.marginsAdded(frame))) << c.what;
+  }
+}
+
+TEST(KnMessageDlg, AWindowBelongsToTheScreenHoldingMostOfIt)
+{
+  const QList<QRect> areas = {QRect(0, 0, 1920, 1050), QRect(1920, 0, 1280, 994)};
+  EXPECT_EQ(AreaHoldingWindow(QRect(1800, 10, 400, 300), areas), areas[1]);
+  EXPECT_EQ(AreaHoldingWindow(QRect(100, 10, 400, 300), areas), areas[0]);
+  EXPECT_EQ(AreaHoldingWindow(QRect(-5000, -5000, 400, 300), areas), areas[0]) << "on no screen: the primary";
+}
+
 namespace
 {
 // Answers every message with one button and records it.

@@ -22,9 +22,12 @@ protected:
     FSavedCurrent = QDir::currentPath();
     Runner.DefaultExt = QStringLiteral("qvx");
     Runner.ProcessBatchFile = [this](const QString& name) {
-      Processed.append(QDir::current().filePath(name));
-      if (name.startsWith(QLatin1String("bad")))
-        throw EInOutError(QStringLiteral("cannot read ") + name);
+      EXPECT_TRUE(QFileInfo(name).isAbsolute()) << name;
+      EXPECT_EQ(QFileInfo(name).absolutePath(), QDir::currentPath());
+      Processed.append(name);
+      const QString shortName = QFileInfo(name).fileName();
+      if (shortName.startsWith(QLatin1String("bad")))
+        throw EInOutError(QStringLiteral("cannot read ") + shortName);
     };
     Runner.SetErrorLogFileName = [this](const QString& name) { ErrorLogs.append(name); };
   }
@@ -84,6 +87,8 @@ TEST_F(BatchRunner, TheArgumentDecidesBetweenIniJobFolderAndProjectFile)
 
   Runner.RunBatch(Path("missing.qvx"));
   EXPECT_EQ(Runner.ExitCode(), BatchArgumentMissing);
+  Runner.RunBatch(Path("missing.ini"));
+  EXPECT_EQ(Runner.ExitCode(), BatchIniMissing);
 }
 
 TEST_F(BatchRunner, AnIniJobProcessesItsFolderMaskAndShowsItsLog)
@@ -216,4 +221,23 @@ TEST(KnBatchRunner, TheFirstErrorLogLiesInTheArgumentsFolder)
   EXPECT_EQ(InitialErrorLogFileName(QStringLiteral("x.qvx"), QStringLiteral("Lithova")),
             QStringLiteral("Lithova.error.log"));
   EXPECT_EQ(InitialErrorLogFileName(QString(), QStringLiteral("Lithova")), QStringLiteral("Lithova.error.log"));
+}
+
+TEST_F(BatchRunner, ASingleFileThatFailsSaysWhyAndEndsTheRunWithMinusFour)
+{
+  Make(QStringLiteral("bad.qvx"));
+  testing::internal::CaptureStderr();
+  Runner.RunBatch(Path("bad.qvx"));
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Runner.ExitCode(), BatchRunFailed);
+  EXPECT_NE(printed.find("Error while batchprocessing \"bad.qvx\". Error: \"cannot read bad.qvx\""), std::string::npos)
+    << printed;
+  EXPECT_EQ(ReadTextFileLines(Path("bad.error.log")), QStringList({"Exception(EInOutError): cannot read bad.qvx"}));
+  EXPECT_FALSE(QFileInfo::exists(Path("Batchlog.txt")));
+
+  Make(QStringLiteral("good.qvx"));
+  TKBatchRunner second;
+  second.ProcessBatchFile = Runner.ProcessBatchFile;
+  second.RunBatch(Path("good.qvx"));
+  EXPECT_EQ(second.ExitCode(), 0);
 }

@@ -158,7 +158,7 @@ TEST(TitleBlock, IsBuiltFromCompanyProjectAndCaptions)
   TKTitleBlockCompany company;
   company.Name1 = QStringLiteral("Soil Lab");
   company.PostalCode = QStringLiteral("1234 AB");
-  company.City = QStringLiteral("Delft");
+  company.City = QStringLiteral("Kleiveen");
   TKTitleBlockProject project;
   project.DrawnBy = QStringLiteral("JK");
   project.Title1 = QStringLiteral("Quay wall");
@@ -166,7 +166,7 @@ TEST(TitleBlock, IsBuiltFromCompanyProjectAndCaptions)
   QMap<QString, QString> cells = TitleBlockTexts(company, project, captions, QStringLiteral("A3"));
   EXPECT_EQ(cells.value(QStringLiteral("Text11a")), QStringLiteral("Soil Lab"));
   EXPECT_EQ(cells.value(QStringLiteral("Text11b")), QStringLiteral(" "));
-  EXPECT_EQ(cells.value(QStringLiteral("Text11d")), QStringLiteral("1234 AB Delft"));
+  EXPECT_EQ(cells.value(QStringLiteral("Text11d")), QStringLiteral("1234 AB Kleiveen"));
   EXPECT_EQ(cells.value(QStringLiteral("Text11e1")), QStringLiteral("Phone"));
   EXPECT_EQ(cells.value(QStringLiteral("Text13a")), QStringLiteral("drw."));
   EXPECT_EQ(cells.value(QStringLiteral("Text13b")), QStringLiteral("JK"));
@@ -178,7 +178,7 @@ TEST(TitleBlock, IsBuiltFromCompanyProjectAndCaptions)
   project.DrawnBy.clear();
   cells = TitleBlockTexts(company, project, captions, QStringLiteral("A3"));
   EXPECT_EQ(cells.value(QStringLiteral("Text11a")), QStringLiteral(" "));
-  EXPECT_EQ(cells.value(QStringLiteral("Text11d")), QStringLiteral("Delft"));
+  EXPECT_EQ(cells.value(QStringLiteral("Text11d")), QStringLiteral("Kleiveen"));
   for (const QString& cell : ReducedTitleBlockCells())
     EXPECT_TRUE(cells.value(cell).isEmpty()) << qPrintable(cell);
 }

@@ -12,6 +12,7 @@
 #include "KnModalRunner.h"
 #include "KnProgramSettings.h"
 #include "KnProjectSettings.h"
+#include "KnRegistry.h"
 #include "KnMainFormTestScope.h"
 #include "KnRegistryTestScope.h"
 #include "KnSetUp.h"
@@ -23,6 +24,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -272,6 +275,73 @@ TEST_F(MainFormStartup, ABatchArgumentThatDoesNotExistEndsWithMinusTwo)
   EXPECT_EQ(Responder.Requests()[0].Buttons, TKMsgButtons(TKMsgButton::Abort));
   EXPECT_TRUE(Form->Saved.isEmpty());
 }
+
+TEST_F(MainFormStartup, AJobIniThatDoesNotExistEndsWithMinusOne)
+{
+  const TKTestCommandLineScope commandLine({QStringLiteral("/B"), Path(QStringLiteral("missing.ini"))});
+  Create();
+  TKApplication::ProcessMessages();
+  EXPECT_TRUE(Application()->Terminated());
+  EXPECT_EQ(Application()->ExitCode(), BatchIniMissing);
+  EXPECT_TRUE(Form->Saved.isEmpty());
+}
+
+TEST_F(MainFormStartup, ABatchRunLeavesTheStoredWindowPlaceAlone)
+{
+  // Wider than any test screen: loading fits it to the screen, and a batch run must not save that.
+  const QString preferences = QStringLiteral("Software\\Varnholt\\Lithova\\Preferences");
+  TKTestRegistryScope::SetValue(TKRegistryRoot::CurrentUser, preferences, QStringLiteral("Window width"), 5000);
+  TKTestRegistryScope::SetValue(TKRegistryRoot::CurrentUser, preferences, QStringLiteral("Window height"), 700);
+  Make(QStringLiteral("jobs/a.qvx"));
+  const TKTestCommandLineScope commandLine({QStringLiteral("/b"), Path(QStringLiteral("jobs/a.qvx"))});
+  Create();
+  TKApplication::ProcessMessages();
+  ASSERT_TRUE(Application()->Terminated());
+  Form->close();
+  Form.reset();
+  TKRegistry registry(TKRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKeyReadOnly(preferences));
+  EXPECT_EQ(registry.ReadIntegerDef(QStringLiteral("Window width"), 0), 5000);
+  EXPECT_EQ(registry.ReadIntegerDef(QStringLiteral("Window height"), 0), 700);
+}
+
+struct TPlaceCase
+{
+  const char* What;
+  QRect Stored; // empty: a first start
+};
+
+class MainFormPlace : public MainFormStartup, public testing::WithParamInterface<TPlaceCase>
+{
+};
+
+TEST_P(MainFormPlace, TheWindowShowsWhollyInsideTheAvailableArea)
+{
+  const QString preferences = QStringLiteral("Software\\Varnholt\\Lithova\\Preferences");
+  const QRect stored = GetParam().Stored;
+  if (!stored.isEmpty())
+    for (const auto& [name, value] : {std::pair{"Window left", stored.left()}, std::pair{"Window top", stored.top()},
+                                      std::pair{"Window width", stored.width()},
+                                      std::pair{"Window height", stored.height()}})
+      TKTestRegistryScope::SetValue(TKRegistryRoot::CurrentUser, preferences, QLatin1String(name), value);
+  Create();
+  Form->show();
+  TKApplication::ProcessMessages();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(area.contains(Form->frameGeometry())) << Form->frameGeometry() << " in " << area;
+  if (stored.isEmpty())
+    EXPECT_EQ(Form->frameGeometry(), area) << "a first start fills the available area";
+  else if (area.contains(stored))
+    EXPECT_EQ(Form->geometry(), stored) << "a place on the screen is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, MainFormPlace,
+                         testing::Values(TPlaceCase{"FirstStart", QRect()},
+                                         TPlaceCase{"OnTheScreen", QRect(30, 40, 500, 300)},
+                                         TPlaceCase{"FarRight", QRect(9000, 40, 500, 300)},
+                                         TPlaceCase{"AboveAndLeft", QRect(-4000, -900, 500, 300)},
+                                         TPlaceCase{"LargerThanTheScreen", QRect(0, 0, 9000, 9000)}),
+                         [](const testing::TestParamInfo<TPlaceCase>& info) { return std::string(info.param.What); });
 
 TEST_F(MainFormStartup, AnExceptionEscapingTheBatchIsLoggedAndEndsWithMinusFour)
 {

@@ -127,3 +127,21 @@ TEST(KnModalRunner, TheRealFilePromptRunsItsDialogThroughTheInstalledRunner)
   EXPECT_EQ(answer.File(), target);
   EXPECT_EQ(runner.DialogsRun(), QStringList({QStringLiteral("FilePrompt")}));
 }
+
+TEST(KnModalRunner, AFilePromptWithoutACaptionStillSaysWhatItIsFor)
+{
+  const struct
+  {
+    TKFilePromptKind Kind;
+    const char* Title;
+  } cases[] = {{TKFilePromptKind::Open, "Open"}, {TKFilePromptKind::Save, "Save As"},
+               {TKFilePromptKind::Folder, "Select Folder"}};
+  for (const auto& c : cases)
+  {
+    TKFilePrompt prompt;
+    prompt.Kind = c.Kind;
+    QFileDialog dialog;
+    TKModalRunner::ConfigureFileDialog(dialog, prompt);
+    EXPECT_EQ(dialog.windowTitle(), QLatin1String(c.Title));
+  }
+}

@@ -91,7 +91,7 @@ TEST_F(PrintReport, HeaderAndFooterPartsGoLeftAndRightOnEveryPage)
   TKTestRegistryScope registry;
   QTemporaryDir dir;
   const QString companyIni = dir.filePath(QStringLiteral("CompanyData.set"));
-  WriteTestFile(companyIni, "[Company Data]\r\nName1=Ground Works\r\nName2=Delft\r\n");
+  WriteTestFile(companyIni, "[Company Data]\r\nName1=Ground Works\r\nName2=Kleiveen\r\n");
   CreateGlobalCompanyData();
   GlobalCompanyData().ReadFromIniFile(companyIni);
   CreateGlobalVersionInfo(std::make_unique<TKVersionInfo>(QStringLiteral("Lithova"), QStringLiteral("3.2.1.5"),
@@ -111,12 +111,12 @@ TEST_F(PrintReport, HeaderAndFooterPartsGoLeftAndRightOnEveryPage)
   ASSERT_GE(page3.size(), 4u);
   const int left = Report.LeftMargin();
   const int rightEdge = Report.LeftMargin() + Report.PrintWidth();
-  const int headerRight = rightEdge - Target.TextWidth(Report.HeaderFont, QStringLiteral("Ground Works Delft"));
+  const int headerRight = rightEdge - Target.TextWidth(Report.HeaderFont, QStringLiteral("Ground Works Kleiveen"));
   const int footerRight = rightEdge - Target.TextWidth(Report.FooterFont, QStringLiteral("Page 3"));
   EXPECT_EQ(page3[0].Text, QStringLiteral("Lithova 3.2"));
   EXPECT_EQ(page3[0].X, left);
   EXPECT_EQ(page3[0].Top, Report.TopMargin());
-  EXPECT_EQ(page3[1].Text, QStringLiteral("Ground Works Delft"));
+  EXPECT_EQ(page3[1].Text, QStringLiteral("Ground Works Kleiveen"));
   EXPECT_EQ(page3[1].X, headerRight);
   EXPECT_EQ(page3[2].Text, ShortDateText(QDate::currentDate()));
   EXPECT_EQ(page3[2].X, left);

@@ -173,7 +173,7 @@ TEST_F(KnProgramOptionsTest, OpensOnTheViewTabWithoutTheLanguageTab)
   EXPECT_TRUE(dlg->HaltOnWarningsCheckBox()->isHidden());
   EXPECT_TRUE(dlg->UseGeoDatabaseCheckBox()->isHidden());
   EXPECT_TRUE(dlg->GeoDatabaseDirectoryEdit()->isHidden());
-  EXPECT_EQ(dlg->InterbaseOpenDialog().Filter, QStringLiteral("Project databases (*.gdb *.mdb)"));
+  EXPECT_EQ(dlg->InterbaseOpenDialog().Filter, QStringLiteral("Project databases (*.gdb *.fdb *.mdb)"));
 }
 
 TEST_F(KnProgramOptionsTest, KeepingTheCurrentFolderShowsItDisabledUntilUnticked)

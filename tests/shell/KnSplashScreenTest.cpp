@@ -6,6 +6,7 @@
 #include "LithovaVersion.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -143,6 +144,25 @@ TEST(KnSplashScreen, AClickOrAKeyHidesItAndTheTimerFreesIt)
     DeletePendingWidgets();
     EXPECT_TRUE(splash.isNull());
   }
+}
+
+TEST(KnSplashScreen, AWindowThatWaitsForAnAnswerIsNeverUnderIt)
+{
+  const TKTestCommandLineScope commandLine({});
+  const TKTestProgramFolder program(false);
+  const QPointer<TKSplashScreen> splash = MakeSplash(program.ExeName());
+  ASSERT_TRUE(splash->isVisible());
+  QWidget tool;
+  tool.show();
+  ClickOn(&tool);
+  EXPECT_TRUE(splash->isVisible()) << "other windows and clicks elsewhere leave it up";
+  QDialog agreement;
+  agreement.setModal(true);
+  agreement.show();
+  EXPECT_FALSE(splash->isVisible());
+  splash->tmMainTimerTimer();
+  DeletePendingWidgets();
+  EXPECT_TRUE(splash.isNull());
 }
 
 TEST(KnSplashScreen, StartUpMakesItUnlessTheProgramIsEnding)

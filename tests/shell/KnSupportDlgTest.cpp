@@ -150,6 +150,7 @@ TEST_F(SupportDlg, SaveWritesTheReportAndDescriptionOrSaysOutputFileWriteError)
     FDialog->ShowModal();
     ASSERT_EQ(runner.Prompts().size(), 2u);
     EXPECT_EQ(runner.Prompts()[0].Directory, TKSupportReport::SaveFileName());
+    EXPECT_EQ(runner.Prompts()[0].Caption, QStringLiteral("Save Support Report As"));
   }
   EXPECT_EQ(ReadTextFileLines(file), FDialog->SupportReport().SavedLines(QStringLiteral("It hangs")));
   ASSERT_EQ(responder.Requests().size(), 1u);

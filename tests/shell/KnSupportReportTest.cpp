@@ -29,7 +29,7 @@ QStringList GoldenReport()
     "               Lab B",
     "  Address:     Dijk 1",
     "  Postal Code: 1234 AB",
-    "  City:        Delft",
+    "  City:        Kleiveen",
     "  Phone:       015",
     "  Fax:         016",
     "  E-mail:      info@soil.example",

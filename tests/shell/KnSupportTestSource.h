@@ -8,7 +8,7 @@
 struct TFakeSystemInfo : TKSystemInfoSource
 {
   QString Input = QStringLiteral("/home/ann/dike.mdb");
-  TKSupportCompanyInfo Company{"Soil & Co", "Lab B", "Dijk 1", "1234 AB", "Delft", "015", "016",
+  TKSupportCompanyInfo Company{"Soil & Co", "Lab B", "Dijk 1", "1234 AB", "Kleiveen", "015", "016",
                                "info@soil.example", "/logos/soil.png"};
   TKLogoFileState LogoState = TKLogoFileState::Readable;
   std::optional<TKSupportOSInfo> OS = TKSupportOSInfo{"Debian GNU/Linux 12 (bookworm)", "6.1.0-18-amd64", true};

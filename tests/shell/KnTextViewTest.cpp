@@ -116,6 +116,7 @@ TEST_F(TextView, ExportWritesEveryLineWithCrLf)
   EXPECT_EQ(runner.Prompts()[0].Kind, TKFilePromptKind::Save);
   EXPECT_EQ(runner.Prompts()[0].DefaultSuffix, QStringLiteral("txt"));
   EXPECT_TRUE(runner.Prompts()[0].ConfirmOverwrite);
+  EXPECT_EQ(runner.Prompts()[0].Caption, QStringLiteral("Save Text As"));
 }
 
 TEST_F(TextView, AFailedExportSaysSoAndLeavesTheOldFileWhole)

@@ -177,3 +177,33 @@ TEST_F(KnSoilTableDlg, ARefusedPasteKeepsTheCellAndTheSaveKeepsTheValue)
   EXPECT_DOUBLE_EQ(List.GetSoil(1)->GetValueAsFloat("SoilGamDry", false), 14.0);
   Dlg->setParent(nullptr);
 }
+
+TEST_F(KnSoilTableDlg, AddedRowsGetUniqueNamesWithinTheNameLimit)
+{
+  const QString longName = QStringLiteral("Clay, silty, with sand 01"); // the full 25 characters
+  List.GetSoil(0)->SetName(longName);
+  EmbedTableDlgInPanel(Dlg, Panel);
+  ActivateForTest(&Window);
+  QApplication::processEvents();
+  TKSoilTableController& table = Dlg->SoilTable();
+  const int row = [&] {
+    for (int r = 1; r <= table.Grid().Rows(); ++r)
+      if (table.Grid().CellText(table.NameColumn, r) == longName)
+        return r;
+    return 0;
+  }();
+  ASSERT_GT(row, 0);
+  QStringList made;
+  for (int i = 0; i < 3; ++i)
+  {
+    table.SetCurrentCell(table.NameColumn, row);
+    Dlg->AddRowToolButton()->trigger();
+    made << table.Grid().CellText(table.NameColumn, table.Grid().Rows());
+  }
+  EXPECT_EQ(made, QStringList({"Clay, silty, with san (1)", "Clay, silty, with san (2)", "Clay, silty, with san (3)"}));
+  Dlg->ControlsToData();
+  EXPECT_EQ(List.Count(), 6);
+  for (int i = 0; i < List.Count(); ++i)
+    EXPECT_LE(List.GetSoil(i)->Name().size(), 25) << List.GetSoil(i)->Name();
+  Dlg->setParent(nullptr);
+}

@@ -32,10 +32,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -226,6 +228,39 @@ TEST_F(LVMainForm, AnAccessProjectIsCreatedEditedSavedClosedReopenedAndChanged)
   // Nothing changed since: leaving asks nothing.
   EXPECT_TRUE(Form->close());
   EXPECT_TRUE(Responder.Requests().empty());
+}
+
+TEST_F(LVMainForm, AnOpenedProjectShowsItsFirstRowAndFirstColumn)
+{
+  NewProjectSavedAs(QStringLiteral("many.mdb"));
+  for (int i = 0; i < 40; ++i)
+    AddMaterial(QStringLiteral("Layer %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("16"));
+  ASSERT_TRUE(Form->HandleFileSave());
+  const QAbstractItemView* grid = Form->SoilTableDlg()->TableTopGrid();
+  Table().SelectCell(Table().Grid().Cols(), Table().Grid().Rows());
+  QApplication::processEvents();
+  ASSERT_GT(grid->verticalScrollBar()->value(), 0);
+  ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
+
+  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("many.mdb"))));
+  QApplication::processEvents();
+  EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(Table().CurrentRow(), 1);
+  EXPECT_EQ(Table().CurrentCol(), Table().FirstDataCol());
+}
+
+TEST_F(LVMainForm, TheProjectPromptsListEveryKindOfProjectFile)
+{
+  const QStringList open = Form->FileDialogs().Open.Filter.split(QStringLiteral(";;"));
+  const QStringList save = Form->FileDialogs().Save.Filter.split(QStringLiteral(";;"));
+  for (const char* pattern : {"*.mdb", "*.gdb", "*.fdb"})
+  {
+    EXPECT_TRUE(open.first().contains(QLatin1String(pattern))) << pattern << " among the project databases";
+    EXPECT_TRUE(std::any_of(save.begin(), save.end(),
+                            [&](const QString& entry) { return entry.contains(QLatin1String(pattern)); }))
+      << pattern << " can be saved";
+  }
 }
 
 TEST_F(LVMainForm, AFirebirdProjectReopensUntitledAndSavesAsAnAccessDatabase)

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -44,14 +45,77 @@ QWidget* ApplicationMainWindow()
   return GMainWindow.data();
 }
 
+QMargins WindowFrameMargins(const QWidget* wnd)
+{
+  const auto marginsOf = [](const QWidget* w) {
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+  };
+  if (wnd && wnd->isVisible())
+    return marginsOf(wnd);
+  const QWidget* main = ApplicationMainWindow();
+  if (main && main != wnd && main->isVisible())
+    return marginsOf(main);
+  // Before anything is shown the window manager's frame is unknown; platforms that draw no
+  // frame (offscreen) report none.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    return QMargins();
+  return QMargins(4, 28, 4, 4);
+}
+
+QList<QRect> AvailableScreenAreas()
+{
+  QList<QRect> areas;
+  if (const QScreen* primary = QGuiApplication::primaryScreen())
+    areas.append(primary->availableGeometry());
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen != QGuiApplication::primaryScreen())
+      areas.append(screen->availableGeometry());
+  if (areas.isEmpty())
+    areas.append(QRect(0, 0, 800, 600));
+  return areas;
+}
+
+void KeepWindowOnScreen(QWidget* wnd)
+{
+  if (!wnd || !wnd->isWindow())
+    return;
+  const QMargins frame = WindowFrameMargins(wnd);
+  const QRect client = wnd->geometry();
+  const QRect area = AreaHoldingWindow(client.marginsAdded(frame), AvailableScreenAreas());
+  const QRect fitted = ClientRectInsideArea(client, frame, area);
+  if (fitted != client)
+    wnd->setGeometry(fitted);
+}
+
 void CenterWindowOnWindow(QWidget* parentWnd, QWidget* wnd)
 {
   if (!wnd)
     return;
-  const QRect screen = ScreenRectFor(parentWnd ? parentWnd : wnd);
-  const QRect parent = parentWnd ? parentWnd->frameGeometry() : screen;
-  const QSize size = wnd->isVisible() ? wnd->frameGeometry().size() : wnd->size();
-  wnd->move(CenteredWindowPosition(parent, size, screen));
+  const QList<QRect> areas = AvailableScreenAreas();
+  const QRect parent = parentWnd ? parentWnd->frameGeometry() : areas.first();
+  const QRect area = AreaHoldingWindow(parent, areas);
+  const QMargins frame = WindowFrameMargins(wnd);
+  QSize size = wnd->size();
+  if (!wnd->isVisible())
+  {
+    // The size it will show with: a window nobody sized takes its size hint, and none is
+    // smaller than its layout's minimum.
+    wnd->ensurePolished();
+    if (wnd->layout())
+      wnd->layout()->activate();
+    if (!wnd->testAttribute(Qt::WA_Resized))
+      size = wnd->sizeHint().expandedTo(wnd->minimumSize());
+    size = size.expandedTo(wnd->minimumSizeHint());
+  }
+  const QRect fitted = ClientRectInsideArea(QRect(QPoint(), size), frame, area);
+  if (fitted.size() != wnd->size())
+    wnd->resize(fitted.size());
+  const QSize outer = fitted.size().grownBy(frame);
+  const QPoint framePos = CenteredWindowPosition(parent, outer, area);
+  wnd->move(framePos);
 }
 
 TKMessageDialog::TKMessageDialog(const TKMessageRequest& request, QWidget* parent)

@@ -19,9 +19,18 @@ class QWidget;
 void SetApplicationMainWindow(QWidget* mainWindow);
 QWidget* ApplicationMainWindow();
 
-// Moves Wnd (size unchanged) centred on ParentWnd, inside the screen; centred on the screen
-// when ParentWnd is nullptr.
+// Gives Wnd the size it will show with (never larger than the available screen area), then
+// moves it centred on ParentWnd, inside that area; centred on the screen when ParentWnd is
+// nullptr.
 void CenterWindowOnWindow(QWidget* parentWnd, QWidget* wnd);
+// Moves a top-level window, shrinking it where it must, so that its frame lies inside the
+// available area of the screen that holds most of it (the primary one when none does).
+void KeepWindowOnScreen(QWidget* wnd);
+// The margins the window manager puts round Wnd: its own once shown, else the main window's,
+// else a typical title bar and border.
+QMargins WindowFrameMargins(const QWidget* wnd);
+// The available areas of every screen, the primary one first.
+QList<QRect> AvailableScreenAreas();
 
 // The dialog itself. Built by the presenter; tests build it directly to look at its layout
 // without running it.
