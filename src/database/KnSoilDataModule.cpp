@@ -564,6 +564,10 @@ bool TKSoilDataModule::HasUserTables()
 
 bool TKSoilDataModule::CreateDatabase(const QString& fileName)
 {
+  // A project is never made where it could not be opened again, and the user is told why
+  // in the words the open would use.
+  if (IsInterbaseDatabaseFile(fileName) && !HasDatabaseDirFile(fileName))
+    ShowFolderError(fileName);
   bool result = false;
   try
   {

@@ -17,6 +17,11 @@ struct MarkerCase
   QStringList Names;
 };
 
+void PrintTo(const MarkerCase& c, std::ostream* os)
+{
+  *os << "markers in " << c.Sql;
+}
+
 class KnSqlMarkers : public ::testing::TestWithParam<MarkerCase>
 {
 };
@@ -159,6 +164,11 @@ struct FieldCase
   int AsInteger;
   double AsFloat;
 };
+
+void PrintTo(const FieldCase& c, std::ostream* os)
+{
+  *os << "the value \"" << c.AsString << '"';
+}
 
 class KnFieldConversions : public ::testing::TestWithParam<FieldCase>
 {

@@ -41,6 +41,11 @@ struct PathCase
   bool Accepted;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+  *os << "the path " << c.Path << (c.Accepted ? ", accepted" : ", refused");
+}
+
 class KnDatabasePathWindows : public ::testing::TestWithParam<PathCase>
 {
 };

@@ -20,6 +20,11 @@ struct TranslationCase
   const char* Sqlite;
 };
 
+void PrintTo(const TranslationCase& c, std::ostream* os)
+{
+  *os << "the statement " << c.Jet;
+}
+
 class KnJetTranslation : public ::testing::TestWithParam<TranslationCase>
 {
 };
@@ -230,6 +235,11 @@ struct RefusedFileCase
   QByteArray Bytes;
   const char* Expected;
 };
+
+void PrintTo(const RefusedFileCase& c, std::ostream* os)
+{
+  *os << "a file that is " << c.Expected;
+}
 
 class KnJetRefusedFile : public ::testing::TestWithParam<RefusedFileCase>
 {

@@ -18,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -628,6 +629,31 @@ TEST(KnSoilDataModule, FirebirdFileOutsideAnAllowedFolderIsRefused)
   const QStringList lines = ReadTextFileLines(module.LogFileName());
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[1].startsWith("Please save your project database in "));
+}
+
+TEST(KnSoilDataModule, AFirebirdProjectIsRefusedAtCreationWhereItWouldBeRefusedAtOpen)
+{
+  QTemporaryDir dir;
+  if (QFileInfo::exists("/Database.dir") || QFileInfo::exists(QDir::tempPath() + "/Database.dir"))
+    GTEST_SKIP() << "this machine allows every folder";
+  const QString file = dir.filePath("project.fdb");
+  const auto messageOf = [](const std::function<void()>& action) {
+    try
+    {
+      action();
+    }
+    catch (const EDataModuleError& e)
+    {
+      return e.Message();
+    }
+    return QString();
+  };
+  TKSoilDataModule module;
+  const QString atOpen = messageOf([&] { module.OpenDatabase(file); });
+  const QString atCreate = messageOf([&] { module.CreateDatabase(file); });
+  EXPECT_TRUE(atOpen.startsWith("Folder '" + dir.path() + "/' cannot be used.")) << atOpen;
+  EXPECT_EQ(atCreate, atOpen);
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".fdb").isEmpty()) << "nothing was made";
 }
 
 TEST(KnSoilDataModule, AMissingEngineFailsTheConnectionWithoutOpeningAnother)

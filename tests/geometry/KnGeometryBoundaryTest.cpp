@@ -105,6 +105,11 @@ struct TChainCase
   std::vector<TSegment> Chain;
 };
 
+void PrintTo(const TChainCase& c, std::ostream* os)
+{
+  *os << c.Name;
+}
+
 class KnGeometryBoundaryMakeChain : public KnGeometryBoundaryTest,
                                     public testing::WithParamInterface<TChainCase>
 {

@@ -87,6 +87,11 @@ struct TOverlapCase
   bool Overlaps;
 };
 
+void PrintTo(const TOverlapCase& c, std::ostream* os)
+{
+  *os << c.Name;
+}
+
 class KnGeometryCurveOverlap : public KnGeometryCurveTest, public testing::WithParamInterface<TOverlapCase>
 {
 };

@@ -14,6 +14,11 @@ struct TRoundingCase
   double Stored;
 };
 
+void PrintTo(const TRoundingCase& c, std::ostream* os)
+{
+  *os << c.Value << " stored as " << c.Stored;
+}
+
 class KnGeometryPointRounding : public testing::TestWithParam<TRoundingCase>
 {
 };

@@ -114,6 +114,11 @@ struct TIniCase
   int ExitCode;
 };
 
+void PrintTo(const TIniCase& c, std::ostream* os)
+{
+  *os << (c.Contents ? "a job ini ending with " : "no job ini, ending with ") << c.ExitCode;
+}
+
 class BatchIniExitCodes : public BatchRunner, public testing::WithParamInterface<TIniCase>
 {
 };

@@ -227,6 +227,11 @@ struct TStartupCase
   const char* CurrentFolder;
 };
 
+void PrintTo(const TStartupCase& c, std::ostream* os)
+{
+  *os << c.Name;
+}
+
 class StartupProject : public testing::TestWithParam<TStartupCase>
 {
 };

@@ -159,6 +159,11 @@ struct TSizeCase
   bool Reported;
 };
 
+void PrintTo(const TSizeCase& c, std::ostream* os)
+{
+  *os << "the switch " << c.Argument;
+}
+
 class MainFormSizeSwitches : public MainFormStartup, public testing::WithParamInterface<TSizeCase>
 {
 };
@@ -185,6 +190,11 @@ struct TReleaseCase
   const char* Label;
   bool Warned;
 };
+
+void PrintTo(const TReleaseCase& c, std::ostream* os)
+{
+  *os << "version " << c.Version;
+}
 
 class MainFormReleaseKind : public MainFormStartup, public testing::WithParamInterface<TReleaseCase>
 {
@@ -310,6 +320,11 @@ struct TPlaceCase
   const char* What;
   QRect Stored; // empty: a first start
 };
+
+void PrintTo(const TPlaceCase& c, std::ostream* os)
+{
+  *os << c.What;
+}
 
 class MainFormPlace : public MainFormStartup, public testing::WithParamInterface<TPlaceCase>
 {

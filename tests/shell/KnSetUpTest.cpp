@@ -26,6 +26,11 @@ struct TCommonFilesCase
   const char* Message; // the start of the message kept in Messages; empty when none
 };
 
+void PrintTo(const TCommonFilesCase& c, std::ostream* os)
+{
+  *os << "version \"" << c.Version << (c.Passes ? "\", passes" : "\", fails");
+}
+
 const QString DownloadQuestion =
   QStringLiteral("\n\nDo you want to visit our website to download the most recent version of the Common Files?");
 } // namespace
