@@ -187,6 +187,8 @@ void TKBatchRunner::RunLoop(const QString& folder, const TMatcher& matches, cons
   QStringList batchLog;
   for (const QString& entry : std::as_const(FBatchFiles))
   {
+    if (StopRequested && StopRequested())
+      break;
     const QFileInfo info(entry);
     QDir::setCurrent(info.absolutePath());
     if (SetErrorLogFileName)

@@ -35,6 +35,8 @@ public:
 
   TFileProcessor ProcessBatchFile;
   TFolderAsker AskFolder;
+  // True once the run must stop (the program was asked to end): no further file is begun.
+  std::function<bool()> StopRequested;
   // The installation messages of this run, copied beside every processed file.
   std::function<QStringList()> SetupMessages;
   // Told the error log's name before each file.

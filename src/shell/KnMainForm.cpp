@@ -1,5 +1,6 @@
 #include "KnMainForm.h"
 
+#include "KnApplication.h"
 #include "KnBatchRunner.h"
 #include "KnCommandLine.h"
 #include "KnCompanyData.h"
@@ -699,6 +700,8 @@ void TKMainForm::PrepareBatchRunner()
   runner.IniSection = CurrentProductName() + QStringLiteral(" batch processing");
   runner.ProcessBatchFile = [this](const QString& fileName) { ProcessBatchFile(fileName); };
   runner.SetErrorLogFileName = [this](const QString& fileName) { FErrorLogFileName = fileName; };
+  // A signal to end the program ends the batch between two files, from the main thread.
+  runner.StopRequested = [] { return TKApplication::TerminationSignal() != 0; };
   runner.SetupMessages = [] { return HasGlobalSetUp() ? GlobalSetUp().Messages : QStringList(); };
   runner.AskFolder = [this](QString& folder, bool& recursive) {
     std::unique_ptr<TKStartBatchDlg> dlg(TKForm::CreateForm<TKStartBatchDlg>(this));

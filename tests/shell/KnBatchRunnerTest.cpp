@@ -246,3 +246,12 @@ TEST_F(BatchRunner, ASingleFileThatFailsSaysWhyAndEndsTheRunWithMinusFour)
   second.RunBatch(Path("good.qvx"));
   EXPECT_EQ(second.ExitCode(), 0);
 }
+
+TEST_F(BatchRunner, AStopRequestEndsTheRunBeforeTheNextFile)
+{
+  Make(QStringLiteral("a.qvx"));
+  Make(QStringLiteral("b.qvx"));
+  Runner.StopRequested = [this] { return !Processed.isEmpty(); };
+  Runner.RunBatch(FDir.path());
+  EXPECT_EQ(Processed, QStringList({Path("a.qvx")}));
+}
