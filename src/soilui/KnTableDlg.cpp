@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -608,8 +609,15 @@ void TKTableDlg::ShowFirstCell()
 {
   FGrid->horizontalScrollBar()->setValue(FGrid->horizontalScrollBar()->minimum());
   FGrid->verticalScrollBar()->setValue(FGrid->verticalScrollBar()->minimum());
-  if (FTable->Grid().Rows() > 0)
-    FTable->SelectCell(FTable->FirstDataCol(), 1);
+  if (FTable->Grid().Rows() < 1)
+    return;
+  // Where the table starts, not a move of the user's: no cell is left or checked, so the
+  // project stays unmodified.
+  const int col = FTable->FirstDataCol();
+  FTable->SetCurrentCell(col, 1);
+  const QSignalBlocker blocker(FGrid->selectionModel());
+  FGrid->selectionModel()->setCurrentIndex(FTable->Grid().index(0, col - 1), QItemSelectionModel::ClearAndSelect);
+  FGrid->viewport()->update();
 }
 
 void TKTableDlg::FocusGrid()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <ostream>
 #include <memory>
 
 // Runs the lines as one statement on Query; returns ExecSQL's result.
@@ -22,3 +23,8 @@ QString CreateTestDatabase(TKConnectionType kind, const QTemporaryDir& dir, cons
 QStringList MaterialsTableScript(TKConnectionType kind);
 
 const char* KindName(TKConnectionType kind);
+// Cases of both kinds print as the kind's name.
+inline void PrintTo(TKConnectionType kind, std::ostream* os)
+{
+  *os << KindName(kind);
+}

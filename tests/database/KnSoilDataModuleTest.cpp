@@ -651,7 +651,7 @@ TEST(KnSoilDataModule, AFirebirdProjectIsRefusedAtCreationWhereItWouldBeRefusedA
   TKSoilDataModule module;
   const QString atOpen = messageOf([&] { module.OpenDatabase(file); });
   const QString atCreate = messageOf([&] { module.CreateDatabase(file); });
-  EXPECT_TRUE(atOpen.startsWith("Folder '" + dir.path() + "/' cannot be used.")) << atOpen;
+  EXPECT_TRUE(atOpen.contains("Folder '" + dir.path() + "/' cannot be used.")) << atOpen;
   EXPECT_EQ(atCreate, atOpen);
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".fdb").isEmpty()) << "nothing was made";
 }

@@ -3,6 +3,7 @@
 // an Access-kind file and an embedded Firebird database.
 
 #include "KnConnection.h"
+#include "KnDatabaseTestUtils.h"
 #include "KnSoilDataModule.h"
 
 #include <QStringList>

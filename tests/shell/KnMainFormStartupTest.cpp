@@ -345,9 +345,13 @@ TEST_P(MainFormPlace, TheWindowShowsWhollyInsideTheAvailableArea)
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(area.contains(Form->frameGeometry())) << Form->frameGeometry() << " in " << area;
   if (stored.isEmpty())
+  {
     EXPECT_EQ(Form->frameGeometry(), area) << "a first start fills the available area";
+  }
   else if (area.contains(stored))
+  {
     EXPECT_EQ(Form->geometry(), stored) << "a place on the screen is kept";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, MainFormPlace,

@@ -197,7 +197,7 @@ TEST_F(KnSoilTableDlg, AddedRowsGetUniqueNamesWithinTheNameLimit)
   for (int i = 0; i < 3; ++i)
   {
     table.SetCurrentCell(table.NameColumn, row);
-    Dlg->AddRowToolButton()->trigger();
+    Dlg->AddRowToolButtonClick();
     made << table.Grid().CellText(table.NameColumn, table.Grid().Rows());
   }
   EXPECT_EQ(made, QStringList({"Clay, silty, with san (1)", "Clay, silty, with san (2)", "Clay, silty, with san (3)"}));

@@ -145,9 +145,11 @@ TEST(KnMessageDialog, CenteredOnTheMainWindow)
   TKMessageDialog dialog({QStringLiteral("Saved."), TKMsgDlgType::Information, B::OK, 0}, &mainWindow);
   dialog.FitToScreen(QGuiApplication::primaryScreen()->geometry());
   CenterWindowOnWindow(ApplicationMainWindow(), &dialog);
+  // The dialog's frame, as the window manager will draw it, is centred on the main window's.
   const QRect frame = mainWindow.frameGeometry();
-  EXPECT_EQ(dialog.x(), frame.left() + (frame.width() - dialog.width()) / 2);
-  EXPECT_EQ(dialog.y(), frame.top() + (frame.height() - dialog.height()) / 2);
+  const QSize outer = dialog.size().grownBy(WindowFrameMargins(&dialog));
+  EXPECT_EQ(dialog.x(), frame.left() + (frame.width() - outer.width()) / 2);
+  EXPECT_EQ(dialog.y(), frame.top() + (frame.height() - outer.height()) / 2);
   SetApplicationMainWindow(nullptr);
 }
 
