@@ -105,8 +105,21 @@ void TKDialog::FormShow()
 {
   TKForm::FormShow();
   if (isWindow())
+  {
     CenterWindowOnWindow(ApplicationMainWindow(), this);
+    FCenteredSize = size();
+  }
   FHelpButton->setEnabled(HelpFileExists() || ManualExists());
+}
+
+void TKDialog::AfterShow()
+{
+  if (isWindow() && isVisible() && size() != FCenteredSize)
+  {
+    CenterWindowOnWindow(ApplicationMainWindow(), this);
+    FCenteredSize = size();
+  }
+  TKForm::AfterShow();
 }
 
 void TKDialog::FormKeyDown(QKeyEvent* event)

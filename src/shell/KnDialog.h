@@ -26,6 +26,7 @@
 #include "KnForm.h"
 
 #include <QDialog>
+#include <QSize>
 
 class QPushButton;
 
@@ -67,6 +68,8 @@ public:
 protected:
   void FormCreate() override;
   void FormShow() override;
+  // Centres the dialog again when it grew while it was laid out, after FormShow centred it.
+  void AfterShow() override;
   void FormKeyDown(QKeyEvent* event) override;
   bool FormHelp(bool& callHelp) override;
 
@@ -82,5 +85,6 @@ private:
   QPushButton* FCancelButton;
   QPushButton* FHelpButton;
   bool FEnterMovesFocus = true;
+  QSize FCenteredSize;
   bool FF1Pressed = false;
 };

@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 // Watches the form's own widget for the events that run its handlers; also the context of
@@ -210,7 +211,12 @@ void TKForm::AfterShow()
   // brought back whole onto a screen.
   if (FWidget && FWidget->isWindow() && FWidget->isVisible() &&
       !(FWidget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+  {
     KeepWindowOnScreen(FWidget);
+    // The window manager may tell the frame a moment later: look once more then.
+    if (!IsWindowFrameKnown(FWidget))
+      QTimer::singleShot(300, FWidget, [widget = FWidget] { KeepWindowOnScreen(widget); });
+  }
 }
 
 void TKForm::Translate()

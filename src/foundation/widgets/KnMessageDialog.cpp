@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 
@@ -45,21 +46,23 @@ QWidget* ApplicationMainWindow()
   return GMainWindow.data();
 }
 
+bool IsWindowFrameKnown(const QWidget* wnd)
+{
+  const QWindow* handle = wnd ? wnd->windowHandle() : nullptr;
+  return handle && wnd->isVisible() && !handle->frameMargins().isNull();
+}
+
 QMargins WindowFrameMargins(const QWidget* wnd)
 {
-  const auto marginsOf = [](const QWidget* w) {
-    const QRect frame = w->frameGeometry();
-    const QRect client = w->geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom());
-  };
-  if (wnd && wnd->isVisible())
-    return marginsOf(wnd);
+  // The window manager tells a window's frame only once it has framed it, some time after
+  // the window was first shown.
+  if (IsWindowFrameKnown(wnd))
+    return wnd->windowHandle()->frameMargins();
   const QWidget* main = ApplicationMainWindow();
-  if (main && main != wnd && main->isVisible())
-    return marginsOf(main);
-  // Before anything is shown the window manager's frame is unknown; platforms that draw no
-  // frame (offscreen) report none.
+  if (IsWindowFrameKnown(main))
+    return main->windowHandle()->frameMargins();
+  // Platforms that draw no frame (offscreen) report none; otherwise room for a typical title
+  // bar and border.
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     return QMargins();
   return QMargins(4, 28, 4, 4);

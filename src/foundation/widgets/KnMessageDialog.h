@@ -26,7 +26,9 @@ void CenterWindowOnWindow(QWidget* parentWnd, QWidget* wnd);
 // Moves a top-level window, shrinking it where it must, so that its frame lies inside the
 // available area of the screen that holds most of it (the primary one when none does).
 void KeepWindowOnScreen(QWidget* wnd);
-// The margins the window manager puts round Wnd: its own once shown, else the main window's,
+// True once the window manager has framed the shown window Wnd and told its frame.
+bool IsWindowFrameKnown(const QWidget* wnd);
+// The margins the window manager puts round Wnd: its own once known, else the main window's,
 // else a typical title bar and border.
 QMargins WindowFrameMargins(const QWidget* wnd);
 // The available areas of every screen, the primary one first.
