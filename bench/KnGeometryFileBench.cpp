@@ -1,5 +1,5 @@
 // Reading and writing geometry data blocks at full capacity: 15000 points and curves, 500
-// boundaries and, in the heavy case, 500 PL lines that run along long shared chains.
+// boundaries and, in the heavy case, up to 500 PL lines that run along long shared chains.
 
 #include "KnBenchMain.h"
 #include "KnGeometry.h"
@@ -79,11 +79,12 @@ void BM_ReadManyShortBoundaries(benchmark::State& State)
   ReadBlock(State, text);
 }
 
-// 14 chains of 1000 curves shared by 500 boundaries and 500 PL lines.
+// 14 chains of 1000 curves shared by 500 boundaries and as many PL lines as the argument.
 void BM_ReadLongSharedChains(benchmark::State& State)
 {
-  static const QString text = BuildDataBlock(14, 1000, MaxGeometryPLLines);
+  const QString text = BuildDataBlock(14, 1000, int(State.range(0)));
   ReadBlock(State, text);
+  State.SetComplexityN(State.range(0));
 }
 
 void BM_WriteFullGeometry(benchmark::State& State)
@@ -101,7 +102,15 @@ void BM_WriteFullGeometry(benchmark::State& State)
 } // namespace
 
 BENCHMARK(BM_ReadManyShortBoundaries)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadLongSharedChains)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadLongSharedChains)
+  ->ArgName("pllines")
+  ->Arg(62)
+  ->Arg(125)
+  ->Arg(250)
+  ->Arg(MaxGeometryPLLines)
+  ->Unit(benchmark::kMillisecond)
+  ->Iterations(2)
+  ->Complexity();
 BENCHMARK(BM_WriteFullGeometry)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
-// The soil material table on a large project: filling the grid from 1,000 soils, and a switch
+// The soil material table on a large project: filling the grid from 1,000 and 5,000 soils, and a switch
 // of the model filter (store, hide columns, refill), with and without the window on screen,
-// with and without an edit before it, and the first switch after the grid was filled.
+// with and without an edit before it, the first switch after the grid was filled, and the
+// window with 5,000 soils opened and drawn.
 
 #include "KnSoilDefinition.h"
 #include "KnSoilList.h"
@@ -20,12 +21,12 @@ struct TKBenchProject
 {
   TKSoilDefinition Definition;
   TKSoilList List;
-  TKBenchProject()
+  explicit TKBenchProject(int Count = SoilCount)
   {
     for (TSoilModule model = 0; model < SoilModuleCount; ++model)
       Definition.AddModule(model);
     List.SetDefinition(&Definition);
-    for (int i = 0; i < SoilCount; ++i)
+    for (int i = 0; i < Count; ++i)
     {
       auto soil = std::make_unique<TKSoil>();
       soil->SetName(QStringLiteral("Soil %1").arg(i, 4, 10, QLatin1Char('0')));
@@ -39,7 +40,7 @@ struct TKBenchProject
 
 void BM_FillGrid(benchmark::State& state)
 {
-  TKBenchProject project;
+  TKBenchProject project(int(state.range(0)));
   TKSoilTableController table;
   table.SoilList = &project.List;
   table.Initialize();
@@ -117,9 +118,29 @@ void BM_FilterSwitchOnScreen(benchmark::State& state)
   delete dialog;
 }
 
+// The window from creation until it is on screen and drawn, as the user waits for it.
+void BM_OpenWindow(benchmark::State& state)
+{
+  TKBenchProject project(int(state.range(0)));
+  for (auto _ : state)
+  {
+    TKSoilTableDlg* dialog = TKForm::CreateForm<TKSoilTableDlg>();
+    dialog->SoilTable().SoilList = &project.List;
+    dialog->resize(1000, 600);
+    dialog->show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(dialog->grab());
+    state.PauseTiming();
+    state.counters["rows"] = double(dialog->SoilTable().Grid().Rows());
+    delete dialog;
+    state.ResumeTiming();
+  }
+}
+
 } // namespace
 
-BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindow)->ArgName("soils")->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillGrid)->ArgName("soils")->Arg(SoilCount)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSwitch)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFilterSwitchAfterFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSwitchOnScreen)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -37,6 +37,18 @@ QString ValueAsWritten(const QString& value)
 }
 } // namespace
 
+void TKIniFile::TSection::IndexKeys()
+{
+  KeyLines.clear();
+  for (size_t i = 0; i < Lines.size(); ++i)
+    if (!Lines[i].Key.isEmpty())
+    {
+      const QString name = LowerCaseAscii(Lines[i].Key);
+      if (!KeyLines.contains(name)) // the first of equal keys is the one read and written
+        KeyLines.insert(name, int(i));
+    }
+}
+
 TKIniFile::TKIniFile() = default;
 
 TKIniFile::TKIniFile(const QString& fileName) : FFileName(fileName)
@@ -80,6 +92,8 @@ void TKIniFile::LoadFromLines(const QStringList& lines)
       entry.Text = raw;
     FSections.back().Lines.push_back(entry);
   }
+  for (TSection& section : FSections)
+    section.IndexKeys();
 }
 
 QStringList TKIniFile::Lines() const
@@ -118,11 +132,8 @@ int TKIniFile::FindSection(const QString& section) const
 
 int TKIniFile::FindKey(const TSection& section, const QString& key) const
 {
-  const QString name = TrimText(key);
-  for (size_t i = 0; i < section.Lines.size(); ++i)
-    if (!section.Lines[i].Key.isEmpty() && SameTextAscii(section.Lines[i].Key, name))
-      return int(i);
-  return -1;
+  const auto found = section.KeyLines.constFind(LowerCaseAscii(TrimText(key)));
+  return found == section.KeyLines.cend() ? -1 : found.value();
 }
 
 bool TKIniFile::SectionExists(const QString& section) const
@@ -226,6 +237,8 @@ void TKIniFile::WriteString(const QString& section, const QString& key, const QS
   line.Key = keyName;
   line.Value = written;
   target.Lines.insert(target.Lines.begin() + qsizetype(insertAt), line);
+  // Only the blank lines after insertAt moved; no key line did.
+  target.KeyLines.insert(LowerCaseAscii(keyName), int(insertAt));
 }
 
 void TKIniFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -253,6 +266,7 @@ bool TKIniFile::DeleteKey(const QString& section, const QString& key)
   if (k < 0)
     return false;
   target.Lines.erase(target.Lines.begin() + k);
+  target.IndexKeys();
   return true;
 }
 

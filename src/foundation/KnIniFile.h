@@ -9,6 +9,7 @@
 
 #include "KnErrors.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -69,6 +70,10 @@ private:
     QString Name;  // empty for the lines before the first section
     bool HasHeader = false;
     std::vector<TLine> Lines;
+    // The line of the first key of each name (ASCII case folded), so that looking up a key
+    // does not scan the section: many writes into one section stay linear.
+    QHash<QString, int> KeyLines;
+    void IndexKeys();
   };
   int FindSection(const QString& section) const;
   int FindKey(const TSection& section, const QString& key) const;

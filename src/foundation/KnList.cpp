@@ -59,8 +59,10 @@ void TKList::RemoveAndFree(const TKObject* Item)
 
 void TKList::FreeItems()
 {
+  // By position from the last item: looking each item up again would make freeing a long
+  // list quadratic. Delete keeps the current-index rules of a removal.
   for (int i = Count() - 1; i >= 0; --i)
-    RemoveAndFree(FItems[size_t(i)].get());
+    Delete(i); // the item handed back is freed here
   Clear();
 }
 

@@ -68,6 +68,14 @@ template <class T> void TKGeometry::TKPositionIndex<T>::Appended(const TOwned<T>
     FPositions.emplace(Items.back().get(), int(Items.size()));
 }
 
+template <class T> void TKGeometry::TKPositionIndex<T>::DroppingAfter(const TOwned<T>& Items, size_t Keep)
+{
+  // The positions before Keep stay; forgetting only the dropped ones spares a rebuild.
+  if (FValid)
+    for (size_t i = Keep; i < Items.size(); ++i)
+      FPositions.erase(Items[i].get());
+}
+
 int TKGeometry::IndexOfPoint(const TKGeometryPoint* P) const
 {
   return FPointIndex.Find(FPoints, P);
@@ -447,6 +455,13 @@ std::unordered_set<const TKGeometryCurve*> TKGeometry::CurvesSharedWithBoundarie
   for (int i = 1; i <= B.Count(); ++i)
     lineCurves.insert(B.Curves(i));
   std::unordered_set<const TKGeometryCurve*> shared;
+  if (FReadBoundaryCurves)
+  {
+    for (const TKGeometryCurve* curve : lineCurves)
+      if (FReadBoundaryCurves->count(curve) > 0)
+        shared.insert(curve);
+    return shared;
+  }
   for (const auto& boundary : FBoundaries)
     for (int i = 1; i <= boundary->Count(); ++i)
       if (lineCurves.count(boundary->Curves(i)) > 0)
@@ -524,10 +539,10 @@ bool TKGeometry::StorePLLine(int Index, const TKGeometryBoundary* B)
   {
     // The merge only appended, and nothing else refers to what it appended yet: dropping it
     // restores the geometry.
+    FPointIndex.DroppingAfter(FPoints, points);
+    FCurveIndex.DroppingAfter(FCurves, curves);
     FPoints.erase(FPoints.begin() + std::ptrdiff_t(points), FPoints.end());
     FCurves.erase(FCurves.begin() + std::ptrdiff_t(curves), FCurves.end());
-    FPointIndex.Invalidate();
-    FCurveIndex.Invalidate();
     return false;
   }
   SeparatePLLinePoints(*merged);

@@ -317,6 +317,8 @@ private:
   public:
     int Find(const TOwned<T>& Items, const T* Item) const;
     void Appended(const TOwned<T>& Items);
+    // Items after the first Keep are about to be dropped from the end.
+    void DroppingAfter(const TOwned<T>& Items, size_t Keep);
     void Invalidate() { FValid = false; }
 
   private:
@@ -367,6 +369,9 @@ private:
   TOwned<TKGeometryBoundary> FPLLines;
   TKPositionIndex<TKGeometryPoint> FPointIndex;
   TKPositionIndex<TKGeometryCurve> FCurveIndex;
+  // Every boundary curve, set only while a read adds PL lines: the boundaries cannot change
+  // then, and each line would else scan all of them.
+  const std::unordered_set<const TKGeometryCurve*>* FReadBoundaryCurves = nullptr;
   int FNumberOfBoundaries = -1;
   std::array<QString, MaxLayerMaterials + 1> FLayerMaterials; // 1..500 used
   mutable double FLeftLimit = 0.0;

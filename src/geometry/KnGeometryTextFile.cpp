@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <unordered_set>
 
 namespace
 {
@@ -439,6 +440,21 @@ bool TKGeometry::ReadSection(TKTextReader& F, int Keyword, TKReadTitles& Titles)
       case kwPLLines:
       {
         const int count = readCount();
+        // Adding PL lines leaves the boundaries as they are: their curves are gathered once
+        // for all lines of the section.
+        std::unordered_set<const TKGeometryCurve*> boundaryCurves;
+        struct TBoundaryCurvesScope
+        {
+          TKGeometry& Geometry;
+          ~TBoundaryCurvesScope() { Geometry.FReadBoundaryCurves = nullptr; }
+        } scope{*this};
+        if (Keyword == kwPLLines)
+        {
+          for (const auto& boundary : FBoundaries)
+            for (int i = 1; i <= boundary->Count(); ++i)
+              boundaryCurves.insert(boundary->Curves(i));
+          FReadBoundaryCurves = &boundaryCurves;
+        }
         for (int b = 0; b < count; ++b)
         {
           TKGeometryBoundary chain;

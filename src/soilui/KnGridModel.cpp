@@ -132,7 +132,13 @@ TKGridCell& TKGridModel::CellAt(int col, int row)
 {
   if (!IsCell(col, row))
     throw EListError(QStringLiteral("Grid cell (%1, %2) does not exist").arg(col).arg(row));
-  return FCells[size_t(row - 1)].Cells[size_t(col - 1)];
+  TKGridCell& cell = FCells[size_t(row - 1)].Cells[size_t(col - 1)];
+  if (cell.Formatter)
+  {
+    cell.Text = (*cell.Formatter)(cell.Value);
+    cell.Formatter.reset();
+  }
+  return cell;
 }
 
 TKGridCell& TKGridModel::Cell(int col, int row)
@@ -165,6 +171,24 @@ bool TKGridModel::ChangeCellText(int col, int row, const QString& text)
   if (cell.Text == text)
     return false;
   cell.Text = text;
+  EmitCellChanged(col, row);
+  return true;
+}
+
+bool TKGridModel::ChangeCellNumber(int col, int row, double value, std::shared_ptr<const TKNumberFormatter> formatter)
+{
+  if (!IsCell(col, row))
+    throw EListError(QStringLiteral("Grid cell (%1, %2) does not exist").arg(col).arg(row));
+  TKGridCell& cell = FCells[size_t(row - 1)].Cells[size_t(col - 1)];
+  // The same number in the same format gives the same text.
+  if (cell.Formatter && cell.Formatter == formatter && cell.Value == value)
+    return false;
+  CellAt(col, row); // another number may still give the same text: compare texts
+  if (!cell.Text.isEmpty())
+    return ChangeCellText(col, row, (*formatter)(value));
+  // An empty cell always changes: a number's text is never empty.
+  cell.Formatter = std::move(formatter);
+  cell.Value = value;
   EmitCellChanged(col, row);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,12 +34,20 @@ struct TKComboList
   int IndexOf(const QString& caption) const { return int(Captions.indexOf(caption)); }
 };
 
+// Makes the text of a number, never an empty one. The same formatter with the same number
+// always gives the same text.
+using TKNumberFormatter = std::function<QString(double)>;
+
 struct TKGridCell
 {
   QString Text;
   bool Checked = false;
   TColor Color = ColorNone; // background colour, 0x00BBGGRR
   std::shared_ptr<TKComboList> Combo; // overrides the column's list when set
+  // While set, Text is still to be made from Value: the grid makes it when the cell is first
+  // read, so a large table is not formatted up front.
+  std::shared_ptr<const TKNumberFormatter> Formatter;
+  double Value = 0.0;
 };
 
 inline const QString FloatMaskName = QStringLiteral("FloatMask");
@@ -111,6 +120,9 @@ public:
   void SetCellText(int col, int row, const QString& text);
   // SetCellText unless the cell holds Text already; True when it did not.
   bool ChangeCellText(int col, int row, const QString& text);
+  // ChangeCellText with the text Formatter makes of Value; the text is made when the cell is
+  // first read. Formatter must not be null.
+  bool ChangeCellNumber(int col, int row, double value, std::shared_ptr<const TKNumberFormatter> formatter);
   bool CellChecked(int col, int row) const;
   void SetCellChecked(int col, int row, bool checked);
   TColor CellColor(int col, int row) const;
@@ -182,6 +194,7 @@ public:
 
 private:
   TRow NewRow();
+  // The cell, its text made when it was still to be made.
   TKGridCell& CellAt(int col, int row);
   void EmitCellChanged(int col, int row);
 

@@ -468,6 +468,20 @@ double TKSoilTableController::GetParameterCellValue(int row, int col, const QStr
   return CellValueOf(MakeParameterColumn(name), row, col);
 }
 
+std::shared_ptr<const TKNumberFormatter> TKSoilTableController::TParameterColumn::NumberFormatter(QChar separator) const
+{
+  TFormatter& cached = Formatter;
+  if (!cached.Format || cached.Kind != Kind || cached.Width != Width || cached.Decimals != Decimals ||
+      cached.Separator != separator)
+  {
+    cached = TFormatter{Kind, Width, Decimals, separator,
+                        std::make_shared<const TKNumberFormatter>(
+                          [kind = Kind, width = Width, decimals = Decimals, separator](double value)
+                          { return TKParameters::FormatValueOfKind(kind, width, decimals, value, separator); })};
+  }
+  return cached.Format;
+}
+
 bool TKSoilTableController::SetCellOf(const TParameterColumn& column, int col, int row, double value)
 {
   TKGridModel& grid = Grid();
@@ -484,8 +498,8 @@ bool TKSoilTableController::SetCellOf(const TParameterColumn& column, int col, i
   case ParameterKindFixed:
   case ParameterKindExponent:
   case ParameterKindGeneral:
-    return grid.ChangeCellText(
-      col, row, TKParameters::FormatValueOfKind(column.Kind, column.Width, column.Decimals, value, DecimalSeparator()));
+    // Formatted when the cell is first read: a fill of thousands of soils formats none up front.
+    return grid.ChangeCellNumber(col, row, value, column.NumberFormatter(DecimalSeparator()));
   case ParameterKindBoolean:
     if (grid.CellChecked(col, row) == (value > 0))
       return false;

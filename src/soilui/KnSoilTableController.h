@@ -150,6 +150,18 @@ private:
     int Width = 0;
     int Decimals = 0;
     double Default = 0.0;
+    // The formatter of this column's numbers with the separator it was made for; made again
+    // when the separator or the format changed.
+    struct TFormatter
+    {
+      int Kind = -1;
+      int Width = 0;
+      int Decimals = 0;
+      QChar Separator;
+      std::shared_ptr<const TKNumberFormatter> Format;
+    };
+    mutable TFormatter Formatter;
+    std::shared_ptr<const TKNumberFormatter> NumberFormatter(QChar separator) const;
   };
   // The column of data column Col when it holds parameter Name; nullptr otherwise.
   const TParameterColumn* ParameterColumnInfo(int col, const QString& name) const;

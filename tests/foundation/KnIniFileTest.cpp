@@ -112,3 +112,32 @@ TEST(KnIniFile, ValuesReadBackAfterAReloadAsTheyWereWritten)
   }
   EXPECT_EQ(reread.ReadSection(QStringLiteral("s")).size(), values.size());
 }
+
+TEST(KnIniFile, KeyLookupsFollowDeletesAndWritesAndIgnoreOnlyAsciiCase)
+{
+  TKIniFile ini;
+  ini.LoadFromLines(Sample);
+  const QString section = QStringLiteral("Company Data");
+  // The duplicate comes forward once the first key is gone.
+  EXPECT_TRUE(ini.DeleteKey(section, QStringLiteral("name1")));
+  EXPECT_EQ(ini.ReadString(section, QStringLiteral("NAME1"), QString()), QStringLiteral("Ignored duplicate"));
+  EXPECT_TRUE(ini.DeleteKey(section, QStringLiteral("Flag")));
+  ini.WriteString(section, QStringLiteral("Real"), QStringLiteral("3.5"));
+  ini.WriteString(section, QStringLiteral("Straße"), QStringLiteral("lower"));
+  ini.WriteString(section, QStringLiteral("STRAßE"), QStringLiteral("upper"));
+  ini.WriteString(section, QStringLiteral("Ärger"), QStringLiteral("umlaut"));
+  ini.WriteString(section, QStringLiteral("ärger"), QStringLiteral("small umlaut"));
+  ini.WriteString(section, QStringLiteral(" straße "), QStringLiteral("lower again"));
+  const struct
+  {
+    const char* key;
+    const char* value;
+  } cases[] = {{"real", "3.5"},           {"NAME2", "Second"},         {"Flag", "<none>"},
+               {"strasse", "<none>"},     {"STRAßE", "lower again"},   {"Straße", "lower again"},
+               {"ÄRGER", "umlaut"},        {"ärger", "small umlaut"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ini.ReadString(section, QString::fromUtf8(c.key), QStringLiteral("<none>")), QString::fromUtf8(c.value))
+      << c.key;
+  EXPECT_EQ(ini.ReadSection(section),
+            (QStringList{"name2", "Count", "Real", "Name1", "Straße", "Ärger", "ärger"}));
+}

@@ -196,6 +196,23 @@ TEST(KnList, FreeingOperationsFreeTheirItems)
   TKList::FreeWithItems(owner); // a null list is fine
 }
 
+TEST(KnList, FreeingAllItemsMovesTheCurrentIndexAsRemovingEachWould)
+{
+  // current index before, after freeing five items
+  const int cases[][2] = {{0, -1}, {4, -1}, {-1, -1}, {7, 2}, {-3, -3}};
+  for (const auto& c : cases)
+  {
+    GLiveObjects = 0;
+    TTestList list;
+    AddNamed(list, ABCDE);
+    list.SetCurrentIndex(c[0]);
+    list.FreeItems();
+    EXPECT_EQ(list.CurrentIndex(), c[1]) << "current " << c[0];
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(GLiveObjects, 0);
+  }
+}
+
 TEST(KnList, LookupsMoveAndSort)
 {
   TTestList list;

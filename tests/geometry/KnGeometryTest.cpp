@@ -242,6 +242,40 @@ TEST_F(KnGeometryModelTest, APLLineWhoseOwnCopiesDoNotFitIsRefusedAndTheBoundary
   }
 }
 
+TEST_F(KnGeometryModelTest, ARefusedPLLineLeavesEveryPositionAsItWas)
+{
+  // The line runs along the boundary and on to a new point: its new curve and point are
+  // merged first, then dropped when the copies along the boundary do not fit.
+  FGeometry.FreeAll();
+  ASSERT_TRUE(AddChainTo(FGeometry, {{0, 0, 10, 0}}));
+  for (int i = 1; i <= MaxGeometryPoints - 3; ++i)
+    ASSERT_TRUE(FGeometry.AddPointXYZ(i, 5, 0));
+  const int points = FGeometry.NumberOfPoints();
+  const int curves = FGeometry.NumberOfCurves();
+  TKGeometryPoint far(20, 0, 0);
+  TKGeometryCurve onward;
+  onward.AddPoint(FGeometry.Points(2));
+  onward.AddPoint(&far);
+  TKGeometryBoundary line;
+  line.AddCurve(FGeometry.Curves(1));
+  line.AddCurve(&onward);
+  EXPECT_FALSE(FGeometry.AddPLLine(&line));
+  ASSERT_EQ(FGeometry.NumberOfPoints(), points);
+  ASSERT_EQ(FGeometry.NumberOfCurves(), curves);
+  EXPECT_EQ(FGeometry.IndexOfCurve(&onward), 0);
+  // Objects made now may take the memory of the dropped ones; they are still strangers.
+  const auto strangerCurve = std::make_unique<TKGeometryCurve>();
+  const auto strangerPoint = std::make_unique<TKGeometryPoint>(30, 0, 0);
+  EXPECT_EQ(FGeometry.IndexOfCurve(strangerCurve.get()), 0);
+  EXPECT_EQ(FGeometry.IndexOfPoint(strangerPoint.get()), 0);
+  for (int i = 1; i <= points; ++i)
+    EXPECT_EQ(FGeometry.IndexOfPoint(FGeometry.Points(i)), i);
+  // What is added next takes the next positions.
+  ASSERT_TRUE(FGeometry.AddCurve(&onward));
+  EXPECT_EQ(FGeometry.IndexOfCurve(FGeometry.Curves(curves + 1)), curves + 1);
+  EXPECT_EQ(FGeometry.IndexOfPoint(FGeometry.Points(points + 1)), points + 1);
+}
+
 struct TRenumberCase
 {
   const char* Name;

@@ -161,6 +161,22 @@ TEST_F(KnSoilTableController, CellsEncodeEverySoilValueAndStoreItBack)
   EXPECT_EQ(sand->GamDry(), GlobalSoilParameters().GetDefaultFloat(QStringLiteral("SoilGamDry")));
 }
 
+TEST_F(KnSoilTableController, CellsKeepTheTextOfTheSeparatorTheyWereFilledWith)
+{
+  Table.FillGrid();
+  const int row = Row(QStringLiteral("Sand"));
+  QString shown;
+  {
+    // Read for the first time after the separator changed.
+    const TKDecimalSeparatorGuard comma(u',');
+    EXPECT_EQ(Table.Grid().CellText(Col("SoilGamDry"), row), QStringLiteral("18.00"));
+    shown = GridText(Table);
+    Table.FillGrid(); // a refill shows the separator of its own time
+    EXPECT_EQ(GridText(Table), FullFillText());
+  }
+  EXPECT_EQ(shown, FullFillText());
+}
+
 TEST_F(KnSoilTableController, TheDefaultMaterialHasNoRowAndSurvivesAStore)
 {
   TKSoil* undetermined = AddSoil(TKSoilList::DefaultSoilName(), 7, 5.0);
