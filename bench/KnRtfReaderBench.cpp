@@ -2,6 +2,7 @@
 // formatting runs, groups and paragraphs. The time per byte must stay the same as the
 // document grows.
 
+#include "KnBenchMain.h"
 #include "KnRtfReader.h"
 
 #include <QApplication>
@@ -62,11 +63,5 @@ int main(int argc, char** argv)
   // Measured without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks<QApplication>(argc, argv, [](TKStartupSequence&) {});
 }
