@@ -3,6 +3,7 @@
 #include "KnErrors.h"
 #include "KnUtils.h"
 
+#include <atomic>
 #include <memory>
 #include <span>
 
@@ -262,6 +263,12 @@ TSoilModule SoilModuleOwner(TSoilModule module)
   return module;
 }
 
+uint64_t NextChangeStamp()
+{
+  static std::atomic<uint64_t> counter{0};
+  return ++counter;
+}
+
 void TKSoilDefinition::Add(const QString& name)
 {
   const QString folded = UpperCaseAscii(name);
@@ -269,6 +276,7 @@ void TKSoilDefinition::Add(const QString& name)
     return;
   FFoldedNames.insert(folded);
   FNames.append(name);
+  FRevision = NextChangeStamp();
 }
 
 bool TKSoilDefinition::Contains(const QString& name) const
@@ -278,6 +286,7 @@ bool TKSoilDefinition::Contains(const QString& name) const
 
 void TKSoilDefinition::Clear()
 {
+  FRevision = NextChangeStamp();
   FNames.clear();
   FFoldedNames.clear();
 }
