@@ -99,6 +99,11 @@ struct TKSavedSoils
   // The curves (identity, revision) as the last save left them, in list order.
   std::vector<std::pair<uint64_t, uint64_t>> Curves;
   std::vector<TKSavedSoil> Soils;
+  // The list's items and the program's change stamp when the soils were noted: the same
+  // items with no stamp given since are the same soils, none changed.
+  std::vector<const void*> Items;
+  std::vector<const void*> CurveItems;
+  uint64_t Stamp = 0;
 };
 
 // Which soil of a list keeps which material: a soil keeps its material through its Id when

@@ -453,6 +453,19 @@ bool TKSoilDataModule::NothingToSave(const TKSoilList& soilList, const TKStressC
   if (!baseline.SoilsKnown || !baseline.TablesKnown || !SavedStateApplies(saved, soilList) || !saved.LinksKnown ||
       saved.Soils.size() != static_cast<size_t>(soilList.Count()))
     return false;
+  // Nothing took a stamp since the last save, and the lists hold the same items: without
+  // looking at a soil.
+  if (saved.Stamp == CurrentChangeStamp() && saved.Items.size() == saved.Soils.size() &&
+      saved.CurveItems.size() == static_cast<size_t>(curves.Count()) && SameTables(saved.Tables, baseline.Tables))
+  {
+    bool same = true;
+    for (int i = 0; same && i < soilList.Count(); ++i)
+      same = soilList.GetItem(i) == saved.Items[static_cast<size_t>(i)];
+    for (int i = 0; same && i < curves.Count(); ++i)
+      same = curves.GetItem(i) == saved.CurveItems[static_cast<size_t>(i)];
+    if (same)
+      return true;
+  }
   for (int i = 0; i < soilList.Count(); ++i)
   {
     const auto* soil = dynamic_cast<const TKSoil*>(soilList.GetItem(i));
@@ -1211,6 +1224,12 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       const TKSoil* soil = SoilAt(soilList, i);
       nowSaved.Soils.push_back({soil->Identity(), unwrittenSoils.contains(soil) ? 0 : soil->Revision(), soil->Id()});
     }
+    nowSaved.Items.reserve(static_cast<size_t>(soilList.Count()));
+    for (int i = 0; i < soilList.Count(); ++i)
+      nowSaved.Items.push_back(soilList.GetItem(i));
+    for (int i = 0; i < curves.Count(); ++i)
+      nowSaved.CurveItems.push_back(curves.GetItem(i));
+    nowSaved.Stamp = CurrentChangeStamp();
     next.Saved = std::move(nowSaved);
     if (loadedBaseline)
       FBaseline = std::move(*loadedBaseline);

@@ -263,10 +263,19 @@ TSoilModule SoilModuleOwner(TSoilModule module)
   return module;
 }
 
+namespace
+{
+std::atomic<uint64_t> ChangeCounter{0};
+}
+
 uint64_t NextChangeStamp()
 {
-  static std::atomic<uint64_t> counter{0};
-  return ++counter;
+  return ++ChangeCounter;
+}
+
+uint64_t CurrentChangeStamp()
+{
+  return ChangeCounter.load();
 }
 
 void TKSoilDefinition::Add(const QString& name)

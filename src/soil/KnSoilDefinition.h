@@ -63,6 +63,8 @@ TSoilModule SoilModuleOwner(TSoilModule module);
 // stress tables and definitions take their identities and revisions from it, so a stamp
 // noted once is never met again on another object or state.
 uint64_t NextChangeStamp();
+// The last stamp given: while it stays the same, nothing that takes stamps changed or was made.
+uint64_t CurrentChangeStamp();
 
 // The ordered set of soil parameter names in use: names keep the order in which they were
 // added, never repeat, and are compared without regard to (ASCII) letter case.
