@@ -354,7 +354,7 @@ private:
 
 // The save, then in the same iteration its floors: their times and the save's ratios to them
 // are counters ("save_ms", "update_floor_ms", "empty_floor_ms", "x_update_floor",
-// "x_empty_floor"), so load from other work on the machine weighs on both alike.
+// "x_empty_floor", and the first save apart), so load from other work on the machine weighs on both alike.
 void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
 {
   using TClock = std::chrono::steady_clock;
@@ -377,6 +377,8 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
   double saveSeconds = 0.0;
   double updateSeconds = 0.0;
   double emptySeconds = 0.0;
+  // The first save after opening also checks what opening could not (the stress-table links).
+  double firstSeconds = 0.0;
   const auto seconds = [](TClock::time_point from, TClock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
   };
@@ -393,6 +395,8 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
     module.SaveSoils(list, curves);
     const TClock::time_point saved = TClock::now();
     state.PauseTiming();
+    if (saveSeconds == 0.0)
+      firstSeconds = seconds(start, saved);
     saveSeconds += seconds(start, saved);
     const TClock::time_point updateStart = TClock::now();
     floors.GuardedUpdate();
@@ -412,6 +416,10 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
   state.counters["empty_floor_ms"] = 1000.0 * emptySeconds / iterations;
   state.counters["x_update_floor"] = saveSeconds / updateSeconds;
   state.counters["x_empty_floor"] = saveSeconds / emptySeconds;
+  state.counters["first_save_ms"] = 1000.0 * firstSeconds;
+  if (iterations > 1)
+    state.counters["x_update_floor_after_first"] =
+      ((saveSeconds - firstSeconds) / (iterations - 1)) / (updateSeconds / iterations);
   list.FreeItems();
   curves.FreeItems();
 }

@@ -664,6 +664,18 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       if (!curveByName.contains(folded))
         curveByName.insert(folded, curves.GetCurve(i));
     }
+    // Links usually spell the name as the curve does: found without folding it.
+    QHash<QString, const TKStressCurve*> curveByExactName;
+    for (int i = 0; i < curves.Count(); ++i)
+    {
+      const TKStressCurve* curve = curves.GetCurve(i);
+      if (curveByName.value(UpperCaseAscii(curve->Name())) == curve)
+        curveByExactName.insert(curve->Name(), curve);
+    }
+    const auto curveOfLink = [&](const QString& link) -> const TKStressCurve* {
+      const auto exact = curveByExactName.constFind(link);
+      return exact != curveByExactName.constEnd() ? *exact : curveByName.value(UpperCaseAscii(link), nullptr);
+    };
     for (int i = 0; i < soilList.Count(); ++i)
     {
       if (unchanged[static_cast<size_t>(i)] && linksUnchanged)
@@ -1017,7 +1029,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         if (unchanged[i] && linksUnchanged)
           continue;
         TKSoil* soil = valueSoils[i];
-        const TKStressCurve* curve = curveByName.value(UpperCaseAscii(soil->StressTableName()), nullptr);
+        const TKStressCurve* curve = curveOfLink(soil->StressTableName());
         const double value = curve ? numberOfCurve.value(curve, 0) : 0.0;
         const int material = materialOfSoil.value(soil, -1);
         if (material < 0 || key.New)
