@@ -4,7 +4,8 @@
 // kinds.
 //
 // Measured: opening (version test, selection, soils, stress tables), the first save, a save
-// with one changed value and a save with nothing changed. The floors go through the engine's
+// with one changed value and a save with nothing changed; the two later saves beside their
+// floors (one guarded UPDATE and its COMMIT, an empty transaction) in the same iteration. The floors go through the engine's
 // C API (the thin typed layer of KnNativeStatement, no Qt): a plain SELECT of the same rows
 // with typed column reads, and one prepared INSERT per table reused in one transaction
 // (the Access kind 20 rows to a statement). The counter "value_statements" is the number
@@ -38,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -289,10 +291,76 @@ void BM_Open(benchmark::State& state, TKConnectionType kind)
   state.counters["values"] = ValueCount(bench, path);
 }
 
+// The engine's floors of a save, on a twin of the saved project over a bare connection: one
+// guarded UPDATE of one value and its COMMIT, and an empty write transaction.
+class TKSaveFloors
+{
+public:
+  TKSaveFloors(TKBenchKind& bench, const QString& project) : FKind(bench.Kind())
+  {
+    const QString path = bench.NewPath();
+    if (!QFile::copy(project, path))
+      throw std::runtime_error("cannot copy the project");
+    FDb = bench.OpenEngine(path, QStringLiteral("floor-save"));
+    auto transaction = TKNativeTransaction::Start(FDb, FKind, false);
+    {
+      auto first = transaction->Prepare(QStringLiteral("SELECT MIN(PV_NR) FROM PARAMETERVALUES"));
+      first->Run();
+      first->Fetch();
+      FValueNumber = first->ColumnInt(0);
+      auto value = transaction->Prepare(QStringLiteral("SELECT PV_VALUE FROM PARAMETERVALUES WHERE PV_NR = ?"));
+      value->BindInt(0, FValueNumber);
+      value->Run();
+      value->Fetch();
+      FValue = value->ColumnDouble(0);
+    }
+    transaction->Commit();
+  }
+  ~TKSaveFloors()
+  {
+    FDb.close();
+    FDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("floor-save"));
+  }
+
+  void GuardedUpdate()
+  {
+    auto transaction = TKNativeTransaction::Start(FDb, FKind, true);
+    {
+      auto update =
+        transaction->Prepare(QStringLiteral("UPDATE PARAMETERVALUES SET PV_VALUE = ? WHERE PV_NR = ? AND PV_VALUE = ?"));
+      update->BindDouble(0, FValue + 0.25);
+      update->BindInt(1, FValueNumber);
+      update->BindDouble(2, FValue);
+      update->Run();
+      if (update->RowsChanged() != 1)
+        throw std::runtime_error("the floor's update found no row");
+    }
+    transaction->Commit();
+    FValue += 0.25;
+  }
+  void EmptyTransaction()
+  {
+    auto transaction = TKNativeTransaction::Start(FDb, FKind, true);
+    transaction->Commit();
+  }
+
+private:
+  TKConnectionType FKind;
+  QSqlDatabase FDb;
+  int FValueNumber = 0;
+  double FValue = 0.0;
+};
+
+// The save, then in the same iteration its floors: their times and the save's ratios to them
+// are counters ("save_ms", "update_floor_ms", "empty_floor_ms", "x_update_floor",
+// "x_empty_floor", and the first save apart), so load from other work on the machine weighs on both alike.
 void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
 {
+  using TClock = std::chrono::steady_clock;
   TKBenchKind& bench = Kind(kind);
   const QString path = bench.SavedProject(static_cast<int>(state.range(0)));
+  TKSaveFloors floors(bench, path);
   TKSoilDataModule module;
   module.OpenDatabase(path);
   TKSoilList list;
@@ -306,6 +374,14 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
   module.SetStatementHook([&](const QString& statement) { statements.append(statement); });
   int valueStatements = 0;
   double value = 17.0;
+  double saveSeconds = 0.0;
+  double updateSeconds = 0.0;
+  double emptySeconds = 0.0;
+  // The first save after opening also checks what opening could not (the stress-table links).
+  double firstSeconds = 0.0;
+  const auto seconds = [](TClock::time_point from, TClock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -313,15 +389,37 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
     if (change)
       list.GetSoil(500)->SetValueByName(QStringLiteral("SoilGamDry"), SoilTextCurrentVersion, value += 0.25);
     state.ResumeTiming();
+    const TClock::time_point start = TClock::now();
     // As the product saves: the selection, then the soils and stress tables.
     module.WriteApplicationInfoModuleSelection(selection);
     module.SaveSoils(list, curves);
+    const TClock::time_point saved = TClock::now();
     state.PauseTiming();
+    if (saveSeconds == 0.0)
+      firstSeconds = seconds(start, saved);
+    saveSeconds += seconds(start, saved);
+    const TClock::time_point updateStart = TClock::now();
+    floors.GuardedUpdate();
+    const TClock::time_point updated = TClock::now();
+    floors.EmptyTransaction();
+    const TClock::time_point emptied = TClock::now();
+    updateSeconds += seconds(updateStart, updated);
+    emptySeconds += seconds(updated, emptied);
     valueStatements = CountValueStatements(statements);
     state.ResumeTiming();
   }
+  const double iterations = static_cast<double>(state.iterations());
   state.counters["value_statements"] = valueStatements;
   state.counters["values"] = ValueCount(bench, path);
+  state.counters["save_ms"] = 1000.0 * saveSeconds / iterations;
+  state.counters["update_floor_ms"] = 1000.0 * updateSeconds / iterations;
+  state.counters["empty_floor_ms"] = 1000.0 * emptySeconds / iterations;
+  state.counters["x_update_floor"] = saveSeconds / updateSeconds;
+  state.counters["x_empty_floor"] = saveSeconds / emptySeconds;
+  state.counters["first_save_ms"] = 1000.0 * firstSeconds;
+  if (iterations > 1)
+    state.counters["x_update_floor_after_first"] =
+      ((saveSeconds - firstSeconds) / (iterations - 1)) / (updateSeconds / iterations);
   list.FreeItems();
   curves.FreeItems();
 }
@@ -479,14 +577,14 @@ LITHOVA_BENCH(BM_FloorInsert, Access, ctAccess, 2);
 LITHOVA_BENCH(BM_FirstSave, Access, ctAccess, 2);
 LITHOVA_BENCH(BM_FloorRead, Access, ctAccess, 3);
 LITHOVA_BENCH(BM_Open, Access, ctAccess, 3);
-LITHOVA_BENCH(BM_SaveOneChange, Access, ctAccess, 5);
-LITHOVA_BENCH(BM_SaveNothingChanged, Access, ctAccess, 5);
+LITHOVA_BENCH(BM_SaveOneChange, Access, ctAccess, 20);
+LITHOVA_BENCH(BM_SaveNothingChanged, Access, ctAccess, 20);
 LITHOVA_BENCH(BM_FloorInsert, Firebird, ctInterbase, 2);
 LITHOVA_BENCH(BM_FirstSave, Firebird, ctInterbase, 2);
 LITHOVA_BENCH(BM_FloorRead, Firebird, ctInterbase, 3);
 LITHOVA_BENCH(BM_Open, Firebird, ctInterbase, 3);
-LITHOVA_BENCH(BM_SaveOneChange, Firebird, ctInterbase, 5);
-LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 5);
+LITHOVA_BENCH(BM_SaveOneChange, Firebird, ctInterbase, 20);
+LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 20);
 
 int main(int argc, char** argv)
 {

@@ -216,6 +216,12 @@ public:
 
   TUpdateRequiredEvent OnUpdateRequired;
   void SetStatementHook(TStatementHook hook) { FStatementHook = std::move(hook); }
+  // A save passes by the soils it knows unchanged since the last save or read. After this,
+  // the next save compares every soil with what was read or written, as the first save of a
+  // project does; what it writes is the same.
+  void ForgetUnchangedSoils() { FBaseline.Saved = TKSavedSoils(); }
+  // Notes which soils of List, just read, hold what was read (their Ids are their materials).
+  void RememberReadSoils(const TKSoilList& soilList);
 
   // The creation scripts of the two kinds.
   static QStringList CreateInterbaseQuery();
@@ -276,6 +282,9 @@ private:
   std::unique_ptr<TKNativeTransaction> StartNativeTransaction(bool write);
   void SetParameterProperties(const std::vector<std::pair<int, QString>>& keys);
   void SaveChanges(TKSoilList& soilList, TKStressCurveList& curves);
+  // True when neither a soil nor a stress table changed since the last save: such a save
+  // has nothing to write and opens no transaction.
+  bool NothingToSave(const TKSoilList& soilList, const TKStressCurveList& curves);
   void LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
   void LoadTablesBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
 };

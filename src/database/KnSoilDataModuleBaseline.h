@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <QString>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 // One PARAMETERVALUES row as read or written; a null value is NaN, as is a stored NaN. PV_NR is -1 for no row,
@@ -70,6 +71,40 @@ struct TKBaselineTable
 
 class TKSoil;
 class TKSoilList;
+class TKStressCurveList;
+class TKSoilDefinition;
+
+// One soil as the last save or read left it: unchanged since (same identity and revision),
+// matched to the same material, it holds what the baseline holds and a save passes it by.
+struct TKSavedSoil
+{
+  uint64_t Identity = 0;
+  uint64_t Revision = 0;
+  int Material = -1;
+};
+
+// The soil list as the last save or read left it, in list order.
+struct TKSavedSoils
+{
+  bool Valid = false;
+  const TKSoilList* List = nullptr;
+  const TKSoilDefinition* Definition = nullptr;
+  uint64_t DefinitionRevision = 0;
+  // Every soil's links to its stress table were compared with the tables below.
+  bool LinksKnown = false;
+  // The stress tables (number, name) and the curves' names, in list order, the links were
+  // compared with.
+  std::vector<std::pair<int, QString>> Tables;
+  std::vector<QString> CurveNames;
+  // The curves (identity, revision) as the last save left them, in list order.
+  std::vector<std::pair<uint64_t, uint64_t>> Curves;
+  std::vector<TKSavedSoil> Soils;
+  // The list's items and the program's change stamp when the soils were noted: the same
+  // items with no stamp given since are the same soils, none changed.
+  std::vector<const void*> Items;
+  std::vector<const void*> CurveItems;
+  uint64_t Stamp = 0;
+};
 
 // Which soil of a list keeps which material: a soil keeps its material through its Id when
 // that is one of the material numbers and no other soil carries it; the other materials are
@@ -99,6 +134,9 @@ struct TKSoilDataBaseline
 
   bool TablesKnown = false;
   std::vector<TKBaselineTable> Tables;
+
+  // Which soils of which list are known to hold what the baseline holds.
+  TKSavedSoils Saved;
 
   bool SelectionKnown = false;
   // False when APPLICATIONINFO has no row.
@@ -130,6 +168,7 @@ struct TKSoilDataBaseline
     Values = std::move(other.Values);
     TablesKnown = other.TablesKnown;
     Tables = std::move(other.Tables);
+    Saved = std::move(other.Saved);
     SelectionKnown = other.SelectionKnown;
     HasSelection = other.HasSelection;
     Selection = other.Selection;
@@ -162,15 +201,18 @@ struct TKSoilDataBaseline
       slot = {valueNumber, value};
     ++FLast->Count;
   }
+  // Values replaced whole: no soil is known to hold them any more.
   void ClearValues()
   {
     Values.clear();
     FLast = nullptr;
+    Saved = TKSavedSoils();
   }
   void SetValues(std::unordered_map<int, TKMaterialValues>&& values)
   {
     Values = std::move(values);
     FLast = nullptr;
+    Saved = TKSavedSoils();
   }
   void RemoveMaterial(int materialNumber)
   {
@@ -195,6 +237,7 @@ private:
     copy.Values = Values;
     copy.TablesKnown = TablesKnown;
     copy.Tables = Tables;
+    copy.Saved = Saved;
     copy.SelectionKnown = SelectionKnown;
     copy.HasSelection = HasSelection;
     copy.Selection = Selection;

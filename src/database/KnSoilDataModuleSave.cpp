@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -187,6 +188,7 @@ struct TKKeyPlan
   bool Stress = false;
   bool MatType = false;
   bool New = false;  // inserted by this save: no row holds it yet
+  int SoilIndex = -1; // where the soil holds it, -1 when it does not
 };
 
 struct TKValueUpdate
@@ -204,6 +206,98 @@ struct TKValueInsert
   const TKKeyPlan* Key;
   double Value;
 };
+
+// The keys of Definition that a save writes, numbered from the parameter names Known; keys
+// without a number there set KeysMissing.
+std::vector<TKKeyPlan> PlanKeys(const TKSoilDefinition& definition, const std::vector<std::pair<int, QString>>& known,
+                                bool& keysMissing)
+{
+  const TKSoilParameters& catalogue = GlobalSoilParameters();
+  QHash<QString, int> keyNumber;
+  for (const auto& [number, name] : known)
+  {
+    const QString folded = UpperCaseAscii(name);
+    if (!keyNumber.contains(folded))
+      keyNumber.insert(folded, number);
+  }
+  std::vector<TKKeyPlan> keys;
+  keys.reserve(static_cast<size_t>(definition.Names().size()));
+  keysMissing = false;
+  for (const QString& key : definition.Names())
+  {
+    TKKeyPlan plan;
+    plan.Key = key;
+    int flag = 0;
+    try
+    {
+      plan.Kind = catalogue.GetKind(key);
+      flag = catalogue.GetFlag(key);
+    }
+    catch (const EParameterError&)
+    {
+    }
+    if (flag == SoilParameterHiddenFlag)
+      continue;
+    plan.Number = keyNumber.value(UpperCaseAscii(key), -1);
+    plan.Stress = SameTextAscii(key, StressTableNameKey);
+    plan.MatType = SameTextAscii(key, MatTypeKey);
+    plan.SoilIndex = IndexOfSoilKey(key);
+    keysMissing = keysMissing || plan.Number < 0;
+    keys.push_back(plan);
+  }
+  return keys;
+}
+
+// True when a save would find none of Soil's values (the stress-table link aside) to write:
+// each one stored, and equal to what is stored.
+bool HoldsStoredValues(const TKSoil& soil, const TKMaterialValues* stored, const std::vector<TKKeyPlan>& keys)
+{
+  if (!stored)
+    return false;
+  for (const TKKeyPlan& key : keys)
+  {
+    if (key.Stress || (key.MatType && key.SoilIndex < 0))
+      continue;
+    const TKBaselineValue* value = key.Number >= 0 ? stored->Find(key.Number) : nullptr;
+    if (!value || ValueChanged(key.Kind, value->Value, soil.GetValueAsFloatAt(key.SoilIndex, true)))
+      return false;
+  }
+  return true;
+}
+
+bool SameTables(const std::vector<std::pair<int, QString>>& saved, const std::vector<TKBaselineTable>& tables)
+{
+  if (saved.size() != tables.size())
+    return false;
+  for (size_t t = 0; t < tables.size(); ++t)
+    if (saved[t].first != tables[t].Number || saved[t].second != tables[t].Name)
+      return false;
+  return true;
+}
+
+bool SameCurveNames(const std::vector<QString>& saved, const TKStressCurveList& curves)
+{
+  if (saved.size() != static_cast<size_t>(curves.Count()))
+    return false;
+  for (int i = 0; i < curves.Count(); ++i)
+    if (saved[static_cast<size_t>(i)] != curves.GetCurve(i)->Name())
+      return false;
+  return true;
+}
+
+// The saved state speaks of this list, under this definition.
+bool SavedStateApplies(const TKSavedSoils& saved, const TKSoilList& soilList)
+{
+  const TKSoilDefinition* definition = soilList.SoilDefinition();
+  return saved.Valid && saved.List == &soilList && definition && saved.Definition == definition &&
+         saved.DefinitionRevision == definition->Revision();
+}
+
+// The soil at Index, without the checked cast: every item of a soil list is a soil.
+const TKSoil* SoilAt(const TKSoilList& soilList, int index)
+{
+  return static_cast<const TKSoil*>(soilList.GetItem(index));
+}
 
 } // namespace
 
@@ -324,12 +418,94 @@ void TKSoilDataModule::LoadTablesBaseline(TKNativeTransaction& transaction, TKSo
   baseline.TablesKnown = true;
 }
 
+void TKSoilDataModule::RememberReadSoils(const TKSoilList& soilList)
+{
+  TKSoilDataBaseline& baseline = Baseline();
+  baseline.Saved = TKSavedSoils();
+  const TKSoilDefinition* definition = soilList.SoilDefinition();
+  if (!definition || !baseline.SoilsKnown)
+    return;
+  bool keysMissing = false;
+  const std::vector<TKKeyPlan> keys = PlanKeys(*definition, baseline.Keys, keysMissing);
+  if (keysMissing)
+    return;
+  TKSavedSoils saved;
+  saved.Valid = true;
+  saved.List = &soilList;
+  saved.Definition = definition;
+  saved.DefinitionRevision = definition->Revision();
+  saved.Soils.reserve(static_cast<size_t>(soilList.Count()));
+  // A value the soil cannot hold as stored (an unknown code, a missing row) is one the next
+  // save writes: such a soil is not taken as unchanged.
+  for (int i = 0; i < soilList.Count(); ++i)
+  {
+    const TKSoil* soil = soilList.GetSoil(i);
+    const bool same = HoldsStoredValues(*soil, baseline.MaterialValues(soil->Id()), keys);
+    saved.Soils.push_back({soil->Identity(), same ? soil->Revision() : 0, soil->Id()});
+  }
+  baseline.Saved = std::move(saved);
+}
+
+bool TKSoilDataModule::NothingToSave(const TKSoilList& soilList, const TKStressCurveList& curves)
+{
+  const TKSoilDataBaseline& baseline = Baseline();
+  const TKSavedSoils& saved = baseline.Saved;
+  if (!baseline.SoilsKnown || !baseline.TablesKnown || !SavedStateApplies(saved, soilList) || !saved.LinksKnown ||
+      saved.Soils.size() != static_cast<size_t>(soilList.Count()))
+    return false;
+  // Nothing took a stamp since the last save, and the lists hold the same items: without
+  // looking at a soil.
+  if (saved.Stamp == CurrentChangeStamp() && saved.Items.size() == saved.Soils.size() &&
+      saved.CurveItems.size() == static_cast<size_t>(curves.Count()) && SameTables(saved.Tables, baseline.Tables))
+  {
+    bool same = true;
+    for (int i = 0; same && i < soilList.Count(); ++i)
+      same = soilList.GetItem(i) == saved.Items[static_cast<size_t>(i)];
+    for (int i = 0; same && i < curves.Count(); ++i)
+      same = curves.GetItem(i) == saved.CurveItems[static_cast<size_t>(i)];
+    if (same)
+      return true;
+  }
+  for (int i = 0; i < soilList.Count(); ++i)
+  {
+    const auto* soil = dynamic_cast<const TKSoil*>(soilList.GetItem(i));
+    const TKSavedSoil& entry = saved.Soils[static_cast<size_t>(i)];
+    if (!soil || soil->Identity() != entry.Identity || soil->Revision() != entry.Revision || soil->Id() != entry.Material)
+      return false;
+  }
+  if (!SameTables(saved.Tables, baseline.Tables) || !SameCurveNames(saved.CurveNames, curves))
+    return false;
+  bool curvesAsSaved = saved.Curves.size() == static_cast<size_t>(curves.Count());
+  for (int i = 0; curvesAsSaved && i < curves.Count(); ++i)
+    curvesAsSaved = saved.Curves[static_cast<size_t>(i)] ==
+                    std::make_pair(curves.GetCurve(i)->Identity(), curves.GetCurve(i)->Revision());
+  if (curvesAsSaved)
+    return true;
+  // Curves touched since: unchanged when each still holds the points of its table.
+  if (static_cast<size_t>(curves.Count()) != baseline.Tables.size())
+    return false;
+  QHash<QString, std::vector<size_t>> tablesByName;
+  for (size_t t = 0; t < baseline.Tables.size(); ++t)
+    tablesByName[UpperCaseAscii(baseline.Tables[t].Name)].push_back(t);
+  for (int i = 0; i < curves.Count(); ++i)
+  {
+    const TKStressCurve* curve = curves.GetCurve(i);
+    auto found = tablesByName.find(UpperCaseAscii(curve->Name()));
+    if (found == tablesByName.end() || found->empty() || baseline.Tables[found->front()].Points != curve->Points())
+      return false;
+    found->erase(found->begin());
+  }
+  return true;
+}
+
 void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curves)
 {
   const TKSoilDefinition* definition = soilList.SoilDefinition();
   if (!definition)
     throw EDatabaseError(QStringLiteral("WriteParameterNames: SoilDefinition not defined for soillist"));
   const bool access = FDatabaseKind == ctAccess;
+  if (NothingToSave(soilList, curves))
+    return;
 
   std::unique_ptr<TKNativeTransaction> transaction;
   try
@@ -344,7 +520,12 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   {
     LogAndRaise(QStringLiteral("SaveSoils: ") + ExceptionMessage(e));
   }
-  TKSoilDataBaseline next = Baseline();
+  // The baseline learns what was written only once it is committed, so a failed save leaves
+  // it as it was. Parts never read are loaded into a copy of their own.
+  std::optional<TKSoilDataBaseline> loadedBaseline;
+  if (!Baseline().SoilsKnown || !Baseline().TablesKnown)
+    loadedBaseline.emplace(Baseline());
+  TKSoilDataBaseline& next = loadedBaseline ? *loadedBaseline : Baseline();
   TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
   try
   {
@@ -413,6 +594,33 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     for (const auto& [curve, table] : keptCurves)
       numberOfCurve.insert(curve, next.Tables[table].Number);
 
+    // --- Soils unchanged since the last save or read hold what the baseline holds -------------
+    const TKSavedSoils& saved = next.Saved;
+    const bool savedApplies = SavedStateApplies(saved, soilList);
+    std::vector<char> unchanged(static_cast<size_t>(soilList.Count()), 0);
+    if (savedApplies)
+    {
+      bool sameOrder = saved.Soils.size() == unchanged.size();
+      for (int i = 0; sameOrder && i < soilList.Count(); ++i)
+        sameOrder = SoilAt(soilList, i)->Identity() == saved.Soils[static_cast<size_t>(i)].Identity;
+      // Added, deleted or moved soils: the others are found by their identity.
+      QHash<quint64, const TKSavedSoil*> byIdentity;
+      if (!sameOrder)
+        for (const TKSavedSoil& entry : saved.Soils)
+          byIdentity.insert(entry.Identity, &entry);
+      for (int i = 0; i < soilList.Count(); ++i)
+      {
+        const TKSoil* soil = soilList.GetSoil(i);
+        const TKSavedSoil* entry =
+          sameOrder ? &saved.Soils[static_cast<size_t>(i)] : byIdentity.value(soil->Identity(), nullptr);
+        unchanged[static_cast<size_t>(i)] = entry && entry->Revision == soil->Revision() &&
+                                            materialOfSoil.value(soil, -1) == entry->Material;
+      }
+    }
+    // The links of unchanged soils still name the same tables by the same numbers.
+    const bool linksUnchanged = savedApplies && saved.LinksKnown && newCurves.empty() && deletedTables.empty() &&
+                                SameTables(saved.Tables, next.Tables) && SameCurveNames(saved.CurveNames, curves);
+
     // --- Everything that would be written is checked before anything is ------------------
     session.Operation = QStringLiteral("WriteMaterials");
     for (const auto& [number, soil] : renamed)
@@ -456,8 +664,22 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       if (!curveByName.contains(folded))
         curveByName.insert(folded, curves.GetCurve(i));
     }
+    // Links usually spell the name as the curve does: found without folding it.
+    QHash<QString, const TKStressCurve*> curveByExactName;
+    for (int i = 0; i < curves.Count(); ++i)
+    {
+      const TKStressCurve* curve = curves.GetCurve(i);
+      if (curveByName.value(UpperCaseAscii(curve->Name())) == curve)
+        curveByExactName.insert(curve->Name(), curve);
+    }
+    const auto curveOfLink = [&](const QString& link) -> const TKStressCurve* {
+      const auto exact = curveByExactName.constFind(link);
+      return exact != curveByExactName.constEnd() ? *exact : curveByName.value(UpperCaseAscii(link), nullptr);
+    };
     for (int i = 0; i < soilList.Count(); ++i)
     {
+      if (unchanged[static_cast<size_t>(i)] && linksUnchanged)
+        continue;
       const TKSoil* soil = soilList.GetSoil(i);
       const QString link = soil->StressTableName();
       if (link.size() < SoilStressTableNameLength || curveByName.contains(UpperCaseAscii(link)))
@@ -475,48 +697,20 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
 
     // --- Parameter names --------------------------------------------------------------------
     session.Operation = QStringLiteral("WriteParameterNames");
-    const TKSoilParameters& catalogue = GlobalSoilParameters();
-    QHash<QString, int> keyNumber;
-    for (const auto& [number, name] : next.Keys)
-    {
-      const QString folded = UpperCaseAscii(name);
-      if (!keyNumber.contains(folded))
-        keyNumber.insert(folded, number);
-    }
-    std::vector<TKKeyPlan> keys;
-    keys.reserve(static_cast<size_t>(definition->Names().size()));
     bool keysMissing = false;
-    for (const QString& key : definition->Names())
-    {
-      TKKeyPlan plan;
-      plan.Key = key;
-      int flag = 0;
-      try
-      {
-        plan.Kind = catalogue.GetKind(key);
-        flag = catalogue.GetFlag(key);
-      }
-      catch (const EParameterError&)
-      {
-      }
-      if (flag == SoilParameterHiddenFlag)
-        continue;
-      plan.Number = keyNumber.value(UpperCaseAscii(key), -1);
-      plan.Stress = SameTextAscii(key, StressTableNameKey);
-      plan.MatType = SameTextAscii(key, MatTypeKey);
-      keysMissing = keysMissing || plan.Number < 0;
-      keys.push_back(plan);
-    }
+    std::vector<TKKeyPlan> keys = PlanKeys(*definition, next.Keys, keysMissing);
+    // The names as this save leaves them; the baseline takes them once it commits.
+    std::vector<std::pair<int, QString>> keysAfter = next.Keys;
     std::vector<TKKeyPlan*> newKeys;
     if (keysMissing)
     {
       // Another user may have stored the name since.
-      next.Keys.clear();
+      keysAfter.clear();
       TKNativeStatement& read = session.RunText(QStringLiteral("SELECT PN_NR, PN_NAME FROM PARAMETERNAMES"));
       while (read.Fetch())
-        next.Keys.emplace_back(read.ColumnInt(0), TrimText(read.ColumnText(1)));
-      keyNumber.clear();
-      for (const auto& [number, name] : next.Keys)
+        keysAfter.emplace_back(read.ColumnInt(0), TrimText(read.ColumnText(1)));
+      QHash<QString, int> keyNumber;
+      for (const auto& [number, name] : keysAfter)
         if (!keyNumber.contains(UpperCaseAscii(name)))
           keyNumber.insert(UpperCaseAscii(name), number);
       QSet<QString> planned;
@@ -536,14 +730,31 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
 
     // --- Values: what changed, and every value to be written checked -----------------------
     session.Operation = QStringLiteral("WriteParameterValues");
+    // A new name is a new value of every soil.
+    if (keysMissing)
+      std::fill(unchanged.begin(), unchanged.end(), 0);
+    // What the baseline learns once the save commits: (material, parameter, value).
+    struct TKWrittenValue
+    {
+      int Material;
+      int Parameter;
+      double Value;
+    };
+    std::vector<TKWrittenValue> writtenValues;
+    std::vector<TKWrittenValue> insertedValues;
+    // Soils that still differ from the baseline after this save.
+    QSet<const TKSoil*> unwrittenSoils;
     std::vector<TKValueUpdate> updates;
     std::vector<TKValueInsert> inserts;        // new materials and new names: nobody else has them
     std::vector<TKValueInsert> keptInserts;    // kept materials without a stored value
     std::vector<TKSoil*> valueSoils;
     for (int i = 0; i < soilList.Count(); ++i)
       valueSoils.push_back(soilList.GetSoil(i));
-    for (TKSoil* soil : valueSoils)
+    for (size_t i = 0; i < valueSoils.size(); ++i)
     {
+      if (unchanged[i])
+        continue;
+      TKSoil* soil = valueSoils[i];
       const int material = materialOfSoil.value(soil, -1);
       const TKMaterialValues* storedValues = material >= 0 ? next.MaterialValues(material) : nullptr;
       for (const TKKeyPlan& key : keys)
@@ -551,9 +762,9 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         if (key.Stress)
           continue;  // written once the stress tables have their numbers
         // A soil without its own material type must not overwrite a stored one with 0.
-        if (key.MatType && !soil->HoldsKey(key.Key))
+        if (key.MatType && key.SoilIndex < 0)
           continue;
-        const double value = soil->GetValueAsFloat(key.Key, true);
+        const double value = soil->GetValueAsFloatAt(key.SoilIndex, true);
         const TKBaselineValue* stored =
           storedValues && material >= 0 && key.Number >= 0 ? storedValues->Find(key.Number) : nullptr;
         if (stored && !ValueChanged(key.Kind, stored->Value, value))
@@ -790,7 +1001,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       while (insert.Fetch())
       {
       }
-      next.Keys.emplace_back(key->Number, key->Key);
+      keysAfter.emplace_back(key->Number, key->Key);
     }
     // Every key planned under the same name shares the number.
     for (TKKeyPlan& plan : keys)
@@ -813,9 +1024,12 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     {
       if (!key.Stress)
         continue;
-      for (TKSoil* soil : valueSoils)
+      for (size_t i = 0; i < valueSoils.size(); ++i)
       {
-        const TKStressCurve* curve = curveByName.value(UpperCaseAscii(soil->StressTableName()), nullptr);
+        if (unchanged[i] && linksUnchanged)
+          continue;
+        TKSoil* soil = valueSoils[i];
+        const TKStressCurve* curve = curveOfLink(soil->StressTableName());
         const double value = curve ? numberOfCurve.value(curve, 0) : 0.0;
         const int material = materialOfSoil.value(soil, -1);
         if (material < 0 || key.New)
@@ -831,6 +1045,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       }
     }
     // Values this module inserted earlier learn their numbers only when first changed.
+    QHash<quint64, int> learnedNumbers;
     std::vector<int> unnumbered;
     for (const TKValueUpdate& update : updates)
       if (update.Old.PV_NR == 0 &&
@@ -845,15 +1060,16 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       while (numbers.Fetch())
       {
         const TKBaselineValue* stored = next.Find(numbers.ColumnInt(1), numbers.ColumnInt(2));
-        if (stored && stored->PV_NR == 0)
-          next.Slot(numbers.ColumnInt(1), numbers.ColumnInt(2)).PV_NR = numbers.ColumnInt(0);
+        const quint64 key = ValueKey(numbers.ColumnInt(1), numbers.ColumnInt(2));
+        if (stored && stored->PV_NR == 0 && !learnedNumbers.contains(key))
+          learnedNumbers.insert(key, numbers.ColumnInt(0));
       }
     }
     for (TKValueUpdate& update : updates)
     {
       if (update.Old.PV_NR == 0)
       {
-        update.Old.PV_NR = next.Find(update.Material, update.Key->Number)->PV_NR;
+        update.Old.PV_NR = learnedNumbers.value(ValueKey(update.Material, update.Key->Number), 0);
         if (update.Old.PV_NR == 0)
           throw TKSaveRefusal{ClashMessage(ValueText(update.Soil->Name(), update.Key->Key))};
       }
@@ -876,7 +1092,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
             ValueChanged(update.Key->Kind, now.ColumnDouble(0), update.Value))
           throw TKSaveRefusal{ClashMessage(ValueText(update.Soil->Name(), update.Key->Key))};
       }
-      next.Slot(update.Material, update.Key->Number).Value = update.Value;
+      writtenValues.push_back({update.Material, update.Key->Number, update.Value});
     }
     if (!keptInserts.empty())
     {
@@ -912,6 +1128,8 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
           inserts.push_back(insert);
         else if (ValueChanged(insert.Key->Kind, *now, insert.Value))
           throw TKSaveRefusal{ClashMessage(ValueText(insert.Soil->Name(), insert.Key->Key))};
+        else
+          unwrittenSoils.insert(insert.Soil);  // still not in the baseline: compared again next time
       }
     }
     if (!inserts.empty())
@@ -936,47 +1154,97 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
           statement.BindInt(3 * i, material);
           statement.BindInt(3 * i + 1, insert.Key->Number);
           statement.BindDouble(3 * i + 2, insert.Value);
-          next.AddValue(0, material, insert.Key->Number, insert.Value);
+          insertedValues.push_back({material, insert.Key->Number, insert.Value});
         }
         session.Run(statement);
       }
     }
 
-    // --- The baseline becomes what was written ---------------------------------------------------
+    // --- What the baseline becomes, applied once the save commits --------------------------------
     session.Operation = QStringLiteral("SaveSoils");
-    std::vector<std::pair<int, QString>> materials;
-    const QSet<int> gone(deleted.begin(), deleted.end());
-    for (const auto& [number, name] : next.Materials)
-      if (!gone.contains(number))
-        materials.emplace_back(number, soilOfMaterial.value(number)->Name());
-    for (const TKSoil* soil : added)
-      materials.emplace_back(newMaterialOf.value(soil), soil->Name());
-    next.Materials = std::move(materials);
-    for (int number : deleted)
-      next.RemoveMaterial(number);
-    std::vector<TKBaselineTable> tables;
-    for (const auto& [curve, t] : keptCurves)
-      tables.push_back({next.Tables[t].Number, next.Tables[t].Name, curve->Points()});
-    for (const TKStressCurve* curve : newCurves)
-      tables.push_back({numberOfCurve.value(curve), curve->Name(), curve->Points()});
-    std::sort(tables.begin(), tables.end(),
-      [](const TKBaselineTable& a, const TKBaselineTable& b) { return a.Number < b.Number; });
-    next.Tables = std::move(tables);
-    next.SoilsKnown = true;
-    next.TablesKnown = true;
+    std::optional<std::vector<std::pair<int, QString>>> materialsAfter;
+    if (!renamed.empty() || !added.empty() || !deleted.empty())
+    {
+      std::vector<std::pair<int, QString>> materials;
+      const QSet<int> gone(deleted.begin(), deleted.end());
+      for (const auto& [number, name] : next.Materials)
+        if (!gone.contains(number))
+          materials.emplace_back(number, soilOfMaterial.value(number)->Name());
+      for (const TKSoil* soil : added)
+        materials.emplace_back(newMaterialOf.value(soil), soil->Name());
+      materialsAfter = std::move(materials);
+    }
+    std::optional<std::vector<TKBaselineTable>> tablesAfter;
+    if (!changedTables.empty() || !deletedTables.empty() || !newCurves.empty())
+    {
+      std::vector<TKBaselineTable> tables;
+      for (const auto& [curve, t] : keptCurves)
+        tables.push_back({next.Tables[t].Number, next.Tables[t].Name, curve->Points()});
+      for (const TKStressCurve* curve : newCurves)
+        tables.push_back({numberOfCurve.value(curve), curve->Name(), curve->Points()});
+      std::sort(tables.begin(), tables.end(),
+        [](const TKBaselineTable& a, const TKBaselineTable& b) { return a.Number < b.Number; });
+      tablesAfter = std::move(tables);
+    }
 
     session.Finish();
     transaction->Commit();
     transaction.reset();
 
-    // Only now do the soils and curves take their numbers.
+    // Only now do the soils and curves take their numbers, and the baseline what was written.
     for (auto it = soilOfMaterial.constBegin(); it != soilOfMaterial.constEnd(); ++it)
-      it.value()->SetId(it.key());
+      if (it.value()->Id() != it.key())
+        it.value()->SetId(it.key());
     for (auto it = newMaterialOf.constBegin(); it != newMaterialOf.constEnd(); ++it)
       const_cast<TKSoil*>(it.key())->SetId(it.value());
     for (auto it = numberOfCurve.constBegin(); it != numberOfCurve.constEnd(); ++it)
       const_cast<TKStressCurve*>(it.key())->SetId(it.value());
-    FBaseline = std::move(next);
+    for (const auto& [key, number] : learnedNumbers.asKeyValueRange())
+      next.Slot(int(key >> 32), int(quint32(key))).PV_NR = number;
+    for (const TKWrittenValue& value : writtenValues)
+      next.Slot(value.Material, value.Parameter).Value = value.Value;
+    for (const TKWrittenValue& value : insertedValues)
+      next.AddValue(0, value.Material, value.Parameter, value.Value);
+    for (int number : deleted)
+      next.RemoveMaterial(number);
+    if (materialsAfter)
+      next.Materials = std::move(*materialsAfter);
+    if (tablesAfter)
+      next.Tables = std::move(*tablesAfter);
+    next.Keys = std::move(keysAfter);
+    next.SoilsKnown = true;
+    next.TablesKnown = true;
+    // Every soil now holds what the baseline holds, but those whose values were found equal
+    // to another user's and so left unwritten.
+    TKSavedSoils nowSaved;
+    nowSaved.Valid = true;
+    nowSaved.List = &soilList;
+    nowSaved.Definition = definition;
+    nowSaved.DefinitionRevision = definition->Revision();
+    nowSaved.LinksKnown = true;
+    for (const TKBaselineTable& table : next.Tables)
+      nowSaved.Tables.emplace_back(table.Number, table.Name);
+    for (int i = 0; i < curves.Count(); ++i)
+    {
+      const TKStressCurve* curve = curves.GetCurve(i);
+      nowSaved.CurveNames.push_back(curve->Name());
+      nowSaved.Curves.emplace_back(curve->Identity(), curve->Revision());
+    }
+    nowSaved.Soils.reserve(static_cast<size_t>(soilList.Count()));
+    for (int i = 0; i < soilList.Count(); ++i)
+    {
+      const TKSoil* soil = SoilAt(soilList, i);
+      nowSaved.Soils.push_back({soil->Identity(), unwrittenSoils.contains(soil) ? 0 : soil->Revision(), soil->Id()});
+    }
+    nowSaved.Items.reserve(static_cast<size_t>(soilList.Count()));
+    for (int i = 0; i < soilList.Count(); ++i)
+      nowSaved.Items.push_back(soilList.GetItem(i));
+    for (int i = 0; i < curves.Count(); ++i)
+      nowSaved.CurveItems.push_back(curves.GetItem(i));
+    nowSaved.Stamp = CurrentChangeStamp();
+    next.Saved = std::move(nowSaved);
+    if (loadedBaseline)
+      FBaseline = std::move(*loadedBaseline);
     SetParameterProperties(FBaseline.Keys);
   }
   catch (const TKSaveRefusal& refusal)

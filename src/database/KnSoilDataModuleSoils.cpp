@@ -147,6 +147,7 @@ void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
     std::unique_ptr<TKObject> item = loaded.Remove(loaded.GetItem(0));
     soilList.Append(std::unique_ptr<TKSoil>(static_cast<TKSoil*>(item.release())));
   }
+  RememberReadSoils(soilList);
 }
 
 void TKSoilDataModule::ReadMaterials(TKNumberedNames& names)

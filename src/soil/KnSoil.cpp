@@ -514,12 +514,12 @@ int IndexOfSoilKey(const QString& Name)
 
 // --- TKSoil -------------------------------------------------------------------------------
 
-TKSoil::TKSoil()
+TKSoil::TKSoil() : FIdentity(NextChangeStamp())
 {
   SetDefaults();
 }
 
-TKSoil::TKSoil(const TKSoil* Source)
+TKSoil::TKSoil(const TKSoil* Source) : FIdentity(NextChangeStamp())
 {
   if (Source)
     Assign(*Source);
@@ -529,8 +529,20 @@ TKSoil::TKSoil(const TKSoil* Source)
 
 TKSoil::~TKSoil() = default;
 
+void TKSoil::Touch()
+{
+  FRevision = NextChangeStamp();
+}
+
+void TKSoil::SetName(const QString& Value)
+{
+  TKObject::SetName(Value);
+  Touch();
+}
+
 void TKSoil::SetDefaults()
 {
+  Touch();
   const TSoilDefaults& defaults = SoilDefaults();
   FSoilDefinition = nullptr;
   TKObject::SetName(QString());
@@ -547,6 +559,7 @@ void TKSoil::Assign(const TKObject& Source)
     throw ESoilError(QStringLiteral("Cannot assign '%1' to a soil: it is not a soil").arg(Source.Name()));
   if (source == this)
     return;
+  Touch();
   TKObject::Assign(Source);
   FSoilDefinition = source->FSoilDefinition;
   FValues = source->FValues;
@@ -623,7 +636,10 @@ void TKSoil::Write(TKTextWriter& F, int Version)
     if (!key.InBlock)
       continue;
     if (i == KeyMaxConeResistType && FValues[size_t(i)] >= 2)
+    {
       FValues[size_t(i)] = 0;
+      Touch();
+    }
 
     const QString name = QString::fromLatin1(key.Name);
     QVariant value;
@@ -656,6 +672,7 @@ void TKSoil::SetField(int KeyIndex, int Version, double Value)
 {
   const TSoilKeyInfo& key = SoilKeyTable[KeyIndex];
   double& field = FValues[size_t(KeyIndex)];
+  Touch();
   double rounded = 0.0;
   switch (key.Type)
   {
@@ -715,13 +732,20 @@ void TKSoil::SetEnumValueByCodeAt(int KeyIndex, double Code)
     return;
   const int ordinal = CodeToOrdinal(SoilKeyTable[KeyIndex], code);
   if (ordinal >= 0)
+  {
     FValues[size_t(KeyIndex)] = ordinal;
+    Touch();
+  }
 }
 
 double TKSoil::GetValueAsFloat(const QString& Name, bool AsCode) const
 {
-  const int index = IndexOfSoilKey(Name);
-  if (index < 0)
+  return GetValueAsFloatAt(IndexOfSoilKey(Name), AsCode);
+}
+
+double TKSoil::GetValueAsFloatAt(int index, bool AsCode) const
+{
+  if (index < 0 || index >= SoilKeyTableCount)
     return 0.0;
   const TSoilKeyInfo& key = SoilKeyTable[index];
   switch (key.Type)
@@ -757,16 +781,19 @@ TColor TKSoil::Color() const
 void TKSoil::SetColor(TColor Value)
 {
   FValues[size_t(KeyColor)] = int32_t(Value);
+  Touch();
 }
 
 void TKSoil::SetStressTableName(const QString& Value)
 {
   FStressTableName = Value.left(SoilStressTableNameLength);
+  Touch();
 }
 
 void TKSoil::SetBondStressTableName(const QString& Value)
 {
   FBondStressTableName = Value.left(SoilStressTableNameLength);
+  Touch();
 }
 
 int TKSoil::SoilType() const { return int(Field(KeySoilType)); }
@@ -777,15 +804,35 @@ int TKSoil::MaxConeResistType() const { return int(Field(KeyMaxConeResistType));
 void TKSoil::SetMaxConeResistType(int Ordinal) { SetField(KeyMaxConeResistType, 9999, Ordinal); }
 
 double TKSoil::GamDry() const { return Field(KeyGamDry); }
-void TKSoil::SetGamDry(double Value) { FValues[size_t(KeyGamDry)] = Value; }
+void TKSoil::SetGamDry(double Value)
+{
+  FValues[size_t(KeyGamDry)] = Value;
+  Touch();
+}
 double TKSoil::GamWet() const { return Field(KeyGamWet); }
-void TKSoil::SetGamWet(double Value) { FValues[size_t(KeyGamWet)] = Value; }
+void TKSoil::SetGamWet(double Value)
+{
+  FValues[size_t(KeyGamWet)] = Value;
+  Touch();
+}
 double TKSoil::Cohesion() const { return Field(KeyCohesion); }
-void TKSoil::SetCohesion(double Value) { FValues[size_t(KeyCohesion)] = Value; }
+void TKSoil::SetCohesion(double Value)
+{
+  FValues[size_t(KeyCohesion)] = Value;
+  Touch();
+}
 double TKSoil::Phi() const { return Field(KeyPhi); }
-void TKSoil::SetPhi(double Value) { FValues[size_t(KeyPhi)] = Value; }
+void TKSoil::SetPhi(double Value)
+{
+  FValues[size_t(KeyPhi)] = Value;
+  Touch();
+}
 double TKSoil::Cu() const { return Field(KeyCu); }
-void TKSoil::SetCu(double Value) { FValues[size_t(KeyCu)] = Value; }
+void TKSoil::SetCu(double Value)
+{
+  FValues[size_t(KeyCu)] = Value;
+  Touch();
+}
 
 double TKSoil::IndexedField(int FirstKey, int Low, int High, int Index) const
 {
@@ -795,7 +842,10 @@ double TKSoil::IndexedField(int FirstKey, int Low, int High, int Index) const
 void TKSoil::SetIndexedField(int FirstKey, int Low, int High, int Index, double Value)
 {
   if (Index >= Low && Index <= High)
+  {
     FValues[size_t(FirstKey + Index - Low)] = Value;
+    Touch();
+  }
 }
 
 double TKSoil::Lambda(int Index) const { return IndexedField(KeyLam1, 1, 3, Index); }

@@ -105,6 +105,8 @@ public:
   // Any held property as a number; enumerations as ordinal, or as code when AsCode. Keys the
   // soil does not hold, and the stress-table names, give 0.
   double GetValueAsFloat(const QString& Name, bool AsCode) const;
+  // The same by the index IndexOfSoilKey gives, for callers that read many soils (-1 gives 0).
+  double GetValueAsFloatAt(int KeyIndex, bool AsCode) const;
   // True when the soil holds a value for Name (exact, with letter case). Users that store
   // every value of a definition pass over the keys for which this is False (SoilName, ...).
   bool HoldsKey(const QString& Name) const;
@@ -113,6 +115,13 @@ public:
   bool HasSameData(const TKSoil& Other) const;
   // Writes the line of one key when the definition holds Name.
   void WriteKey(TKTextWriter& F, const QString& Name, const QVariant& Value) const;
+
+  // Change tracking. Identity is this soil object's own for the whole run (never reused);
+  // Revision changes with every change of the name, a value or a stress-table name. A holder
+  // that noted both can tell which soils changed since without comparing their values.
+  uint64_t Identity() const { return FIdentity; }
+  uint64_t Revision() const { return FRevision; }
+  void SetName(const QString& Value) override;
 
   // --- Fields other units use by name ---
   // The parameter names in use; not owned. Set by the soil list.
@@ -128,7 +137,11 @@ public:
   void SetBondStressTableName(const QString& Value);
   // The stress table's database number; kept for the database layer, not reachable by name.
   int StressTableNr() const { return FStressTableNr; }
-  void SetStressTableNr(int Value) { FStressTableNr = Value; }
+  void SetStressTableNr(int Value)
+  {
+    FStressTableNr = Value;
+    Touch();
+  }
 
   // Enumeration ordinals, set as SetValueByName sets them (ESoilRangeError outside 0..255;
   // the cone resistance type is held to 0..1).
@@ -164,6 +177,7 @@ public:
   void SetCurKo(int Index, double Value);
 
 private:
+  void Touch();
   void SetField(int KeyIndex, int Version, double Value);
   double Field(int KeyIndex) const { return FValues[size_t(KeyIndex)]; }
   double IndexedField(int FirstKey, int Low, int High, int Index) const;
@@ -175,4 +189,6 @@ private:
   QString FStressTableName;
   QString FBondStressTableName;
   int FStressTableNr = -1;
+  uint64_t FIdentity = 0;
+  uint64_t FRevision = 0;
 };

@@ -3,6 +3,7 @@
 #include "KnErrors.h"
 #include "KnUtils.h"
 
+#include <atomic>
 #include <memory>
 #include <span>
 
@@ -262,6 +263,21 @@ TSoilModule SoilModuleOwner(TSoilModule module)
   return module;
 }
 
+namespace
+{
+std::atomic<uint64_t> ChangeCounter{0};
+}
+
+uint64_t NextChangeStamp()
+{
+  return ++ChangeCounter;
+}
+
+uint64_t CurrentChangeStamp()
+{
+  return ChangeCounter.load();
+}
+
 void TKSoilDefinition::Add(const QString& name)
 {
   const QString folded = UpperCaseAscii(name);
@@ -269,6 +285,7 @@ void TKSoilDefinition::Add(const QString& name)
     return;
   FFoldedNames.insert(folded);
   FNames.append(name);
+  FRevision = NextChangeStamp();
 }
 
 bool TKSoilDefinition::Contains(const QString& name) const
@@ -278,6 +295,7 @@ bool TKSoilDefinition::Contains(const QString& name) const
 
 void TKSoilDefinition::Clear()
 {
+  FRevision = NextChangeStamp();
   FNames.clear();
   FFoldedNames.clear();
 }

@@ -59,6 +59,13 @@ extern const std::array<TSSoilModuleInfo, SoilModuleCount> SoilModuleTable;
 // outside 0..18.
 TSoilModule SoilModuleOwner(TSoilModule module);
 
+// A new stamp of the one program-wide change counter: strictly increasing, never 0. Soils,
+// stress tables and definitions take their identities and revisions from it, so a stamp
+// noted once is never met again on another object or state.
+uint64_t NextChangeStamp();
+// The last stamp given: while it stays the same, nothing that takes stamps changed or was made.
+uint64_t CurrentChangeStamp();
+
 // The ordered set of soil parameter names in use: names keep the order in which they were
 // added, never repeat, and are compared without regard to (ASCII) letter case.
 class TKSoilDefinition
@@ -75,9 +82,12 @@ public:
   // Adds the parameter names of one soil model in the model's order; a number outside 0..18
   // adds nothing.
   void AddModule(TSoilModule module);
+  // Changes whenever the names do.
+  uint64_t Revision() const { return FRevision; }
 
 private:
   QStringList FNames;
+  uint64_t FRevision = NextChangeStamp();
   // The names folded to upper case, for the case-insensitive membership test.
   QSet<QString> FFoldedNames;
 };

@@ -2,13 +2,14 @@
 
 #include "KnNumUtils.h"
 #include "KnParameters.h"
+#include "KnSoilDefinition.h"
 #include "KnSoilParameters.h"
 #include "KnTextFile.h"
 #include "KnUtils.h"
 
 #include <QVariant>
 
-TKStressCurve::TKStressCurve()
+TKStressCurve::TKStressCurve() : FIdentity(NextChangeStamp())
 {
   SetDefaults();
 }
@@ -21,6 +22,17 @@ std::unique_ptr<TKStressCurve> TKStressCurve::CreateCopy(const TKStressCurve* So
   if (Source)
     curve->Assign(*Source);
   return curve;
+}
+
+void TKStressCurve::Touch()
+{
+  FRevision = NextChangeStamp();
+}
+
+void TKStressCurve::SetName(const QString& Value)
+{
+  TKObject::SetName(Value);
+  Touch();
 }
 
 void TKStressCurve::SetDefaults()
@@ -44,6 +56,7 @@ void TKStressCurve::Assign(const TKObject& Source)
     throw EStressCurveError(QStringLiteral("Invalid class typecast: a stress table can only be assigned from a stress table"));
   if (source == this)
     return;
+  Touch();
   TKObject::Assign(Source);
   FPoints = source->FPoints;
   FUsed = source->FUsed;
@@ -78,6 +91,7 @@ void TKStressCurve::SetPoint(int Index, const TStressPoint& Point)
 {
   CheckPointIndex(Index);
   FPoints[size_t(Index)] = Point;
+  Touch();
 }
 
 void TKStressCurve::SetPointCount(int N)
@@ -85,6 +99,7 @@ void TKStressCurve::SetPointCount(int N)
   if (N < 0)
     throw EStressCurveError(QStringLiteral("Invalid number of points %1 in stress table \"%2\"").arg(N).arg(Name()));
   FPoints.resize(size_t(N));
+  Touch();
 }
 
 void TKStressCurve::SetMinPointCount(int N)
@@ -98,6 +113,7 @@ void TKStressCurve::SetValueByKey(const QString& Key, int PointIndex, double Val
 {
   auto point = [this, PointIndex]() -> TStressPoint& {
     CheckPointIndex(PointIndex);
+    Touch();
     return FPoints[size_t(PointIndex)];
   };
   if (SameTextAscii(Key, FSigmaKey))

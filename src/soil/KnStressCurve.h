@@ -139,6 +139,12 @@ public:
   // EStressCurveError; an unknown key changes nothing.
   void SetValueByKey(const QString& Key, int PointIndex, double Value);
 
+  // Change tracking, as for soils: Identity is this curve's own for the whole run, Revision
+  // changes with the name and every point.
+  uint64_t Identity() const { return FIdentity; }
+  uint64_t Revision() const { return FRevision; }
+  void SetName(const QString& Value) override;
+
   // --- Fields -----------------------------------------------------------------------------
   bool Used() const { return FUsed; }
   void SetUsed(bool Value) { FUsed = Value; }
@@ -147,10 +153,13 @@ public:
 
 private:
   void CheckPointIndex(int Index) const;
+  void Touch();
   const TKParameters& Catalogue() const;
 
   TStressPointArray FPoints;
   bool FUsed = false;
   int FMinPointCount = 2;
   int FNumberOfTests = 0;
+  uint64_t FIdentity;
+  uint64_t FRevision = 0;
 };

@@ -1,0 +1,263 @@
+// A save passes by the soils it knows unchanged: what it writes must be what comparing every
+// soil and stress table with the baseline writes. Two users open twin projects, make the same
+// change, and one saves as usual while the other compares everything.
+
+#include "KnSoilDataModule.h"
+#include "KnSoilDataModuleTestUtils.h"
+
+#include "KnErrors.h"
+#include "KnParameters.h"
+#include "KnQuery.h"
+#include "KnSoil.h"
+#include "KnSoilDefinition.h"
+#include "KnSoilList.h"
+#include "KnSoilParameters.h"
+#include "KnSoilStartup.h"
+#include "KnStartup.h"
+#include "KnStressCurve.h"
+#include "KnStressCurveList.h"
+#include "KnUtils.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+const QStringList AllTables = {"APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "PARAMETERVALUES", "SIGMATAUNAMES",
+  "SIGMATAUVALUES"};
+const QStringList TableKeys = {"AI_NR", "MA_NR", "PN_NR", "PV_NR", "ST_NR", "SV_NR"};
+
+struct TKProjectUser
+{
+  TKSoilDataModule Module;
+  TKSoilList Soils;
+  TKStressCurveList Curves;
+  TSoilModuleSet Selection = AllSoilModules;
+  QStringList Statements;
+
+  ~TKProjectUser()
+  {
+    Soils.FreeItems();
+    Curves.FreeItems();
+  }
+
+  TKSoil& Soil(const QString& name) const
+  {
+    TKSoil* soil = Soils.FindSoil(name);
+    if (!soil)
+      throw EKError("no soil " + name);
+    return *soil;
+  }
+
+  // Saves as the product does; Full compares every soil, as a first save does.
+  void Save(bool full)
+  {
+    Statements.clear();
+    Module.SetStatementHook([this](const QString& statement) { Statements.append(statement); });
+    if (full)
+      Module.ForgetUnchangedSoils();
+    Module.WriteApplicationInfoModuleSelection(Selection);
+    Module.SaveSoils(Soils, Curves);
+    Module.SetStatementHook({});
+  }
+
+  // Every row of every table, in key order.
+  QStringList Dump()
+  {
+    QStringList lines;
+    Module.InitSQLConnection();
+    for (int t = 0; t < AllTables.size(); ++t)
+    {
+      TKQuery& query = Module.GetQuery();
+      query.SQL() << "SELECT * FROM " + AllTables[t] + " ORDER BY " + TableKeys[t];
+      query.Open();
+      for (; !query.Eof(); query.Next())
+      {
+        QStringList values;
+        for (const TKField& field : query.Fields().Items())
+          values.append(field.IsNull() ? QString("null") : TrimText(QString::fromUtf8(field.AsBytes())));
+        lines.append(AllTables[t] + ": " + values.join('|'));
+      }
+      query.Close();
+    }
+    return lines;
+  }
+};
+
+class KnSoilDataModuleTracking : public TKSoilDataModuleFixture
+{
+protected:
+  void SetUp() override
+  {
+    AddFoundationStartup(FStartup);
+    AddSoilStartup(FStartup);
+    FStartup.Initialize();
+    TKSoilDataModuleFixture::SetUp();
+    FDefinition.AddModule(SoilModuleAll);
+  }
+
+  void TearDown() override
+  {
+    TKSoilDataModuleFixture::TearDown();
+    FStartup.Finalize();
+  }
+
+  // A new project of three soils and two stress tables, saved by a module of its own.
+  QString CreateProject(const QString& baseName)
+  {
+    TKProjectUser creator;
+    PrepareModule(creator.Module);
+    creator.Soils.SetDefinition(&FDefinition);
+    int seed = 0;
+    for (const char* name : {"Clay", "Peat", "Sand"})
+    {
+      auto soil = std::make_unique<TKSoil>();
+      soil->SetName(name);
+      soil->SetSoilDefinition(&FDefinition);
+      soil->SetGamDry(14.0 + seed);
+      soil->SetPhi(20.5 + seed++);
+      soil->SetStressTableName("Curve 1");
+      creator.Soils.Append(std::move(soil));
+    }
+    for (const char* name : {"Curve 1", "Curve 2"})
+    {
+      auto curve = std::make_unique<TKStressCurve>();
+      curve->SetName(name);
+      curve->SetPointCount(3);
+      for (int p = 0; p < 3; ++p)
+        curve->SetPoint(p, TStressPoint{10.0 * p, 5.0 * p + seed, 4.0 * p, 6.0 * p});
+      creator.Curves.AddCurve(std::move(curve));
+    }
+    const QString path = DatabasePath(baseName);
+    EXPECT_TRUE(creator.Module.CreateDatabase(path));
+    creator.Module.WriteApplicationInfoModuleSelection(AllSoilModules);
+    creator.Module.SaveSoils(creator.Soils, creator.Curves);
+    return path;
+  }
+
+  // A twin of the project at Path.
+  QString CopyProject(const QString& path, const QString& baseName)
+  {
+    const QString copy = DatabasePath(baseName);
+    EXPECT_TRUE(QFile::copy(path, copy));
+    return copy;
+  }
+
+  std::unique_ptr<TKProjectUser> Open(const QString& path)
+  {
+    auto user = std::make_unique<TKProjectUser>();
+    PrepareModule(user->Module);
+    EXPECT_TRUE(user->Module.OpenDatabase(path));
+    user->Soils.SetDefinition(&FDefinition);
+    user->Module.ReadApplicationInfoModuleSelection(user->Selection);
+    user->Module.ReadSoils(user->Soils);
+    user->Module.ReadStressCurves(user->Curves);
+    return user;
+  }
+
+  TKStartupSequence FStartup;
+  TKSoilDefinition FDefinition;
+};
+
+// One kind of change, made the Step-th time (each time to something new).
+struct TKChangeCase
+{
+  const char* Name;
+  std::function<void(TKProjectUser&, int step)> Change;
+};
+
+const TKChangeCase ChangeCases[] = {
+  {"value", [](TKProjectUser& u, int step) { u.Soil("Peat").SetGamDry(30.25 + step); }},
+  {"rename", [](TKProjectUser& u, int step) { u.Soils.GetSoil(0)->SetName(QString("Loam %1").arg(step)); }},
+  {"add",
+    [](TKProjectUser& u, int step) {
+      auto soil = std::make_unique<TKSoil>(&u.Soil("Sand"));
+      soil->SetName(QString("Gravel %1").arg(step));
+      soil->SetCohesion(2.5 * step);
+      u.Soils.AddSoil(soil);
+    }},
+  {"delete", [](TKProjectUser& u, int) { u.Soils.RemoveAndFree(u.Soils.GetSoil(0)); }},
+  {"move", [](TKProjectUser& u, int) { u.Soils.Move(0, u.Soils.Count() - 1); }},
+  {"stress-table point",
+    [](TKProjectUser& u, int step) { u.Curves.GetCurve(1)->SetPoint(1, TStressPoint{11.0, 7.5 + step, 6.0, 9.0}); }},
+  {"stress-table link",
+    [](TKProjectUser& u, int step) { u.Soil("Sand").SetStressTableName(step % 2 ? "Curve 2" : "Curve 1"); }},
+  {"new stress table",
+    [](TKProjectUser& u, int step) {
+      auto curve = std::make_unique<TKStressCurve>();
+      curve->SetName(QString("Curve %1").arg(10 + step));
+      u.Curves.AddCurve(std::move(curve));
+      u.Soil("Peat").SetStressTableName(QString("Curve %1").arg(10 + step));
+    }},
+  {"model selection", [](TKProjectUser& u, int step) { u.Selection = step % 2 ? SoilModuleBit(0) : AllSoilModules; }},
+  {"nothing", [](TKProjectUser&, int) {}},
+};
+
+TEST_P(KnSoilDataModuleTracking, ASaveWritesWhatComparingEverythingWrites)
+{
+  const QString project = CreateProject("project");
+  int n = 0;
+  for (const TKChangeCase& c : ChangeCases)
+  {
+    SCOPED_TRACE(c.Name);
+    auto tracked = Open(CopyProject(project, QString("tracked%1").arg(n)));
+    auto full = Open(CopyProject(project, QString("full%1").arg(n++)));
+    // Once after reading, once after a save of its own.
+    for (int step = 1; step <= 2; ++step)
+    {
+      SCOPED_TRACE(step);
+      c.Change(*tracked, step);
+      c.Change(*full, step);
+      tracked->Save(false);
+      full->Save(true);
+      EXPECT_EQ(tracked->Statements, full->Statements);
+      EXPECT_EQ(tracked->Dump(), full->Dump());
+    }
+    // Nothing changed since: nothing is sent at all.
+    tracked->Save(false);
+    EXPECT_EQ(tracked->Statements, QStringList());
+  }
+}
+
+TEST_P(KnSoilDataModuleTracking, ASaveAfterAFailedSaveStillWritesTheFailedSavesChanges)
+{
+  const QString path = CreateProject("failing");
+  auto user = Open(path);
+  user->Soil("Peat").SetGamDry(31.5);
+  user->Soil("Clay").SetName("Loam");
+  user->Module.SetStatementHook([](const QString& statement) {
+    if (statement.startsWith("UPDATE ParameterValues"))
+      throw EDatabaseError("injected failure");
+  });
+  EXPECT_THROW(user->Module.SaveSoils(user->Soils, user->Curves), EKError);
+  user->Module.SetStatementHook({});
+  user->Save(false);
+  auto reader = Open(path);
+  EXPECT_EQ(reader->Soil("Peat").GamDry(), 31.5);
+  EXPECT_NO_THROW(reader->Soil("Loam"));
+}
+
+TEST_P(KnSoilDataModuleTracking, AnUnchangedSoilStillMeetsAnotherUsersClash)
+{
+  const QString path = CreateProject("clash");
+  auto a = Open(path);
+  auto b = Open(path);
+  a->Soil("Peat").SetGamDry(40.0);
+  a->Save(false);
+  // B changes the same value after saving another one: the clash is still caught.
+  b->Soil("Sand").SetGamDry(41.0);
+  b->Save(false);
+  b->Soil("Peat").SetGamDry(42.0);
+  EXPECT_THROW(b->Save(false), EDataModuleError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleTracking, ::testing::Values(ctAccess, ctInterbase),
+  [](const ::testing::TestParamInfo<TKConnectionType>& info) {
+    return std::string(info.param == ctAccess ? "Access" : "Firebird");
+  });
+
+} // namespace
