@@ -214,6 +214,7 @@ public:
     FActive = false;
     Exec("ROLLBACK");
   }
+  int MaxBoundValues() const override { return sqlite3_limit(FDb, SQLITE_LIMIT_VARIABLE_NUMBER, -1); }
 
 private:
   sqlite3* FDb;
@@ -635,6 +636,9 @@ public:
     if (FTransaction && isc_rollback_transaction(status, &FTransaction))
       RaiseFirebird(status);
   }
+  // Numbers take up to 16 bytes of the input message with their null indicators and
+  // alignment; the engine takes at most 64 KB.
+  int MaxBoundValues() const override { return 4000; }
 
 private:
   isc_db_handle FDb;

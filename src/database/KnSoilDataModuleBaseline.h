@@ -14,6 +14,7 @@
 #include <QSet>
 #include <unordered_map>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -156,11 +157,21 @@ struct TKSoilDataBaseline
     {
       FLast = &Values[materialNumber];
       FLastNumber = materialNumber;
+      if (FLast->ByParameter.empty())
+        FLast->ByParameter.reserve(FParameterSlots);
     }
     TKBaselineValue& slot = FLast->Slot(parameterNumber);
     if (!slot.Exists())
       slot = {valueNumber, value};
     ++FLast->Count;
+  }
+  // Sizes the values once for about Materials materials with parameter numbers below
+  // ParameterSlots each, so that reading a project does not grow them row by row.
+  void ReserveValues(size_t materials, size_t parameterSlots)
+  {
+    Values.reserve(materials);
+    FParameterSlots = std::min<size_t>(parameterSlots, TKMaterialValues::DirectLimit);
+    FLast = nullptr;
   }
   void ClearValues()
   {
@@ -203,4 +214,5 @@ private:
 
   TKMaterialValues* FLast = nullptr;
   int FLastNumber = 0;
+  size_t FParameterSlots = 0;
 };
