@@ -790,9 +790,9 @@ LITHOVA_BESIDE(BM_OpenBesideFloor, Access, ctAccess, 5);
 LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Firebird, ctInterbase, 3);
 LITHOVA_BESIDE(BM_OpenBesideFloor, Firebird, ctInterbase, 5);
 BENCHMARK_CAPTURE(BM_FloorInsertRows, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(2)
-  ->Arg(20)->Arg(100)->Arg(1000)->Arg(10922);
+  ->Arg(20)->Arg(50)->Arg(100)->Arg(333)->Arg(1000)->Arg(10922);
 BENCHMARK_CAPTURE(BM_FloorInsertRows, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(2)
-  ->Arg(1)->Arg(20)->Arg(50)->Arg(100);
+  ->Arg(20)->Arg(50)->Arg(100);
 BENCHMARK(BM_FirstSaveThroughServer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(2000);
 
 int main(int argc, char** argv)

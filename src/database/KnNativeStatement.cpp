@@ -469,7 +469,8 @@ public:
     const XSQLVAR& var = OutVar(column);
     if (IsNull(column))
       return 0.0;
-    const double scale = std::pow(10.0, var.sqlscale);
+    // Scaled integers only: a double column is read without a power of ten per cell.
+    const auto scaled = [&var](double value) { return var.sqlscale == 0 ? value : value * std::pow(10.0, var.sqlscale); };
     switch (var.sqltype & ~1)
     {
     case SQL_DOUBLE:
@@ -477,11 +478,11 @@ public:
     case SQL_FLOAT:
       return *reinterpret_cast<const float*>(var.sqldata);
     case SQL_LONG:
-      return *reinterpret_cast<const ISC_LONG*>(var.sqldata) * scale;
+      return scaled(*reinterpret_cast<const ISC_LONG*>(var.sqldata));
     case SQL_SHORT:
-      return *reinterpret_cast<const ISC_SHORT*>(var.sqldata) * scale;
+      return scaled(*reinterpret_cast<const ISC_SHORT*>(var.sqldata));
     case SQL_INT64:
-      return static_cast<double>(*reinterpret_cast<const ISC_INT64*>(var.sqldata)) * scale;
+      return scaled(static_cast<double>(*reinterpret_cast<const ISC_INT64*>(var.sqldata)));
     default:
       throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(ColumnText(column)));
     }
