@@ -732,13 +732,11 @@ void BM_FirstSaveThroughServer(benchmark::State& state)
     }
     double remote = 0.0;
     {
+      // Set straight, as a path of the form host/port:/path names it: the folder checks of
+      // opening look at local folders only.
       TKSoilDataModule module;
       module.SetProgramFolder(QFileInfo(path).path());
-      if (!module.OpenDatabase(server.Address(path)))
-      {
-        state.SkipWithError("the server did not open the database");
-        break;
-      }
+      module.SetDatabaseFile(server.Address(path));
       module.WriteApplicationInfoModuleSelection(AllSoilModules);
       ResetIds(project);
       const auto start = TKClock::now();
