@@ -562,13 +562,19 @@ void BM_FirstSaveBesideFloor(benchmark::State& state, TKConnectionType kind)
   const qint64 valuesPerMaterial = static_cast<qint64>(valueCount) / materialCount;
   double save = 0.0;
   double floor = 0.0;
+  bool saveFirst = true;
   for (auto _ : state)
   {
-    const double saved = TimedFirstSave(bench, project);
+    // Which runs first changes every iteration, so that neither always meets the other's
+    // writes still on their way to the disk.
+    double saved = saveFirst ? TimedFirstSave(bench, project) : 0.0;
     const QString path = FloorDatabase(bench, valuesPerMaterial);
     const auto start = TKClock::now();
     FloorInsert(bench, path, materialCount, valuesPerMaterial, 0);
     const double floored = Seconds(start);
+    if (!saveFirst)
+      saved = TimedFirstSave(bench, project);
+    saveFirst = !saveFirst;
     save += saved;
     floor += floored;
     state.SetIterationTime(saved + floored);
@@ -664,12 +670,16 @@ void BM_OpenBesideFloor(benchmark::State& state, TKConnectionType kind)
   TKProject& project = Project(static_cast<int>(state.range(0)));
   double open = 0.0;
   double floor = 0.0;
+  bool openFirst = true;
   for (auto _ : state)
   {
-    const double opened = TimedOpen(path, project);
+    double opened = openFirst ? TimedOpen(path, project) : 0.0;
     const auto start = TKClock::now();
     FloorRead(bench, path);
     const double floored = Seconds(start);
+    if (!openFirst)
+      opened = TimedOpen(path, project);
+    openFirst = !openFirst;
     open += opened;
     floor += floored;
     state.SetIterationTime(opened + floored);
@@ -783,10 +793,10 @@ LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 5);
   BENCHMARK_CAPTURE(Name, Label, Type)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Count)          \
     ->Arg(1000)->Arg(5000)
 
-LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Access, ctAccess, 3);
-LITHOVA_BESIDE(BM_OpenBesideFloor, Access, ctAccess, 5);
-LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Firebird, ctInterbase, 3);
-LITHOVA_BESIDE(BM_OpenBesideFloor, Firebird, ctInterbase, 5);
+LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Access, ctAccess, 4);
+LITHOVA_BESIDE(BM_OpenBesideFloor, Access, ctAccess, 6);
+LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Firebird, ctInterbase, 2);
+LITHOVA_BESIDE(BM_OpenBesideFloor, Firebird, ctInterbase, 4);
 BENCHMARK_CAPTURE(BM_FloorInsertRows, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(2)
   ->Arg(20)->Arg(50)->Arg(100)->Arg(333)->Arg(1000)->Arg(10922);
 BENCHMARK_CAPTURE(BM_FloorInsertRows, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(2)

@@ -118,16 +118,20 @@ public:
     const int type = sqlite3_column_type(FStmt, column);
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
   }
+  // A cell's type and value are read from its value object: each sqlite3_column_ call
+  // enters the connection's mutex again. The object is unprotected, which is safe since a
+  // connection is used by one thread only (as Qt requires of its connections).
   bool TryDouble(int column, double& value) const override
   {
-    switch (sqlite3_column_type(FStmt, column))
+    sqlite3_value* cell = sqlite3_column_value(FStmt, column);
+    switch (sqlite3_value_type(cell))
     {
     case SQLITE_NULL:
       value = std::nan("");
       return true;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-      value = sqlite3_column_double(FStmt, column);
+      value = sqlite3_value_double(cell);
       return true;
     default:
       return false;
@@ -135,10 +139,11 @@ public:
   }
   int ColumnInt(int column) const override
   {
-    const int type = sqlite3_column_type(FStmt, column);
+    sqlite3_value* cell = sqlite3_column_value(FStmt, column);
+    const int type = sqlite3_value_type(cell);
     if (type == SQLITE_INTEGER)
     {
-      const sqlite3_int64 value = sqlite3_column_int64(FStmt, column);
+      const sqlite3_int64 value = sqlite3_value_int64(cell);
       if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         throw EConvertError(QStringLiteral("%1 is not a valid integer").arg(value));
       return static_cast<int>(value);

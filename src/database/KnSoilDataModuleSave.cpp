@@ -27,8 +27,8 @@ namespace
 constexpr int MaterialNameLength = 128;
 constexpr int StressTableNameLength = 64;
 constexpr int ParameterNameLength = 64;
-// New values of Firebird go this many rows to an EXECUTE BLOCK (measured: beyond 50 rows a
-// block gains little, through a server or embedded).
+// New values of Firebird go this many rows to an EXECUTE BLOCK: one round trip to a server
+// a block, and measured faster embedded than blocks of 20 or 50.
 constexpr int FirebirdBlockRows = 100;
 // Keeps the longest INSERT of the Access kind within the engine's default statement length.
 constexpr int AccessMaxInsertRows = 16384;
