@@ -222,7 +222,8 @@ int CountValueStatements(const QStringList& statements)
   int count = 0;
   for (const QString& statement : statements)
     if (statement.startsWith(QLatin1String("INSERT INTO ParameterValues")) ||
-        statement.startsWith(QLatin1String("UPDATE ParameterValues")))
+        statement.startsWith(QLatin1String("UPDATE ParameterValues")) ||
+        (statement.startsWith(QLatin1String("EXECUTE BLOCK")) && statement.contains(QLatin1String(" INSERT INTO ParameterValues"))))
       ++count;
   return count;
 }
