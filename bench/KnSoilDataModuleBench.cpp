@@ -7,9 +7,17 @@
 // with one changed value and a save with nothing changed; the two later saves beside their
 // floors (one guarded UPDATE and its COMMIT, an empty transaction) in the same iteration. The floors go through the engine's
 // C API (the thin typed layer of KnNativeStatement, no Qt): a plain SELECT of the same rows
-// with typed column reads, and one prepared INSERT per table reused in one transaction
-// (the Access kind 20 rows to a statement). The counter "value_statements" is the number
+// with typed column reads, and the same rows inserted in one transaction in the save's
+// statement forms. The counter "value_statements" is the number
 // of PARAMETERVALUES statements a save sent, "values" the number of value rows.
+//
+// The cases "BesideFloor" run the module's operation and its floor in the same iteration,
+// so that a machine busy with other work slows both alike: the counter "ratio" is the
+// module's time over the floor's. Their floors use the statement forms the save uses: the
+// Access kind as many value rows to an INSERT as the engine binds, Firebird EXECUTE BLOCKs
+// of 100 rows; BM_FloorInsertRows measures other sizes. BM_FirstSaveThroughServer saves
+// 2,000 materials through a private Firebird server on the loopback address and the same
+// embedded, "ratio" being the server's time over the embedded one.
 //
 // Run by hand: build/bin/soil_data_module_bench [--benchmark_filter=...]
 
@@ -31,11 +39,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include "KnTestFirebirdServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -212,7 +223,8 @@ int CountValueStatements(const QStringList& statements)
   int count = 0;
   for (const QString& statement : statements)
     if (statement.startsWith(QLatin1String("INSERT INTO ParameterValues")) ||
-        statement.startsWith(QLatin1String("UPDATE ParameterValues")))
+        statement.startsWith(QLatin1String("UPDATE ParameterValues")) ||
+        (statement.startsWith(QLatin1String("EXECUTE BLOCK")) && statement.contains(QLatin1String(" INSERT INTO ParameterValues"))))
       ++count;
   return count;
 }
@@ -481,91 +493,380 @@ void BM_FloorRead(benchmark::State& state, TKConnectionType kind)
   state.counters["values"] = rows;
 }
 
-// The engine's floor for the first save: one prepared INSERT per table reused in one
-// transaction (the Access kind 20 value rows to a statement), the same rows.
+using TKClock = std::chrono::steady_clock;
+
+double Seconds(TKClock::time_point from)
+{
+  return std::chrono::duration<double>(TKClock::now() - from).count();
+}
+
+// Rows value rows in one statement, as the save sends them.
+QString FloorValueText(TKConnectionType kind, int rows)
+{
+  const QString insert = QStringLiteral("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) VALUES ");
+  if (kind == ctAccess)
+  {
+    QString text = insert + QStringLiteral("(?, ?, ?)");
+    for (int i = 1; i < rows; ++i)
+      text += QStringLiteral(", (?, ?, ?)");
+    return text;
+  }
+  QString parameters;
+  QString body;
+  for (int i = 0; i < rows; ++i)
+  {
+    parameters += QStringLiteral("%1M%2 INTEGER = ?, P%2 INTEGER = ?, V%2 DOUBLE PRECISION = ?")
+                    .arg(i > 0 ? QStringLiteral(", ") : QString())
+                    .arg(i);
+    body += QStringLiteral(" %1(:M%2, :P%2, :V%2);").arg(insert).arg(i);
+  }
+  return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN%2 END").arg(parameters, body);
+}
+
+// The most value rows the save puts in one statement of Kind.
+int SaveRowsPerStatement(TKConnectionType kind, TKNativeTransaction& transaction)
+{
+  return kind == ctAccess ? std::min(transaction.MaxBoundValues() / 3, 16384) : 100;
+}
+
+// A new database with one parameter name per value column, ready for the floor's inserts.
+QString FloorDatabase(TKBenchKind& bench, qint64 valuesPerMaterial)
+{
+  TKSoilDataModule module;
+  const QString path = bench.CreateDatabase(module);
+  QStringList names;
+  for (qint64 i = 0; i < valuesPerMaterial; ++i)
+    names << QStringLiteral("INSERT INTO PARAMETERNAMES (PN_NAME) VALUES ('Key%1')").arg(i) << QString();
+  module.RunScript(names);
+  return path;
+}
+
+// The floor of a first save: the same rows in one transaction straight through the C API,
+// materials one prepared INSERT each, values RowsPerStatement to a statement (0: as the save
+// sends them), stress-table points one prepared INSERT each.
+void FloorInsert(TKBenchKind& bench, const QString& path, int materialCount, qint64 valuesPerMaterial,
+  int rowsPerStatement)
+{
+  const TKConnectionType kind = bench.Kind();
+  {
+    QSqlDatabase db = bench.OpenEngine(path, QStringLiteral("floor-insert"));
+    auto transaction = TKNativeTransaction::Start(db, kind, true);
+    {
+      if (rowsPerStatement <= 0)
+        rowsPerStatement = SaveRowsPerStatement(kind, *transaction);
+      auto material = transaction->Prepare(
+        QStringLiteral("INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES (?, ?, ?) RETURNING MA_NR"));
+      std::vector<int> materialNumbers;
+      for (int m = 0; m < materialCount; ++m)
+      {
+        material->BindText(0, QStringLiteral("Material %1").arg(m));
+        material->BindText(1, QString());
+        material->BindInt(2, m + 1);
+        material->Run();
+        material->Fetch();
+        materialNumbers.push_back(material->ColumnInt(0));
+        while (material->Fetch())
+        {
+        }
+      }
+      const qint64 total = valuesPerMaterial * materialCount;
+      auto full = transaction->Prepare(FloorValueText(kind, rowsPerStatement));
+      std::unique_ptr<TKNativeStatement> rest;
+      if (total % rowsPerStatement != 0)
+        rest = transaction->Prepare(FloorValueText(kind, static_cast<int>(total % rowsPerStatement)));
+      qint64 written = 0;
+      int slot = 0;
+      for (int materialNumber : materialNumbers)
+        for (qint64 p = 0; p < valuesPerMaterial; ++p)
+        {
+          TKNativeStatement& statement = total - written + slot >= rowsPerStatement ? *full : *rest;
+          statement.BindInt(3 * slot, materialNumber);
+          statement.BindInt(3 * slot + 1, static_cast<int>(p + 1));
+          statement.BindDouble(3 * slot + 2, 0.1 * static_cast<double>(p) + 1.0 / 3.0);
+          ++slot;
+          ++written;
+          if (slot == rowsPerStatement || written == total)
+          {
+            statement.Run();
+            slot = 0;
+          }
+        }
+      auto table = transaction->Prepare(QStringLiteral("INSERT INTO SIGMATAUNAMES (ST_NAME) VALUES (?) RETURNING ST_NR"));
+      auto point = transaction->Prepare(
+        QStringLiteral("INSERT INTO SIGMATAUVALUES (ST_NR, SV_VALNR, SV_SIGMA, SV_TDES, SV_TCHAR, SV_TMVAL) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"));
+      for (int c = 0; c < CurveCount; ++c)
+      {
+        table->BindText(0, QStringLiteral("Table %1").arg(c));
+        table->Run();
+        table->Fetch();
+        const int number = table->ColumnInt(0);
+        while (table->Fetch())
+        {
+        }
+        for (int p = 0; p < PointCount; ++p)
+        {
+          point->BindInt(0, number);
+          point->BindInt(1, p + 1);
+          for (int v = 0; v < 4; ++v)
+            point->BindDouble(2 + v, (v + 1.0) * p);
+          point->Run();
+        }
+      }
+    }
+    transaction->Commit();
+    transaction.reset();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("floor-insert"));
+}
+
+// The module's first save of the project into a new database, in seconds.
+double TimedFirstSave(TKBenchKind& bench, TKProject& project)
+{
+  auto module = std::make_unique<TKSoilDataModule>();
+  bench.CreateDatabase(*module);
+  module->WriteApplicationInfoModuleSelection(AllSoilModules);
+  ResetIds(project);
+  const auto start = TKClock::now();
+  module->SaveSoils(project.Soils, project.Curves);
+  return Seconds(start);
+}
+
+// The engine's floor for the first save, the same rows in the save's statement forms.
 void BM_FloorInsert(benchmark::State& state, TKConnectionType kind)
 {
   TKBenchKind& bench = Kind(kind);
   const int materialCount = static_cast<int>(state.range(0));
   const double valueCount = ValueCount(bench, bench.SavedProject(materialCount));
   const qint64 valuesPerMaterial = static_cast<qint64>(valueCount) / materialCount;
-  const int rowsPerStatement = kind == ctAccess ? 20 : 1;
   for (auto _ : state)
   {
     state.PauseTiming();
+    const QString path = FloorDatabase(bench, valuesPerMaterial);
+    state.ResumeTiming();
+    FloorInsert(bench, path, materialCount, valuesPerMaterial, 0);
+  }
+  state.counters["values"] = static_cast<double>(valuesPerMaterial * materialCount);
+}
+
+// The first save beside its floor, both in each iteration.
+void BM_FirstSaveBesideFloor(benchmark::State& state, TKConnectionType kind)
+{
+  TKBenchKind& bench = Kind(kind);
+  const int materialCount = static_cast<int>(state.range(0));
+  TKProject& project = Project(materialCount);
+  const double valueCount = ValueCount(bench, bench.SavedProject(materialCount));
+  const qint64 valuesPerMaterial = static_cast<qint64>(valueCount) / materialCount;
+  double save = 0.0;
+  double floor = 0.0;
+  bool saveFirst = true;
+  for (auto _ : state)
+  {
+    // Which runs first changes every iteration, so that neither always meets the other's
+    // writes still on their way to the disk.
+    double saved = saveFirst ? TimedFirstSave(bench, project) : 0.0;
+    const QString path = FloorDatabase(bench, valuesPerMaterial);
+    const auto start = TKClock::now();
+    FloorInsert(bench, path, materialCount, valuesPerMaterial, 0);
+    const double floored = Seconds(start);
+    if (!saveFirst)
+      saved = TimedFirstSave(bench, project);
+    saveFirst = !saveFirst;
+    save += saved;
+    floor += floored;
+    state.SetIterationTime(saved + floored);
+  }
+  state.counters["save_ms"] = 1000.0 * save / static_cast<double>(state.iterations());
+  state.counters["floor_ms"] = 1000.0 * floor / static_cast<double>(state.iterations());
+  state.counters["ratio"] = save / floor;
+}
+
+// The value inserts alone at RowsPerStatement (the argument), to choose the statement size.
+void BM_FloorInsertRows(benchmark::State& state, TKConnectionType kind)
+{
+  TKBenchKind& bench = Kind(kind);
+  constexpr int materialCount = 1000;
+  const double valueCount = ValueCount(bench, bench.SavedProject(materialCount));
+  const qint64 valuesPerMaterial = static_cast<qint64>(valueCount) / materialCount;
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    const QString path = FloorDatabase(bench, valuesPerMaterial);
+    state.ResumeTiming();
+    FloorInsert(bench, path, materialCount, valuesPerMaterial, static_cast<int>(state.range(0)));
+  }
+  state.counters["values"] = valueCount;
+}
+
+// Opening as the program does (version test, selection, soils, stress tables), in seconds.
+double TimedOpen(const QString& path, TKProject& project)
+{
+  const auto start = TKClock::now();
+  double seconds = 0.0;
+  {
+    TKSoilDataModule module;
+    module.SetProgramFolder(QCoreApplication::applicationDirPath());
+    module.OpenDatabase(path);
+    TSoilModuleSet selection = AllSoilModules;
+    module.ReadApplicationInfoModuleSelection(selection);
+    TKSoilList list;
+    list.SetDefinition(&project.Definition);
+    TKStressCurveList curves;
+    module.ReadSoils(list);
+    module.ReadStressCurves(curves);
+    seconds = Seconds(start);
+    list.FreeItems();
+    curves.FreeItems();
+  }
+  return seconds;
+}
+
+// The floor of opening: the connection and plain SELECTs of the same rows, typed reads.
+void FloorRead(TKBenchKind& bench, const QString& path)
+{
+  {
+    QSqlDatabase db = bench.OpenEngine(path, QStringLiteral("floor-read"));
+    {
+      auto transaction = TKNativeTransaction::Start(db, bench.Kind(), false);
+      {
+        auto materials = transaction->Prepare(QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS ORDER BY MA_INDEX"));
+        materials->Run();
+        while (materials->Fetch())
+        {
+          benchmark::DoNotOptimize(materials->ColumnInt(0));
+          benchmark::DoNotOptimize(materials->ColumnText(1));
+        }
+        auto values = transaction->Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
+        values->Run();
+        while (values->Fetch())
+        {
+          benchmark::DoNotOptimize(values->ColumnInt(0));
+          benchmark::DoNotOptimize(values->ColumnInt(1));
+          benchmark::DoNotOptimize(values->ColumnInt(2));
+          benchmark::DoNotOptimize(values->ColumnDouble(3));
+        }
+        auto points = transaction->Prepare(
+          QStringLiteral("SELECT ST_NR, SV_VALNR, SV_SIGMA, SV_TDES, SV_TCHAR, SV_TMVAL FROM SIGMATAUVALUES"));
+        points->Run();
+        while (points->Fetch())
+          for (int c = 0; c < 6; ++c)
+            benchmark::DoNotOptimize(points->ColumnDouble(c));
+      }
+      transaction->Commit();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("floor-read"));
+}
+
+// Opening beside its floor, both in each iteration.
+void BM_OpenBesideFloor(benchmark::State& state, TKConnectionType kind)
+{
+  TKBenchKind& bench = Kind(kind);
+  const QString path = bench.SavedProject(static_cast<int>(state.range(0)));
+  TKProject& project = Project(static_cast<int>(state.range(0)));
+  double open = 0.0;
+  double floor = 0.0;
+  bool openFirst = true;
+  for (auto _ : state)
+  {
+    double opened = openFirst ? TimedOpen(path, project) : 0.0;
+    const auto start = TKClock::now();
+    FloorRead(bench, path);
+    const double floored = Seconds(start);
+    if (!openFirst)
+      opened = TimedOpen(path, project);
+    openFirst = !openFirst;
+    open += opened;
+    floor += floored;
+    state.SetIterationTime(opened + floored);
+  }
+  state.counters["open_ms"] = 1000.0 * open / static_cast<double>(state.iterations());
+  state.counters["floor_ms"] = 1000.0 * floor / static_cast<double>(state.iterations());
+  state.counters["ratio"] = open / floor;
+}
+
+// The first save of 2,000 materials through a private loopback server beside the same save
+// embedded, both in each iteration.
+void BM_FirstSaveThroughServer(benchmark::State& state)
+{
+  using namespace KnTestServer;
+  for (const QString& needed : {ServerProgram, IsqlProgram, SystemPluginsConf})
+    if (!QFile::exists(needed))
+    {
+      state.SkipWithError((needed + QStringLiteral(" is missing")).toStdString().c_str());
+      return;
+    }
+  QTemporaryDir dir;
+  TKTestFirebirdServer server;
+  const QString started = dir.isValid() ? server.Start(dir.path()) : QStringLiteral("no temporary folder");
+  if (!started.isEmpty())
+  {
+    state.SkipWithError(started.toStdString().c_str());
+    return;
+  }
+  {
+    TKConnection connection;
+    const QString ready = server.WaitAndConnect(connection, server.Address(dir.filePath(QStringLiteral("security3.fdb"))));
+    connection.Disconnect();
+    if (!ready.isEmpty())
+    {
+      state.SkipWithError(ready.toStdString().c_str());
+      return;
+    }
+  }
+  // The module logs in as the environment says.
+  const QByteArray oldUser = qgetenv("ISC_USER");
+  const QByteArray oldPassword = qgetenv("ISC_PASSWORD");
+  const bool hadPassword = qEnvironmentVariableIsSet("ISC_PASSWORD");
+  qputenv("ISC_USER", "SYSDBA");
+  qputenv("ISC_PASSWORD", server.Password().toUtf8());
+
+  TKBenchKind& bench = Kind(ctInterbase);
+  const int materialCount = static_cast<int>(state.range(0));
+  TKProject& project = Project(materialCount);
+  double served = 0.0;
+  double embedded = 0.0;
+  for (auto _ : state)
+  {
+    const double local = TimedFirstSave(bench, project);
+    // A new database made here, then used only through the server.
     QString path;
     {
       TKSoilDataModule module;
       path = bench.CreateDatabase(module);
-      // One parameter name per value column, as the save writes them.
-      QStringList names;
-      for (qint64 i = 0; i < valuesPerMaterial; ++i)
-        names << QStringLiteral("INSERT INTO PARAMETERNAMES (PN_NAME) VALUES ('Key%1')").arg(i) << QString();
-      module.RunScript(names);
+      module.Disconnect();
     }
+    double remote = 0.0;
     {
-      QSqlDatabase db = bench.OpenEngine(path, QStringLiteral("floor-insert"));
-      state.ResumeTiming();
-      auto transaction = TKNativeTransaction::Start(db, kind, true);
-      {
-        auto material = transaction->Prepare(
-          QStringLiteral("INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES (?, ?, ?) RETURNING MA_NR"));
-        std::vector<int> materialNumbers;
-        for (int m = 0; m < materialCount; ++m)
-        {
-          material->BindText(0, QStringLiteral("Material %1").arg(m));
-          material->BindText(1, QString());
-          material->BindInt(2, m + 1);
-          material->Run();
-          material->Fetch();
-          materialNumbers.push_back(material->ColumnInt(0));
-        }
-        QString text = QStringLiteral("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) VALUES (?, ?, ?)");
-        for (int i = 1; i < rowsPerStatement; ++i)
-          text += QStringLiteral(", (?, ?, ?)");
-        auto value = transaction->Prepare(text);
-        int slot = 0;
-        for (int materialNumber : materialNumbers)
-          for (qint64 p = 0; p < valuesPerMaterial; ++p)
-          {
-            value->BindInt(3 * slot, materialNumber);
-            value->BindInt(3 * slot + 1, static_cast<int>(p + 1));
-            value->BindDouble(3 * slot + 2, 0.1 * static_cast<double>(p) + 1.0 / 3.0);
-            if (++slot == rowsPerStatement)
-            {
-              value->Run();
-              slot = 0;
-            }
-          }
-        auto table = transaction->Prepare(QStringLiteral("INSERT INTO SIGMATAUNAMES (ST_NAME) VALUES (?) RETURNING ST_NR"));
-        auto point = transaction->Prepare(
-          QStringLiteral("INSERT INTO SIGMATAUVALUES (ST_NR, SV_VALNR, SV_SIGMA, SV_TDES, SV_TCHAR, SV_TMVAL) "
-                         "VALUES (?, ?, ?, ?, ?, ?)"));
-        for (int c = 0; c < CurveCount; ++c)
-        {
-          table->BindText(0, QStringLiteral("Table %1").arg(c));
-          table->Run();
-          table->Fetch();
-          const int number = table->ColumnInt(0);
-          for (int p = 0; p < PointCount; ++p)
-          {
-            point->BindInt(0, number);
-            point->BindInt(1, p + 1);
-            for (int v = 0; v < 4; ++v)
-              point->BindDouble(2 + v, (v + 1.0) * p);
-            point->Run();
-          }
-        }
-      }
-      transaction->Commit();
-      state.PauseTiming();
-      transaction.reset();
-      db.close();
+      // Set straight, as a path of the form host/port:/path names it: the folder checks of
+      // opening look at local folders only.
+      TKSoilDataModule module;
+      module.SetProgramFolder(QFileInfo(path).path());
+      module.SetDatabaseFile(server.Address(path));
+      module.WriteApplicationInfoModuleSelection(AllSoilModules);
+      ResetIds(project);
+      const auto start = TKClock::now();
+      module.SaveSoils(project.Soils, project.Curves);
+      remote = Seconds(start);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("floor-insert"));
-    state.ResumeTiming();
+    embedded += local;
+    served += remote;
+    state.SetIterationTime(local + remote);
   }
-  state.counters["values"] = static_cast<double>(valuesPerMaterial * materialCount);
+  if (embedded > 0.0)
+  {
+    state.counters["server_ms"] = 1000.0 * served / static_cast<double>(state.iterations());
+    state.counters["embedded_ms"] = 1000.0 * embedded / static_cast<double>(state.iterations());
+    state.counters["ratio"] = served / embedded;
+  }
+  qputenv("ISC_USER", oldUser);
+  if (hadPassword)
+    qputenv("ISC_PASSWORD", oldPassword);
+  else
+    qunsetenv("ISC_PASSWORD");
+  server.Stop();
 }
 
 } // namespace
@@ -585,6 +886,20 @@ LITHOVA_BENCH(BM_FloorRead, Firebird, ctInterbase, 3);
 LITHOVA_BENCH(BM_Open, Firebird, ctInterbase, 3);
 LITHOVA_BENCH(BM_SaveOneChange, Firebird, ctInterbase, 20);
 LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 20);
+
+#define LITHOVA_BESIDE(Name, Label, Type, Count)                                                                   \
+  BENCHMARK_CAPTURE(Name, Label, Type)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Count)          \
+    ->Arg(1000)->Arg(5000)
+
+LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Access, ctAccess, 4);
+LITHOVA_BESIDE(BM_OpenBesideFloor, Access, ctAccess, 6);
+LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Firebird, ctInterbase, 2);
+LITHOVA_BESIDE(BM_OpenBesideFloor, Firebird, ctInterbase, 4);
+BENCHMARK_CAPTURE(BM_FloorInsertRows, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(2)
+  ->Arg(20)->Arg(50)->Arg(100)->Arg(333)->Arg(1000)->Arg(10922);
+BENCHMARK_CAPTURE(BM_FloorInsertRows, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(2)
+  ->Arg(20)->Arg(50)->Arg(100);
+BENCHMARK(BM_FirstSaveThroughServer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(2000);
 
 int main(int argc, char** argv)
 {

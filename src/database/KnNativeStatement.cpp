@@ -118,16 +118,20 @@ public:
     const int type = sqlite3_column_type(FStmt, column);
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
   }
+  // A cell's type and value are read from its value object: each sqlite3_column_ call
+  // enters the connection's mutex again. The object is unprotected, which is safe since a
+  // connection is used by one thread only (as Qt requires of its connections).
   bool TryDouble(int column, double& value) const override
   {
-    switch (sqlite3_column_type(FStmt, column))
+    sqlite3_value* cell = sqlite3_column_value(FStmt, column);
+    switch (sqlite3_value_type(cell))
     {
     case SQLITE_NULL:
       value = std::nan("");
       return true;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-      value = sqlite3_column_double(FStmt, column);
+      value = sqlite3_value_double(cell);
       return true;
     default:
       return false;
@@ -135,10 +139,11 @@ public:
   }
   int ColumnInt(int column) const override
   {
-    const int type = sqlite3_column_type(FStmt, column);
+    sqlite3_value* cell = sqlite3_column_value(FStmt, column);
+    const int type = sqlite3_value_type(cell);
     if (type == SQLITE_INTEGER)
     {
-      const sqlite3_int64 value = sqlite3_column_int64(FStmt, column);
+      const sqlite3_int64 value = sqlite3_value_int64(cell);
       if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         throw EConvertError(QStringLiteral("%1 is not a valid integer").arg(value));
       return static_cast<int>(value);
@@ -214,6 +219,7 @@ public:
     FActive = false;
     Exec("ROLLBACK");
   }
+  int MaxBoundValues() const override { return sqlite3_limit(FDb, SQLITE_LIMIT_VARIABLE_NUMBER, -1); }
 
 private:
   sqlite3* FDb;
@@ -468,7 +474,8 @@ public:
     const XSQLVAR& var = OutVar(column);
     if (IsNull(column))
       return 0.0;
-    const double scale = std::pow(10.0, var.sqlscale);
+    // Scaled integers only: a double column is read without a power of ten per cell.
+    const auto scaled = [&var](double value) { return var.sqlscale == 0 ? value : value * std::pow(10.0, var.sqlscale); };
     switch (var.sqltype & ~1)
     {
     case SQL_DOUBLE:
@@ -476,11 +483,11 @@ public:
     case SQL_FLOAT:
       return *reinterpret_cast<const float*>(var.sqldata);
     case SQL_LONG:
-      return *reinterpret_cast<const ISC_LONG*>(var.sqldata) * scale;
+      return scaled(*reinterpret_cast<const ISC_LONG*>(var.sqldata));
     case SQL_SHORT:
-      return *reinterpret_cast<const ISC_SHORT*>(var.sqldata) * scale;
+      return scaled(*reinterpret_cast<const ISC_SHORT*>(var.sqldata));
     case SQL_INT64:
-      return static_cast<double>(*reinterpret_cast<const ISC_INT64*>(var.sqldata)) * scale;
+      return scaled(static_cast<double>(*reinterpret_cast<const ISC_INT64*>(var.sqldata)));
     default:
       throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(ColumnText(column)));
     }
@@ -635,6 +642,9 @@ public:
     if (FTransaction && isc_rollback_transaction(status, &FTransaction))
       RaiseFirebird(status);
   }
+  // Numbers take up to 16 bytes of the input message with their null indicators and
+  // alignment; the engine takes at most 64 KB.
+  int MaxBoundValues() const override { return 4000; }
 
 private:
   isc_db_handle FDb;

@@ -66,4 +66,6 @@ public:
   virtual std::unique_ptr<TKNativeStatement> Prepare(const QString& sql) = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
+  // The most values one statement may bind (a many-row INSERT is sized by it).
+  virtual int MaxBoundValues() const = 0;
 };

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <unordered_map>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -195,11 +196,21 @@ struct TKSoilDataBaseline
     {
       FLast = &Values[materialNumber];
       FLastNumber = materialNumber;
+      if (FLast->ByParameter.empty())
+        FLast->ByParameter.reserve(FParameterSlots);
     }
     TKBaselineValue& slot = FLast->Slot(parameterNumber);
     if (!slot.Exists())
       slot = {valueNumber, value};
     ++FLast->Count;
+  }
+  // Sizes the values once for about Materials materials with parameter numbers below
+  // ParameterSlots each, so that reading a project does not grow them row by row.
+  void ReserveValues(size_t materials, size_t parameterSlots)
+  {
+    Values.reserve(materials);
+    FParameterSlots = std::min<size_t>(parameterSlots, TKMaterialValues::DirectLimit);
+    FLast = nullptr;
   }
   // Values replaced whole: no soil is known to hold them any more.
   void ClearValues()
@@ -246,4 +257,5 @@ private:
 
   TKMaterialValues* FLast = nullptr;
   int FLastNumber = 0;
+  size_t FParameterSlots = 0;
 };

@@ -28,8 +28,11 @@ namespace
 constexpr int MaterialNameLength = 128;
 constexpr int StressTableNameLength = 64;
 constexpr int ParameterNameLength = 64;
-// New values of the Access kind go this many rows to a statement.
-constexpr int AccessInsertRows = 20;
+// New values of Firebird go this many rows to an EXECUTE BLOCK: one round trip to a server
+// a block, and measured faster embedded than blocks of 20 or 50.
+constexpr int FirebirdBlockRows = 100;
+// Keeps the longest INSERT of the Access kind within the engine's default statement length.
+constexpr int AccessMaxInsertRows = 16384;
 // Numbers per IN list.
 constexpr size_t InListChunk = 500;
 
@@ -154,6 +157,73 @@ private:
   std::map<QString, std::unique_ptr<TKNativeStatement>> FStatements;
   QHash<const TKNativeStatement*, QString> FTexts;
 };
+
+// One new PARAMETERVALUES row.
+struct TKValueRow
+{
+  int Material;
+  int Parameter;
+  double Value;
+};
+
+// The statement that inserts Rows value rows: the Access kind one INSERT with a row list for
+// each, Firebird an EXECUTE BLOCK of single INSERTs (one round trip to a server).
+QString ValueInsertText(bool access, int rows)
+{
+  const QString insert = QStringLiteral("INSERT INTO ParameterValues (MA_NR, PN_NR, PV_VALUE) VALUES ");
+  QString text;
+  if (access)
+  {
+    text.reserve(insert.size() + 11 * rows);
+    text += insert;
+    text += QStringLiteral("(?, ?, ?)");
+    for (int i = 1; i < rows; ++i)
+      text += QStringLiteral(", (?, ?, ?)");
+    return text;
+  }
+  QString body;
+  text.reserve(60 * rows);
+  body.reserve((insert.size() + 24) * rows);
+  for (int i = 0; i < rows; ++i)
+  {
+    const QString n = QString::number(i);
+    if (i > 0)
+      text += QStringLiteral(", ");
+    text += QStringLiteral("M%1 INTEGER = ?, P%1 INTEGER = ?, V%1 DOUBLE PRECISION = ?").arg(n);
+    body += QStringLiteral(" %1(:M%2, :P%2, :V%2);").arg(insert, n);
+  }
+  return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN%2 END").arg(text, body);
+}
+
+// Writes Rows many to a statement, each statement text built once: one for the full
+// statements, one for the rest.
+void InsertValueRows(TKSaveSession& session, bool access, int maxBoundValues, const std::vector<TKValueRow>& rows)
+{
+  const int limit = std::max(1, maxBoundValues / 3);
+  const size_t perStatement =
+    static_cast<size_t>(std::min(limit, access ? AccessMaxInsertRows : FirebirdBlockRows));
+  size_t from = 0;
+  const auto run = [&](TKNativeStatement& statement, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+    {
+      const TKValueRow& row = rows[from + i];
+      const int first = 3 * static_cast<int>(i);
+      statement.BindInt(first, row.Material);
+      statement.BindInt(first + 1, row.Parameter);
+      statement.BindDouble(first + 2, row.Value);
+    }
+    session.Run(statement);
+    from += count;
+  };
+  if (rows.size() >= perStatement)
+  {
+    TKNativeStatement& full = session.Prepare(ValueInsertText(access, static_cast<int>(perStatement)));
+    while (rows.size() - from >= perStatement)
+      run(full, perStatement);
+  }
+  if (from < rows.size())
+    run(session.Prepare(ValueInsertText(access, static_cast<int>(rows.size() - from))), rows.size() - from);
+}
 
 // Points as the read path builds them: a row's position counted from 1; gaps hold zeros.
 void ApplyPoint(TStressPointArray& points, const QString& table, int position, const TStressPoint& point)
@@ -1135,29 +1205,17 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     if (!inserts.empty())
     {
       // New rows are numbered by the engine; the baseline learns a number when a later save
-      // changes the value (a value of a new material is nobody else's yet).
-      const int rowsPerStatement = access ? AccessInsertRows : 1;
-      const auto insertText = [](int count) {
-        QString text = QStringLiteral("INSERT INTO ParameterValues (MA_NR, PN_NR, PV_VALUE) VALUES (?, ?, ?)");
-        for (int i = 1; i < count; ++i)
-          text += QStringLiteral(", (?, ?, ?)");
-        return text;
-      };
-      for (size_t from = 0; from < inserts.size(); from += static_cast<size_t>(rowsPerStatement))
+      // changes the value (a value of a new material is nobody else's yet). It learns the
+      // values themselves only once the save commits.
+      std::vector<TKValueRow> rows;
+      rows.reserve(inserts.size());
+      for (const TKValueInsert& insert : inserts)
       {
-        const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(rowsPerStatement), inserts.size() - from));
-        TKNativeStatement& statement = session.Prepare(insertText(count));
-        for (int i = 0; i < count; ++i)
-        {
-          const TKValueInsert& insert = inserts[from + static_cast<size_t>(i)];
-          const int material = materialOf(insert.Soil);
-          statement.BindInt(3 * i, material);
-          statement.BindInt(3 * i + 1, insert.Key->Number);
-          statement.BindDouble(3 * i + 2, insert.Value);
-          insertedValues.push_back({material, insert.Key->Number, insert.Value});
-        }
-        session.Run(statement);
+        const int material = materialOf(insert.Soil);
+        rows.push_back({material, insert.Key->Number, insert.Value});
+        insertedValues.push_back({material, insert.Key->Number, insert.Value});
       }
+      InsertValueRows(session, access, transaction->MaxBoundValues(), rows);
     }
 
     // --- What the baseline becomes, applied once the save commits --------------------------------

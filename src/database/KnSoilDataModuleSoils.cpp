@@ -142,11 +142,12 @@ void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
     baseline.Materials.emplace_back(entry.Number, entry.Name);
   baseline.SoilsKnown = true;
   soilList.FreeItems();
-  while (loaded.Count() > 0)
-  {
-    std::unique_ptr<TKObject> item = loaded.Remove(loaded.GetItem(0));
+  // Taken from the back, so that no soil moves the others up.
+  std::vector<std::unique_ptr<TKObject>> items(static_cast<size_t>(loaded.Count()));
+  for (size_t i = items.size(); i-- > 0;)
+    items[i] = loaded.Delete(static_cast<int>(i));
+  for (std::unique_ptr<TKObject>& item : items)
     soilList.Append(std::unique_ptr<TKSoil>(static_cast<TKSoil*>(item.release())));
-  }
   RememberReadSoils(soilList);
 }
 
@@ -267,7 +268,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
         transaction->Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
       RunStatementText(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
       rows->Run();
-      read.Values.reserve(static_cast<size_t>(soilList.Count()));
+      read.ReserveValues(static_cast<size_t>(soilList.Count()), uses.size());
       // Rows come a material at a time: the soil last found is kept at hand.
       int lastMaterial = 0;
       TKSoil* soil = nullptr;

@@ -168,11 +168,13 @@ protected:
     return statements;
   }
 
+  // Statements that begin with Start; a Firebird block counts when it runs such statements.
   static int CountStatements(const QStringList& statements, const QString& start)
   {
     int count = 0;
     for (const QString& statement : statements)
-      if (statement.startsWith(start))
+      if (statement.startsWith(start) ||
+          (statement.startsWith("EXECUTE BLOCK") && statement.contains(" " + start, Qt::CaseSensitive)))
         ++count;
     return count;
   }
@@ -423,11 +425,11 @@ TEST_P(KnSoilDataModuleSoils, ASecondSaveSendsOnlyWhatChanged)
     AddSoil(QString("Soil %1").arg(i), i);
   AddCurve("Curve", 4, 1.0);
   const QStringList first = RecordSave();
-  // The first save inserts its values many rows to a statement (Access kind), or runs one
-  // statement prepared once per row (Firebird).
+  // The first save inserts its values as many rows to a statement as the engine binds
+  // (Access kind), or 100 rows to a block (Firebird).
   const int stored = Count("SELECT COUNT(*) FROM PARAMETERVALUES");
   EXPECT_GT(stored, 5 * 150);
-  EXPECT_EQ(CountStatements(first, "INSERT INTO ParameterValues"), Kind() == ctAccess ? (stored + 19) / 20 : stored);
+  EXPECT_EQ(CountStatements(first, "INSERT INTO ParameterValues"), Kind() == ctAccess ? 1 : (stored + 99) / 100);
 
   struct TCase
   {
@@ -495,6 +497,7 @@ TEST_P(KnSoilDataModuleSoils, AFailedSaveLeavesTheDatabaseAsItWas)
   {
     const char* FailingStatement;
     int FailAt;  // the n-th statement of that kind fails
+    bool OneOnAccess = false;  // the Access kind sends all these rows in one statement
   };
   const TCase cases[] = {
     {"UPDATE Materials", 1},
@@ -504,7 +507,7 @@ TEST_P(KnSoilDataModuleSoils, AFailedSaveLeavesTheDatabaseAsItWas)
     {"INSERT INTO SigmaTauValues", 7},
     {"INSERT INTO ParameterNames", 1},
     {"UPDATE ParameterValues", 2},
-    {"INSERT INTO ParameterValues", 2},
+    {"INSERT INTO ParameterValues", 2, true},
   };
   // A save that renames, deletes, inserts and changes values and tables.
   FSoils.GetSoil(0)->SetName("Soil zero");
@@ -520,14 +523,15 @@ TEST_P(KnSoilDataModuleSoils, AFailedSaveLeavesTheDatabaseAsItWas)
   for (const TCase& c : cases)
   {
     SCOPED_TRACE(c.FailingStatement);
+    const int failAt = Kind() == ctAccess && c.OneOnAccess ? 1 : c.FailAt;
     int seen = 0;
     Module().SetStatementHook([&](const QString& statement) {
-      if (statement.startsWith(c.FailingStatement) && ++seen == c.FailAt)
+      if (CountStatements({statement}, c.FailingStatement) == 1 && ++seen == failAt)
         throw EDatabaseError("injected failure");
     });
     EXPECT_THROW(Module().SaveSoils(FSoils, FCurves), EKError);
     Module().SetStatementHook({});
-    EXPECT_EQ(seen, c.FailAt);
+    EXPECT_EQ(seen, failAt);
     EXPECT_EQ(Dump(), before);
     EXPECT_EQ(Ids(), idsBefore);
     EXPECT_TRUE(ReadTextFileLines(Module().LogFileName()).join('\n').contains("injected failure"));
@@ -536,6 +540,56 @@ TEST_P(KnSoilDataModuleSoils, AFailedSaveLeavesTheDatabaseAsItWas)
   ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
   EXPECT_NE(Dump(), before);
   EXPECT_EQ(ReadColumn("SELECT ST_NAME FROM SIGMATAUNAMES ORDER BY ST_NR"), (QStringList{"Kept", "Renamed again"}));
+}
+
+TEST_P(KnSoilDataModuleSoils, AFirstSaveOfManyMaterialsReadsBackExactly)
+{
+  // More value rows than one statement of either kind takes, names with quotes and letters
+  // beyond ASCII, values of every kind (the fixture's soils hold them all).
+  const QStringList names = {"Clay \"fat\"", "O'Brien's silt", "Größe Übergangsschicht", "Ølstrøm – grus",
+    "Кварцевый песок", "粘土 ''"};
+  for (int i = 0; i < 100; ++i)
+    AddSoil(QString("%1 %2").arg(names[i % names.size()]).arg(i), i);
+  AddCurve("Table \"Ä\"", 20, 1.5);
+  FSoils.GetSoil(7)->SetStressTableName("Table \"Ä\"");
+
+  // A failure in a later statement leaves the database as it was.
+  const QStringList before = Dump();
+  int seen = 0;
+  Module().SetStatementHook([&](const QString& statement) {
+    if (CountStatements({statement}, "INSERT INTO ParameterValues") == 1 && ++seen == 2)
+      throw EDatabaseError("injected failure");
+  });
+  EXPECT_THROW(Module().SaveSoils(FSoils, FCurves), EKError);
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(FSoils.GetSoil(0)->Id(), -1);
+
+  const QStringList statements = RecordSave();
+  EXPECT_GE(CountStatements(statements, "INSERT INTO ParameterValues"), 2);
+  // Every soil holds a value for every stored name.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PARAMETERVALUES"), FSoils.Count() * Count("SELECT COUNT(*) FROM PARAMETERNAMES"));
+
+  TKSoilDataModule reader;
+  PrepareModule(reader);
+  ASSERT_TRUE(reader.OpenDatabase(DatabasePath("soils")));
+  TKSoilList soils;
+  soils.SetDefinition(&FDefinition);
+  reader.ReadSoils(soils);
+  ASSERT_EQ(soils.Count(), FSoils.Count());
+  for (int i = 0; i < FSoils.Count(); ++i)
+  {
+    const TKSoil& saved = *FSoils.GetSoil(i);
+    const TKSoil* read = nullptr;
+    for (int j = 0; j < soils.Count() && !read; ++j)
+      if (soils.GetSoil(j)->Id() == saved.Id())
+        read = soils.GetSoil(j);
+    ASSERT_NE(read, nullptr) << saved.Name().toStdString();
+    EXPECT_EQ(read->Name(), saved.Name());
+    ExpectSameStoredValues(saved, *read, FDefinition);
+  }
+  EXPECT_EQ(soils.FindSoil(FSoils.GetSoil(7)->Name())->StressTableName(), "Table \"Ä\"");
+  soils.FreeItems();
 }
 
 TEST_P(KnSoilDataModuleSoils, OldUndrainedKeyReadsAsCohesionAndLosesToIt)
