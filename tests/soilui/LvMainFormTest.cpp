@@ -307,6 +307,20 @@ TEST_F(LVMainForm, ABatchStyleOpenAndSaveWithoutAWindowKeepsEveryMaterial)
   EXPECT_TRUE(Runner.DialogsRun().isEmpty());
 }
 
+TEST_F(LVMainForm, ABatchRunProcessesAFirebirdProjectNamedWithItsFullPath)
+{
+  NewProjectSavedAs(QStringLiteral("proj.fdb"));
+  const int count = GlobalSoilList().Count();
+  CreateForm();
+  // Opened from its full name (the folder rule needs it) and saved in place.
+  Form->ProcessBatchFile(Path(QStringLiteral("proj.fdb")));
+  EXPECT_FALSE(Form->ProjectOpen());
+  EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("proj.mdb"))));
+  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.fdb"))));
+  EXPECT_EQ(GlobalSoilList().Count(), count);
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Sand")), 17.5);
+}
+
 TEST_F(LVMainForm, SaveAsOntoTheOpenDatabaseKeepsItAndWritesTheChange)
 {
   NewProjectSavedAs(QStringLiteral("proj.mdb"));
