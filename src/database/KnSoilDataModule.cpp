@@ -291,8 +291,13 @@ QString TKSoilDataModule::FormatLogDateTime(const QDateTime& moment)
   return text;
 }
 
-void TKSoilDataModule::LogAndRaise(const QString& message)
+void TKSoilDataModule::LogAndRaise(const QString& rawMessage)
 {
+  QString message = rawMessage;
+  // A right the server refuses is told with the user it refused it to.
+  if (FDatabaseKind == ctInterbase && message.contains(QLatin1String("no permission for")))
+    message += QStringLiteral(" (user \"%1\"; the project's owner or the server's administrator can grant the right)")
+                 .arg(ResolveDatabaseLogin(FInterbaseUserName, FInterbasePassword).UserName);
   const QString line = FormatLogDateTime(QDateTime::currentDateTime()) + QStringLiteral("  ") + message;
   try
   {
@@ -422,7 +427,8 @@ bool TKSoilDataModule::OpenDatabase(const QString& fileName)
 {
   if (IsInterbaseDatabaseFile(fileName))
   {
-    if (!HasDatabaseDirFile(fileName))
+    // A server name reaches its server directly; only local paths need a mapping folder.
+    if (!IsDatabaseServerName(fileName) && !HasDatabaseDirFile(fileName))
       ShowFolderError(fileName);
   }
   else if (!IsAccessDatabaseFile(fileName))
@@ -482,6 +488,7 @@ bool TKSoilDataModule::HasUserTables()
 bool TKSoilDataModule::CreateDatabase(const QString& fileName)
 {
   bool result = false;
+  QString building;
   try
   {
     // Nothing is touched for a name that is no database file of either kind.
@@ -496,31 +503,36 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
     TKReplaceClaim claim;
     if (QFileInfo::exists(fileName))
       claim.Claim(static_cast<TKConnectionType>(FDatabaseKind), fileName, MapDatabasePath(fileName), login);
-    const QString building = BuildingNameBeside(fileName);
+    // A database named through a server cannot be renamed there: it is made in place, and the
+    // server refuses a name that is taken.
+    const bool onServer = IsDatabaseServerName(fileName);
+    building = onServer ? TrimText(fileName) : BuildingNameBeside(fileName);
     SetDatabaseFile(building);
     try
     {
       if (FDatabaseKind == ctInterbase)
       {
         // CreateInterbaseDatabase maps the path itself: mapping here too would map twice.
-        if (CreateInterbaseDatabase(FDatabaseFileName, login.UserName, login.Password) && CreateTables())
+        if (CreateInterbaseDatabase(FDatabaseFileName, login.UserName, login.Password) && CreateTables() &&
+            GrantToEveryUser())
           result = WriteCurrentVersion();
       }
       else if (CreateAccessDatabase() && CreateTables())
         result = WriteCurrentVersion();
       Disconnect();
-      if (result && ::rename(QFile::encodeName(building).constData(), QFile::encodeName(fileName).constData()) != 0)
+      if (result && !onServer && ::rename(QFile::encodeName(building).constData(), QFile::encodeName(fileName).constData()) != 0)
         throw EDataModuleError(QStringLiteral("Could not put the new database in place of %1: %2")
                                  .arg(fileName, QString::fromLocal8Bit(strerror(errno))));
     }
     catch (...)
     {
       Disconnect();
-      QFile::remove(building);
+      if (!onServer)
+        QFile::remove(building);
       SetDatabaseFile(fileName);
       throw;
     }
-    if (!result)
+    if (!result && !onServer)
       QFile::remove(building);
     SetDatabaseFile(fileName);
     // A new database holds nothing: the next save writes everything.
@@ -529,9 +541,55 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
   }
   catch (const std::exception& e)
   {
-    LogAndRaise(QStringLiteral("CreateDatabase: ") + ExceptionMessage(e));
+    // The hidden name the database was built under means nothing to the user: the project's
+    // own name is reported.
+    QString message = ExceptionMessage(e);
+    if (!building.isEmpty() && building != fileName)
+    {
+      message.replace(MapDatabasePath(building), MapDatabasePath(fileName));
+      message.replace(building, fileName);
+    }
+    LogAndRaise(QStringLiteral("CreateDatabase: ") + message);
   }
   return result;
+}
+
+bool TKSoilDataModule::GrantToEveryUser()
+{
+  // Who may open the project is the server's to decide (its logins): every right on the
+  // project's own objects goes to every user it lets in. The embedded engine checks no rights.
+  if (FDatabaseKind != ctInterbase || FirebirdServerOf(MapDatabasePath(FDatabaseFileName)).isEmpty())
+    return true;
+  try
+  {
+    InitSQLConnection();
+    QSqlDatabase db = FConnection->EngineDatabase(ctInterbase);
+    const auto names = [&db](const QString& text) {
+      QStringList list;
+      const TKStatementResult rows = RunBoundStatement(db, text, {}, true, false);
+      for (int row = 0; row < rows.RowCount; ++row)
+        list.append(rows.Value(row, 0).toString().trimmed());
+      return list;
+    };
+    const auto quoted = [](const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    QStringList grants;
+    for (const QString& table : names(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+      grants.append(QStringLiteral("GRANT ALL ON %1 TO PUBLIC").arg(quoted(table)));
+    for (const QString& generator : names(QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
+                                                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+      grants.append(QStringLiteral("GRANT USAGE ON GENERATOR %1 TO PUBLIC").arg(quoted(generator)));
+    for (const QString& procedure : names(QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
+                                                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+      grants.append(QStringLiteral("GRANT EXECUTE ON PROCEDURE %1 TO PUBLIC").arg(quoted(procedure)));
+    for (const QString& grant : grants)
+      RunBoundStatement(db, grant, {}, false, false);
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("GrantToEveryUser: ") + ExceptionMessage(e));
+  }
+  return true;
 }
 
 bool TKSoilDataModule::CreateAccessDatabase()
