@@ -249,10 +249,10 @@ private:
   // Runs Work inside one transaction of the connection: committed when it returns, rolled
   // back when it raises (the error passes on; a failing start or commit is logged under
   // Operation).
-  // Saves that could give two materials one name take turns: the save's transaction locks
-  // the first row of the version table (waiting, within the lock time-out, for a save under
-  // way elsewhere to end) and then sees what that save wrote.
-  void TakeSaveTurn(TKNativeTransaction& transaction);
+  // Saves that could give two materials (or stress tables) one name take turns: such a save's
+  // transaction locks the first row of the version table (waiting, within the lock time-out,
+  // for a save under way elsewhere to end) and then sees what that save wrote.
+  void TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList, const TKStressCurveList& curves);
   // What a save that failed with E reports: another user's save met in a race is the clash
   // message, a lost or silent server says so and that nothing was saved; anything else is the
   // engine's text after Operation.

@@ -353,7 +353,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
   try
   {
-    TakeSaveTurn(*transaction);
+    TakeSaveTurn(*transaction, soilList, curves);
     // Parts never read from this database are what it holds now.
     session.Operation = QStringLiteral("ReadMaterials");
     if (!next.SoilsKnown)
@@ -1005,10 +1005,27 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   }
 }
 
-void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction)
+void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList,
+  const TKStressCurveList& curves)
 {
   // The Access kind's write transaction holds the whole file already.
   if (FDatabaseKind != ctInterbase)
+    return;
+  // Only a name the project did not hold when it was read can become a twin; saves that
+  // change values only still run side by side.
+  const TKSoilDataBaseline& base = Baseline();
+  bool newName = !base.SoilsKnown || !base.TablesKnown;
+  QSet<QString> known;
+  for (const auto& [number, name] : base.Materials)
+    known.insert(UpperCaseAscii(name));
+  for (int i = 0; !newName && i < soilList.Count(); ++i)
+    newName = !known.contains(UpperCaseAscii(soilList.GetSoil(i)->Name()));
+  known.clear();
+  for (const TKBaselineTable& table : base.Tables)
+    known.insert(UpperCaseAscii(table.Name));
+  for (int i = 0; !newName && i < curves.Count(); ++i)
+    newName = !known.contains(UpperCaseAscii(curves.GetCurve(i)->Name()));
+  if (!newName)
     return;
   // Not shown to the statement hook: it writes nothing.
   auto lock = transaction.Prepare(

@@ -321,7 +321,7 @@ void TKMainForm::RunBatchReady(const QString& fileArg)
     responderGuard = std::make_unique<TKMessageResponderGuard>(&batchResponder);
 
   FErrorLogFileName = InitialErrorLogFileName(fileArg, CurrentProductName());
-  if (!fileArg.isEmpty() && !QFileInfo::exists(fileArg))
+  if (!fileArg.isEmpty() && !IsDatabaseServerName(fileArg) && !QFileInfo::exists(fileArg))
   {
     ShowCenteredMessageDlg(LangText(SFileDoesNotExist).arg(QuotedFileName(fileArg)), TKMsgDlgType::Error,
                            TKMsgButton::Abort, 0);

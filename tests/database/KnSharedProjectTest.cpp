@@ -334,6 +334,26 @@ TEST_F(KnSharedProject, SavesThatWouldMakeTwinNamesTakeTurnsAndTheLaterIsRefused
   }
 }
 
+TEST_F(KnSharedProject, ARefusedCreateNamesTheProjectNotItsHiddenBuildingFile)
+{
+  const QString missing = Folder()->filePath(QStringLiteral("no such folder/refused.fdb"));
+  for (const QString& project : {missing, Server()->Address(missing)})
+  {
+    SCOPED_TRACE(project.toStdString());
+    auto engineer = As(Engineer);
+    try
+    {
+      engineer->Module.CreateDatabase(project);
+      ADD_FAILURE() << "a database was made in a missing folder";
+    }
+    catch (const EKError& e)
+    {
+      EXPECT_TRUE(e.Message().contains(project)) << e.Message().toStdString();
+      EXPECT_FALSE(e.Message().contains(QStringLiteral("-new-"))) << e.Message().toStdString();
+    }
+  }
+}
+
 TEST_F(KnSharedProject, AServerThatStopsAnsweringIsGivenUpAndSaysSo)
 {
   const QString project = MakeProject(QStringLiteral("paused"), {QStringLiteral("Clay")});
