@@ -791,13 +791,12 @@ void BM_OpenBesideFloor(benchmark::State& state, TKConnectionType kind)
 // embedded, both in each iteration.
 void BM_FirstSaveThroughServer(benchmark::State& state)
 {
-  using namespace KnTestServer;
-  for (const QString& needed : {ServerProgram, IsqlProgram, SystemPluginsConf})
-    if (!QFile::exists(needed))
-    {
-      state.SkipWithError((needed + QStringLiteral(" is missing")).toStdString().c_str());
-      return;
-    }
+  const QString missing = KnTestFirebird::MissingServerPart();
+  if (!missing.isEmpty())
+  {
+    state.SkipWithError(missing.toStdString().c_str());
+    return;
+  }
   QTemporaryDir dir;
   TKTestFirebirdServer server;
   const QString started = dir.isValid() ? server.Start(dir.path()) : QStringLiteral("no temporary folder");

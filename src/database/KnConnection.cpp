@@ -103,6 +103,7 @@ struct TKConnection::TKConnectionPrivate
   bool LoginPrompt = false;
   bool InTransaction = false;
   int LockTimeoutMs = DefaultLockTimeoutMs;
+  int ConnectTimeoutMs = DefaultConnectTimeoutMs;
   // Held shared while the Access-kind file is open.
   TKFileUseLock AccessUseLock;
 
@@ -234,6 +235,27 @@ void TKConnection::OpenKind(TKConnectionType kind)
     return;
   }
   EnsureFirebirdEnvironment();
+  const QString server = FirebirdServerOf(F->InterbaseDatabaseName);
+  if (!server.isEmpty())
+  {
+    // A server is tried first within the connect time-out: one that stopped answering would
+    // otherwise hold the program for minutes.
+    QString text;
+    switch (ProbeFirebirdDatabase(F->InterbaseDatabaseName, F->InterbaseUserName, F->InterbasePassword,
+      F->ConnectTimeoutMs, &text))
+    {
+    case TKFirebirdProbe::Attached:
+      break;
+    case TKFirebirdProbe::NoAnswer:
+      throw EDatabaseError(ServerNoAnswerText(server, false));
+    case TKFirebirdProbe::LoginRefused:
+      throw EDatabaseError(LoginRefusedText(server, F->InterbaseUserName));
+    case TKFirebirdProbe::OpenElsewhere:
+      throw EDatabaseError(ProjectOpenElsewhereText);
+    case TKFirebirdProbe::Failed:
+      throw EDatabaseError(QStringLiteral("Could not connect to database '%1': %2").arg(F->InterbaseDatabaseName, text));
+    }
+  }
   db.setDatabaseName(F->InterbaseDatabaseName);
   db.setUserName(F->InterbaseUserName);
   db.setPassword(F->InterbasePassword);
@@ -246,9 +268,12 @@ void TKConnection::OpenKind(TKConnectionType kind)
     // The driver's text is the engine's message; it never holds the credentials.
     const QSqlError error = db.lastError();
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (text.contains(QLatin1String("user name and password are not defined")))
+      throw EDatabaseError(LoginRefusedText(server.isEmpty() ? QStringLiteral("engine") : server, F->InterbaseUserName));
     throw EDatabaseError(QStringLiteral("Could not connect to database '%1': %2").arg(F->InterbaseDatabaseName, text));
   }
   SetFirebirdLockTimeout(db, F->LockTimeoutMs);
+  SetFirebirdConnectTimeout(db, F->ConnectTimeoutMs);
 }
 
 void TKConnection::CloseKind(TKConnectionType kind)
@@ -459,6 +484,24 @@ void TKConnection::SetLockTimeout(int milliseconds)
 int TKConnection::LockTimeout() const
 {
   return F->LockTimeoutMs;
+}
+
+void TKConnection::SetConnectTimeout(int milliseconds)
+{
+  F->ConnectTimeoutMs = std::max(1000, milliseconds);
+}
+
+int TKConnection::ConnectTimeout() const
+{
+  return F->ConnectTimeoutMs;
+}
+
+QString LoginRefusedText(const QString& server, const QString& userName)
+{
+  return QStringLiteral("The %1 refused the login of user \"%2\". Another login is given in the environment "
+                        "variables ISC_USER (user name) and ISC_PASSWORD (password) before the program starts.")
+    .arg(server == QLatin1String("engine") ? QStringLiteral("database engine") : QStringLiteral("server ") + server,
+      userName);
 }
 
 bool TKConnection::InTransaction() const

@@ -22,6 +22,10 @@ class TKQuery;
 // constraint), or a connection or query was used in a way it cannot serve.
 LITHOVA_DECLARE_ERROR(EDatabaseError, EKError);
 
+// What a refused login is told: which user was tried (never the password) and how to give
+// another. Server is "host" or "host/port", or "engine" for the embedded engine.
+QString LoginRefusedText(const QString& server, const QString& userName);
+
 enum TKConnectionType : std::uint8_t
 {
   ctInterbase = 0,
@@ -94,6 +98,10 @@ public:
   // "The project is in use by another program."; from the next open on.
   void SetLockTimeout(int milliseconds);
   int LockTimeout() const;
+  // How long connecting to a Firebird server may take (at least a second) before it counts
+  // as not answering; it also paces the checks that a server still answers a statement.
+  void SetConnectTimeout(int milliseconds);
+  int ConnectTimeout() const;
 
   // The table names of the open database of the current kind; system tables only when
   // SystemTables is true. Connects first when needed.

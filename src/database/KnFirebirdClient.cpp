@@ -1,22 +1,33 @@
 #include "KnFirebirdClient.h"
 
+#include "KnFileUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <memory>
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
 #include <ibase.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +54,7 @@ void AddDpbInteger(QByteArray& dpb, char tag, quint32 value)
 
 // The parameter block of an attachment or creation: the file name in UTF-8, the login, and
 // UTF8 as the connection's character set.
-QByteArray LoginDpb(const QString& userName, const QString& password)
+QByteArray LoginDpb(const QString& userName, const QString& password, int connectTimeoutMs = DefaultConnectTimeoutMs)
 {
   QByteArray dpb;
   dpb.append(static_cast<char>(isc_dpb_version1));
@@ -53,6 +64,8 @@ QByteArray LoginDpb(const QString& userName, const QString& password)
   if (!password.isEmpty())
     AddDpbString(dpb, isc_dpb_password, password.toUtf8(), "password");
   AddDpbString(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"), "character set");
+  // Seconds, at least one: a server that does not answer is given up.
+  AddDpbInteger(dpb, isc_dpb_connect_timeout, static_cast<quint32>(std::max(1, (connectTimeoutMs + 999) / 1000)));
   return dpb;
 }
 
@@ -94,9 +107,74 @@ isc_db_handle AttachmentOf(const QSqlDatabase& db)
 }
 
 const char* const LockTimeoutProperty = "lithovaLockTimeoutMs";
+const char* const ConnectTimeoutProperty = "lithovaConnectTimeoutMs";
+// The shortest silence after which a server counts as no longer answering.
+constexpr int MinimumSilenceMs = 10000;
 
-// One thread for the process that cancels a statement still running past its deadline; the
-// engine ends a lock wait when its statement is cancelled.
+// An address and port as bytes, an IPv4 address mapped into IPv6 as the IPv4 address: the
+// client library may reach an IPv4 server through an IPv6 socket.
+QByteArray EndpointKey(const sockaddr* address)
+{
+  if (address->sa_family == AF_INET)
+  {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+    return QByteArray(reinterpret_cast<const char*>(&v4->sin_addr), 4) +
+           QByteArray(reinterpret_cast<const char*>(&v4->sin_port), 2);
+  }
+  if (address->sa_family == AF_INET6)
+  {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+    const QByteArray port(reinterpret_cast<const char*>(&v6->sin6_port), 2);
+    if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr))
+      return QByteArray(reinterpret_cast<const char*>(&v6->sin6_addr) + 12, 4) + port;
+    return QByteArray(reinterpret_cast<const char*>(&v6->sin6_addr), 16) + port;
+  }
+  return QByteArray();
+}
+
+// Cuts every connection of this program to Server ("host" or "host/port"): a call blocked on
+// a server that no longer answers then returns with an error. The sockets are shut down, not
+// closed, so the client library still owns and closes them.
+void CutConnectionsTo(const QString& server)
+{
+  const int slash = server.indexOf(QLatin1Char('/'));
+  const QByteArray host = (slash < 0 ? server : server.left(slash)).toUtf8();
+  const QByteArray port = slash < 0 ? QByteArrayLiteral("3050") : server.mid(slash + 1).toUtf8();
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0)
+    return;
+  DIR* fds = opendir("/proc/self/fd");
+  if (fds)
+  {
+    while (const dirent* entry = readdir(fds))
+    {
+      bool ok = false;
+      const int fd = QByteArray(entry->d_name).toInt(&ok);
+      struct stat st = {};
+      if (!ok || fd == dirfd(fds) || fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+        continue;
+      sockaddr_storage peer{};
+      socklen_t length = sizeof peer;
+      if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        continue;
+      const QByteArray peerKey = EndpointKey(reinterpret_cast<const sockaddr*>(&peer));
+      for (const addrinfo* a = found; a; a = a->ai_next)
+        if (!peerKey.isEmpty() && EndpointKey(a->ai_addr) == peerKey)
+        {
+          shutdown(fd, SHUT_RDWR);
+          break;
+        }
+    }
+    closedir(fds);
+  }
+  freeaddrinfo(found);
+}
+
+// One thread for the process that cancels a statement still running past its deadline (the
+// engine ends a lock wait when its statement is cancelled) and asks the servers of watched
+// attachments whether they still answer.
 class TKFirebirdWatchdog
 {
 public:
@@ -108,13 +186,19 @@ public:
     return watchdog;
   }
 
-  int Arm(isc_db_handle attachment, TClock::time_point deadline)
+  // Cancels Attachment's statement at Deadline (none: TClock::time_point::max()); with a
+  // Server, checks every Interval (and soon after a cancel) that the server answers.
+  int Arm(isc_db_handle attachment, TClock::time_point deadline, const QString& server = QString(),
+    std::chrono::milliseconds interval = std::chrono::milliseconds(DefaultConnectTimeoutMs))
   {
     std::lock_guard<std::mutex> lock(FMutex);
     if (!FThread.joinable())
       FThread = std::thread([this] { Run(); });
     const int token = ++FNext;
-    FEntries[token] = TEntry{attachment, deadline, false};
+    TEntry entry{attachment, deadline, TClock::time_point::max(), interval, server, false};
+    if (!server.isEmpty())
+      entry.CheckAt = TClock::now() + interval;
+    FEntries[token] = entry;
     FWake.notify_all();
     return token;
   }
@@ -129,6 +213,12 @@ public:
     const bool fired = it->second.Fired;
     FEntries.erase(it);
     return fired;
+  }
+
+  bool TakeStopped(const QString& server)
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FStopped.erase(server) > 0;
   }
 
   ~TKFirebirdWatchdog()
@@ -147,11 +237,15 @@ private:
   {
     isc_db_handle Attachment;
     TClock::time_point Deadline;
+    TClock::time_point CheckAt;
+    std::chrono::milliseconds Interval;
+    QString Server;
     bool Fired;
   };
   std::mutex FMutex;
   std::condition_variable FWake;
   std::map<int, TEntry> FEntries;
+  std::set<QString> FStopped;
   std::thread FThread;
   int FNext = 0;
   bool FStop = false;
@@ -165,23 +259,53 @@ private:
     {
       TClock::time_point next = TClock::time_point::max();
       for (const auto& [token, entry] : FEntries)
+      {
         if (!entry.Fired && entry.Deadline < next)
           next = entry.Deadline;
+        if (entry.CheckAt < next)
+          next = entry.CheckAt;
+      }
       if (next == TClock::time_point::max())
       {
         FWake.wait(lock);
         continue;
       }
       FWake.wait_until(lock, next);
+      if (FStop)
+        break;
       const TClock::time_point now = TClock::now();
+      std::map<QString, std::chrono::milliseconds> servers;
       // Cancelled under the lock: an armed entry's attachment is still open.
       for (auto& [token, entry] : FEntries)
+      {
         if (!entry.Fired && entry.Deadline <= now)
         {
           ISC_STATUS_ARRAY status = {};
           fb_cancel_operation(status, &entry.Attachment, fb_cancel_raise);
           entry.Fired = true;
+          // A server that answers ends the statement at once; one that does not is found out.
+          if (!entry.Server.isEmpty())
+            entry.CheckAt = std::min(entry.CheckAt, now + std::chrono::seconds(1));
         }
+        if (entry.CheckAt <= now)
+        {
+          entry.CheckAt = TClock::time_point::max();
+          servers.emplace(entry.Server, entry.Interval);
+        }
+      }
+      for (const auto& [server, interval] : servers)
+      {
+        lock.unlock();
+        const bool answers = FirebirdServerAnswers(server, static_cast<int>(interval.count()));
+        if (!answers)
+          CutConnectionsTo(server);
+        lock.lock();
+        if (!answers)
+          FStopped.insert(server);
+        for (auto& [token, entry] : FEntries)
+          if (entry.Server == server && entry.CheckAt == TClock::time_point::max())
+            entry.CheckAt = answers ? TClock::now() + entry.Interval : TClock::time_point::max();
+      }
     }
   }
 };
@@ -197,9 +321,14 @@ public:
     if (FAttachment == 0)
       return;
     const int ms = timeout.isValid() ? timeout.toInt() : DefaultLockTimeoutMs;
-    FToken = TKFirebirdWatchdog::Instance().Arm(
-      FAttachment, TKFirebirdWatchdog::TClock::now() + std::chrono::milliseconds(ms));
+    const QVariant connectTimeout = db.driver()->property(ConnectTimeoutProperty);
+    FServer = FirebirdServerOf(db.databaseName());
+    FToken = TKFirebirdWatchdog::Instance().Arm(FAttachment,
+      TKFirebirdWatchdog::TClock::now() + std::chrono::milliseconds(ms), FServer,
+      std::chrono::milliseconds(connectTimeout.isValid() ? connectTimeout.toInt() : DefaultConnectTimeoutMs));
   }
+  // The server of the attachment; empty for the embedded engine.
+  const QString& Server() const { return FServer; }
   ~TKFirebirdWaitLimit() { Finish(); }
   TKFirebirdWaitLimit(const TKFirebirdWaitLimit&) = delete;
   TKFirebirdWaitLimit& operator=(const TKFirebirdWaitLimit&) = delete;
@@ -225,6 +354,7 @@ private:
   isc_db_handle FAttachment = 0;
   int FToken = 0;
   bool FFired = false;
+  QString FServer;
 };
 
 // True when the status vector holds one of Codes.
@@ -295,8 +425,36 @@ QString EnsureFirebirdLockFolder(const QString& tempFolder)
   return folder;
 }
 
+namespace
+{
+
+// The client library answers the termination signals with an orderly shutdown of its own
+// that waits for every server connection, for ever when a server no longer answers. The
+// handling the program had before the library's first attachment (its own orderly ending, or
+// the default: end at once; the engine keeps its files consistent when a process ends) is put
+// back after every attachment.
+constexpr int TerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction GProgramHandlers[std::size(TerminationSignals)] = {};
+bool GProgramHandlersKnown = false;
+
+void KeepTerminateEndingTheProgram()
+{
+  if (!GProgramHandlersKnown)
+  {
+    for (size_t i = 0; i < std::size(TerminationSignals); ++i)
+      ::sigaction(TerminationSignals[i], nullptr, &GProgramHandlers[i]);
+    GProgramHandlersKnown = true;
+    return;
+  }
+  for (size_t i = 0; i < std::size(TerminationSignals); ++i)
+    ::sigaction(TerminationSignals[i], &GProgramHandlers[i], nullptr);
+}
+
+}  // namespace
+
 void EnsureFirebirdEnvironment()
 {
+  KeepTerminateEndingTheProgram();
   if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
     return;
   qputenv("FIREBIRD_LOCK", QFile::encodeName(EnsureFirebirdLockFolder(QDir::tempPath())));
@@ -331,7 +489,10 @@ void CreateFirebirdDatabase(const QString& name, const QString& userName, const 
 bool OpenFirebirdDatabase(QSqlDatabase& db)
 {
   const TKUtf8FileNames utf8;
-  return db.open();
+  const bool opened = db.open();
+  // The library may have set up its own handling on its first attachment.
+  KeepTerminateEndingTheProgram();
+  return opened;
 }
 
 bool IsFirebirdDatabaseOpenElsewhere(const QString& name, const QString& userName, const QString& password)
@@ -390,7 +551,10 @@ TKStatementResult FirebirdExecute(QSqlDatabase& db, const QString& text,
   }
   catch (const EDatabaseError&)
   {
-    if (limit.Finish())
+    const bool ranOut = limit.Finish();
+    if (!limit.Server().isEmpty() && TakeFirebirdServerStopped(limit.Server()))
+      throw EDatabaseError(ServerNoAnswerText(limit.Server(), false));
+    if (ranOut)
       throw EDatabaseError(ProjectInUseText);
     throw;
   }
@@ -405,4 +569,177 @@ bool ShutdownFirebirdClient(int timeoutMs)
   done = true;
   stopped = fb_shutdown(static_cast<unsigned int>(timeoutMs > 0 ? timeoutMs : 0), fb_shutrsn_app_stopped) == 0;
   return stopped;
+}
+
+void SetFirebirdConnectTimeout(QSqlDatabase& db, int milliseconds)
+{
+  if (db.driver())
+    db.driver()->setProperty(ConnectTimeoutProperty, milliseconds);
+}
+
+QString FirebirdServerOf(const QString& name)
+{
+  if (!IsDatabaseServerName(name))
+    return QString();
+  const QString trimmed = name.trimmed();
+  return trimmed.left(trimmed.indexOf(QLatin1Char(':')));
+}
+
+QString ServerNoAnswerText(const QString& server, bool saving)
+{
+  return saving ? QStringLiteral("The server %1 does not answer; nothing was saved.").arg(server)
+                : QStringLiteral("The server %1 does not answer.").arg(server);
+}
+
+namespace
+{
+
+// One attachment attempt on a thread of its own, so that the caller's wait is bounded even
+// when the engine's own connect time-out does not cover a server that accepted the
+// connection and then fell silent.
+struct TKProbeState
+{
+  std::mutex Mutex;
+  std::condition_variable Done;
+  bool Finished = false;
+  TKFirebirdProbe Result = TKFirebirdProbe::Failed;
+  QString Text;
+};
+
+}  // namespace
+
+TKFirebirdProbe ProbeFirebirdDatabase(const QString& name, const QString& userName, const QString& password,
+  int timeoutMs, QString* text)
+{
+  EnsureFirebirdEnvironment();
+  const QByteArray path = name.toUtf8();
+  if (path.isEmpty() || path.size() > 32767)
+    return TKFirebirdProbe::Failed;
+  auto state = std::make_shared<TKProbeState>();
+  QByteArray dpb = LoginDpb(userName, password, timeoutMs);
+  std::thread([state, path, dpb, timeoutMs]() mutable {
+    const auto started = std::chrono::steady_clock::now();
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle handle = 0;
+    {
+      const TKUtf8FileNames utf8;
+      isc_attach_database(status, static_cast<short>(path.size()), path.constData(), &handle,
+        static_cast<short>(dpb.size()), dpb.constData());
+    }
+    dpb.fill('\0');
+    TKFirebirdProbe result = TKFirebirdProbe::Attached;
+    QString text;
+    if (handle != 0)
+    {
+      ISC_STATUS_ARRAY detachStatus = {};
+      isc_detach_database(detachStatus, &handle);
+    }
+    else
+    {
+      text = StatusText(status);
+      if (StatusHolds(status, {isc_already_opened, isc_instance_conflict}))
+        result = TKFirebirdProbe::OpenElsewhere;
+      else if (StatusHolds(status, {isc_login}))
+        result = TKFirebirdProbe::LoginRefused;
+      // The engine's connect time-out comes in more than one wording: a failure that took
+      // the whole time-out is one.
+      else if (StatusHolds(status, {isc_net_event_connect_timeout, isc_net_connect_err, isc_net_read_err,
+                                     isc_net_write_err, isc_network_error}) ||
+               std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(timeoutMs * 9 / 10))
+        result = TKFirebirdProbe::NoAnswer;
+      else
+        result = TKFirebirdProbe::Failed;
+    }
+    std::lock_guard<std::mutex> lock(state->Mutex);
+    state->Result = result;
+    state->Text = text;
+    state->Finished = true;
+    state->Done.notify_all();
+  }).detach();
+  dpb.fill('\0');
+  std::unique_lock<std::mutex> lock(state->Mutex);
+  // The engine's own time-out comes first; the margin only covers its being late.
+  if (!state->Done.wait_for(lock, std::chrono::milliseconds(timeoutMs) + std::chrono::seconds(2),
+        [&state] { return state->Finished; }))
+    return TKFirebirdProbe::NoAnswer;
+  if (text)
+    *text = state->Text;
+  return state->Result;
+}
+
+bool FirebirdServerAnswers(const QString& server, int timeoutMs)
+{
+  // A busy server may take a while over a login: only a long silence counts.
+  timeoutMs = std::max(timeoutMs, MinimumSilenceMs);
+  // Any answer counts, a refused login or a missing file as well.
+  const TKFirebirdProbe probe = ProbeFirebirdDatabase(
+    server + QStringLiteral(":/lithova-server-probe/none.fdb"), QStringLiteral("LITHOVA_PROBE"), QString(), timeoutMs);
+  return probe != TKFirebirdProbe::NoAnswer;
+}
+
+TKFirebirdServerWatch::TKFirebirdServerWatch(const QSqlDatabase& db, const QString& name, int intervalMs)
+{
+  const QString server = FirebirdServerOf(name);
+  const isc_db_handle attachment = AttachmentOf(db);
+  if (server.isEmpty() || attachment == 0)
+    return;
+  FToken = TKFirebirdWatchdog::Instance().Arm(attachment, TKFirebirdWatchdog::TClock::time_point::max(), server,
+    std::chrono::milliseconds(std::max(1000, intervalMs)));
+}
+
+TKFirebirdServerWatch::~TKFirebirdServerWatch()
+{
+  if (FToken != 0)
+    TKFirebirdWatchdog::Instance().Disarm(FToken);
+}
+
+bool TakeFirebirdServerStopped(const QString& server)
+{
+  return !server.isEmpty() && TKFirebirdWatchdog::Instance().TakeStopped(server);
+}
+
+bool IsConnectionLostText(const QString& text)
+{
+  static const char* const markers[] = {"Error reading data from the connection", "Error writing data to the connection",
+    "connection shutdown", "Connection shutdown", "connection lost", "Connection lost",
+    "Unable to complete network request", "connection is not active"};
+  for (const char* marker : markers)
+    if (text.contains(QLatin1String(marker)))
+      return true;
+  return false;
+}
+
+namespace
+{
+
+class TKWatchedTransaction final : public TKNativeTransaction
+{
+public:
+  TKWatchedTransaction(std::unique_ptr<TKNativeTransaction> transaction, std::unique_ptr<TKFirebirdServerWatch> watch)
+    : FTransaction(std::move(transaction)), FWatch(std::move(watch))
+  {
+  }
+  ~TKWatchedTransaction() override
+  {
+    // The rollback of an unfinished transaction is watched too.
+    FTransaction.reset();
+  }
+  std::unique_ptr<TKNativeStatement> Prepare(const QString& sql) override { return FTransaction->Prepare(sql); }
+  void Commit() override { FTransaction->Commit(); }
+  void Rollback() override { FTransaction->Rollback(); }
+  int MaxBoundValues() const override { return FTransaction->MaxBoundValues(); }
+
+private:
+  std::unique_ptr<TKNativeTransaction> FTransaction;
+  std::unique_ptr<TKFirebirdServerWatch> FWatch;
+};
+
+}  // namespace
+
+std::unique_ptr<TKNativeTransaction> WatchServerDuring(std::unique_ptr<TKNativeTransaction> transaction,
+  std::unique_ptr<TKFirebirdServerWatch> watch)
+{
+  if (!watch || !watch->Active())
+    return transaction;
+  return std::make_unique<TKWatchedTransaction>(std::move(transaction), std::move(watch));
 }

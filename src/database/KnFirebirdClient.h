@@ -6,11 +6,13 @@
 // Firebird server. Connections use the UTF8 character set, so names in any script survive a
 // write and a read.
 
+#include "KnNativeStatement.h"
 #include "KnSqlEngine.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 // The QIBASE connection options every Firebird connection uses.
@@ -48,9 +50,69 @@ bool IsFirebirdDatabaseOpenElsewhere(const QString& name, const QString& userNam
 // ProjectInUseText.
 void SetFirebirdLockTimeout(QSqlDatabase& db, int milliseconds);
 
+// How long connecting to Db's server may take; from the next open on.
+void SetFirebirdConnectTimeout(QSqlDatabase& db, int milliseconds);
+
 // Ends Db's attachment at once, rolling back whatever transaction the engine still holds
 // for it, and closes Db.
 void AbandonFirebirdConnection(QSqlDatabase& db);
+
+// How long connecting to a Firebird server may take before it counts as not answering.
+inline constexpr int DefaultConnectTimeoutMs = 15000;
+
+// "host" or "host/port" of a name that reaches its database through a server; empty for a
+// name the embedded engine opens.
+QString FirebirdServerOf(const QString& name);
+
+// What the user is told when a server stops answering.
+QString ServerNoAnswerText(const QString& server, bool saving);
+
+// The outcome of attaching to a database once, bounded in time.
+enum class TKFirebirdProbe
+{
+  Attached,
+  OpenElsewhere,
+  LoginRefused,
+  NoAnswer,
+  Failed,
+};
+// Attaches to Name and detaches again, giving up after TimeoutMs (the engine's connect
+// time-out, and a bound on the whole attempt: a server that accepted the connection but
+// never answers does not hold the caller). The engine's text of a failure goes to Text.
+TKFirebirdProbe ProbeFirebirdDatabase(const QString& name, const QString& userName, const QString& password,
+  int timeoutMs, QString* text = nullptr);
+
+// True when the server ("host" or "host/port") answers at all within TimeoutMs; a refusal is
+// an answer.
+bool FirebirdServerAnswers(const QString& server, int timeoutMs);
+
+// While it lives, the server that Db is attached to is asked at every interval whether it
+// still answers; when it does not, the connections of this program to it are cut, so that a
+// call waiting on it returns with an error instead of waiting for ever. Nothing happens for
+// the embedded engine.
+class TKFirebirdServerWatch
+{
+public:
+  TKFirebirdServerWatch(const QSqlDatabase& db, const QString& name, int intervalMs);
+  ~TKFirebirdServerWatch();
+  TKFirebirdServerWatch(const TKFirebirdServerWatch&) = delete;
+  TKFirebirdServerWatch& operator=(const TKFirebirdServerWatch&) = delete;
+  // False for the embedded engine and the Access kind: nothing is watched.
+  bool Active() const { return FToken != 0; }
+
+private:
+  int FToken = 0;
+};
+
+// Transaction, holding Watch for as long as it lives.
+std::unique_ptr<TKNativeTransaction> WatchServerDuring(std::unique_ptr<TKNativeTransaction> transaction,
+  std::unique_ptr<TKFirebirdServerWatch> watch);
+
+// True (once) when the connections to Server were cut because it stopped answering.
+bool TakeFirebirdServerStopped(const QString& server);
+
+// True for an engine text that says the connection to a server broke.
+bool IsConnectionLostText(const QString& text);
 
 // Runs one statement on an open Firebird connection, within the lock timeout of Db. A
 // trailing ';' is dropped, since the engine takes one statement without it.

@@ -367,8 +367,13 @@ QString TKSoilDataModule::FormatLogDateTime(const QDateTime& moment)
   return text;
 }
 
-void TKSoilDataModule::LogAndRaise(const QString& message)
+void TKSoilDataModule::LogAndRaise(const QString& rawMessage)
 {
+  QString message = rawMessage;
+  // A right the server refuses is told with the user it refused it to.
+  if (FDatabaseKind == ctInterbase && message.contains(QLatin1String("no permission for")))
+    message += QStringLiteral(" (user \"%1\"; the project's owner or the server's administrator can grant the right)")
+                 .arg(ResolveDatabaseLogin(FInterbaseUserName, FInterbasePassword).UserName);
   const QString line = FormatLogDateTime(QDateTime::currentDateTime()) + QStringLiteral("  ") + message;
   try
   {
@@ -504,7 +509,8 @@ bool TKSoilDataModule::OpenDatabase(const QString& fileName)
 {
   if (IsInterbaseDatabaseFile(fileName))
   {
-    if (!HasDatabaseDirFile(fileName))
+    // A server name reaches its server directly; only local paths need a mapping folder.
+    if (!IsDatabaseServerName(fileName) && !HasDatabaseDirFile(fileName))
       ShowFolderError(fileName);
   }
   else if (!IsAccessDatabaseFile(fileName))
@@ -566,9 +572,10 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
 {
   // A project is never made where it could not be opened again, and the user is told why
   // in the words the open would use.
-  if (IsInterbaseDatabaseFile(fileName) && !HasDatabaseDirFile(fileName))
+  if (IsInterbaseDatabaseFile(fileName) && !IsDatabaseServerName(fileName) && !HasDatabaseDirFile(fileName))
     ShowFolderError(fileName);
   bool result = false;
+  QString building;
   try
   {
     // Nothing is touched for a name that is no database file of either kind.
@@ -583,22 +590,27 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
     TKReplaceClaim claim;
     if (QFileInfo::exists(fileName))
       claim.Claim(static_cast<TKConnectionType>(FDatabaseKind), fileName, MapDatabasePath(fileName), login);
-    const QString replaced = ReplacedFileOf(fileName);
-    RemoveLeftoverBuildingFiles(QFileInfo(replaced).absolutePath());
-    const QString building = BuildingNameBeside(replaced, QFileInfo(fileName).suffix());
+    // A database named through a server cannot be renamed there: it is made in place, and the
+    // server refuses a name that is taken.
+    const bool onServer = IsDatabaseServerName(fileName);
+    const QString replaced = onServer ? fileName : ReplacedFileOf(fileName);
+    if (!onServer)
+      RemoveLeftoverBuildingFiles(QFileInfo(replaced).absolutePath());
+    building = onServer ? TrimText(fileName) : BuildingNameBeside(replaced, QFileInfo(fileName).suffix());
     SetDatabaseFile(building);
     try
     {
       if (FDatabaseKind == ctInterbase)
       {
         // CreateInterbaseDatabase maps the path itself: mapping here too would map twice.
-        if (CreateInterbaseDatabase(FDatabaseFileName, login.UserName, login.Password) && CreateTables())
+        if (CreateInterbaseDatabase(FDatabaseFileName, login.UserName, login.Password) && CreateTables() &&
+            GrantToEveryUser())
           result = WriteCurrentVersion();
       }
       else if (CreateAccessDatabase() && CreateTables())
         result = WriteCurrentVersion();
       Disconnect();
-      if (result)
+      if (result && !onServer)
       {
         TakeOverProjectAccess(building, replaced);
         if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(replaced).constData()) != 0)
@@ -609,11 +621,12 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
     catch (...)
     {
       Disconnect();
-      RemoveBuildingFile(building);
+      if (!onServer)
+        RemoveBuildingFile(building);
       SetDatabaseFile(fileName);
       throw;
     }
-    if (!result)
+    if (!result && !onServer)
       RemoveBuildingFile(building);
     SetDatabaseFile(fileName);
     // A new database holds nothing: the next save writes everything.
@@ -622,9 +635,55 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
   }
   catch (const std::exception& e)
   {
-    LogAndRaise(QStringLiteral("CreateDatabase: ") + ExceptionMessage(e));
+    // The hidden name the database was built under means nothing to the user: the project's
+    // own name is reported.
+    QString message = ExceptionMessage(e);
+    if (!building.isEmpty() && building != fileName)
+    {
+      message.replace(MapDatabasePath(building), MapDatabasePath(fileName));
+      message.replace(building, fileName);
+    }
+    LogAndRaise(QStringLiteral("CreateDatabase: ") + message);
   }
   return result;
+}
+
+bool TKSoilDataModule::GrantToEveryUser()
+{
+  // Who may open the project is the server's to decide (its logins): every right on the
+  // project's own objects goes to every user it lets in. The embedded engine checks no rights.
+  if (FDatabaseKind != ctInterbase || FirebirdServerOf(MapDatabasePath(FDatabaseFileName)).isEmpty())
+    return true;
+  try
+  {
+    InitSQLConnection();
+    QSqlDatabase db = FConnection->EngineDatabase(ctInterbase);
+    const auto names = [&db](const QString& text) {
+      QStringList list;
+      const TKStatementResult rows = RunBoundStatement(db, text, {}, true, false);
+      for (int row = 0; row < rows.RowCount; ++row)
+        list.append(rows.Value(row, 0).toString().trimmed());
+      return list;
+    };
+    const auto quoted = [](const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    QStringList grants;
+    for (const QString& table : names(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+      grants.append(QStringLiteral("GRANT ALL ON %1 TO PUBLIC").arg(quoted(table)));
+    for (const QString& generator : names(QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
+                                                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+      grants.append(QStringLiteral("GRANT USAGE ON GENERATOR %1 TO PUBLIC").arg(quoted(generator)));
+    for (const QString& procedure : names(QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
+                                                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+      grants.append(QStringLiteral("GRANT EXECUTE ON PROCEDURE %1 TO PUBLIC").arg(quoted(procedure)));
+    for (const QString& grant : grants)
+      RunBoundStatement(db, grant, {}, false, false);
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("GrantToEveryUser: ") + ExceptionMessage(e));
+  }
+  return true;
 }
 
 bool TKSoilDataModule::CreateAccessDatabase()

@@ -132,6 +132,10 @@ public:
   bool TableExists(const QString& tableName);
   bool CreateDatabase(const QString& fileName);
   bool CreateAccessDatabase();
+  // On a server, gives every right on the project's tables, generators and procedures to
+  // every user (PUBLIC): the server's logins decide who gets in. Nothing for the embedded
+  // engine and the Access kind.
+  bool GrantToEveryUser();
   // Runs the script's statements in one transaction: all of them take effect, or none
   // does. False when a statement fails (LastScriptError then says which and why) or the
   // script holds none.
@@ -255,6 +259,15 @@ private:
   // Runs Work inside one transaction of the connection: committed when it returns, rolled
   // back when it raises (the error passes on; a failing start or commit is logged under
   // Operation).
+  // Saves that could give two materials (or stress tables) one name take turns: such a save's
+  // transaction locks the first row of the version table (waiting, within the lock time-out,
+  // for a save under way elsewhere to end) and then sees what that save wrote.
+  void TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList, const TKStressCurveList& curves);
+  // What a save that failed with E reports: another user's save met in a race is the clash
+  // message, a lost or silent server says so and that nothing was saved; anything else is the
+  // engine's text after Operation.
+  QString SaveFailureText(const QString& operation, const std::exception& e);
+
   void RunInTransaction(const QString& operation, const std::function<void()>& work);
   void ApplyPointRow(TKStressCurve& curve, int valueNumber, double sigma, double tau, double tauCharacteristic,
     double tauMean);

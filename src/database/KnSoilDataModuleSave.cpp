@@ -4,6 +4,7 @@
 
 #include "KnSoilDataModule.h"
 
+#include "KnFirebirdClient.h"
 #include "KnNativeStatement.h"
 #include "KnParameters.h"
 #include "KnSoil.h"
@@ -17,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -422,7 +424,10 @@ std::unique_ptr<TKNativeTransaction> TKSoilDataModule::StartNativeTransaction(bo
 {
   InitSQLConnection();
   QSqlDatabase db = FConnection->EngineDatabase(FConnection->ConnectionType());
-  return TKNativeTransaction::Start(db, FConnection->ConnectionType(), write, FConnection->LockTimeout());
+  // A server that stops answering while the transaction runs is given up, not waited for.
+  auto watch = std::make_unique<TKFirebirdServerWatch>(db, FConnection->GetDatabaseName(), FConnection->ConnectTimeout());
+  return WatchServerDuring(
+    TKNativeTransaction::Start(db, FConnection->ConnectionType(), write, FConnection->LockTimeout()), std::move(watch));
 }
 
 void TKSoilDataModule::LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline)
@@ -588,7 +593,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   }
   catch (const std::exception& e)
   {
-    LogAndRaise(QStringLiteral("SaveSoils: ") + ExceptionMessage(e));
+    LogAndRaise(SaveFailureText(QStringLiteral("SaveSoils"), e));
   }
   // The baseline learns what was written only once it is committed, so a failed save leaves
   // it as it was. Parts never read are loaded into a copy of their own.
@@ -599,6 +604,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
   try
   {
+    TakeSaveTurn(*transaction, soilList, curves);
     // Parts never read from this database are what it holds now.
     session.Operation = QStringLiteral("ReadMaterials");
     if (!next.SoilsKnown)
@@ -1321,6 +1327,72 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   {
     session.Finish();
     transaction.reset();
-    LogAndRaise(session.Operation + QStringLiteral(": ") + ExceptionMessage(e));
+    LogAndRaise(SaveFailureText(session.Operation, e));
   }
+}
+
+void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList,
+  const TKStressCurveList& curves)
+{
+  // The Access kind's write transaction holds the whole file already.
+  if (FDatabaseKind != ctInterbase)
+    return;
+  // Only a name the project did not hold when it was read can become a twin; saves that
+  // change values only still run side by side.
+  const TKSoilDataBaseline& base = Baseline();
+  bool newName = !base.SoilsKnown || !base.TablesKnown;
+  QSet<QString> known;
+  for (const auto& [number, name] : base.Materials)
+    known.insert(UpperCaseAscii(name));
+  for (int i = 0; !newName && i < soilList.Count(); ++i)
+    newName = !known.contains(UpperCaseAscii(soilList.GetSoil(i)->Name()));
+  known.clear();
+  for (const TKBaselineTable& table : base.Tables)
+    known.insert(UpperCaseAscii(table.Name));
+  for (int i = 0; !newName && i < curves.Count(); ++i)
+    newName = !known.contains(UpperCaseAscii(curves.GetCurve(i)->Name()));
+  if (!newName)
+    return;
+  // Not shown to the statement hook: it writes nothing.
+  auto lock = transaction.Prepare(
+    QStringLiteral("UPDATE DBINFO SET DI_DBVERSION = DI_DBVERSION WHERE DI_NR = (SELECT MIN(DI_NR) FROM DBINFO)"));
+  // A save that ends while this one waits makes the wait fail as a conflict; the row is then
+  // free, and taking it again succeeds. Only a wait that ran out is given up.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FConnection->LockTimeout());
+  for (;;)
+  {
+    try
+    {
+      lock->Run();
+      return;
+    }
+    catch (const EDatabaseError& e)
+    {
+      if (e.Message() != ProjectInUseText || std::chrono::steady_clock::now() >= deadline)
+        throw;
+    }
+  }
+}
+
+QString TKSoilDataModule::SaveFailureText(const QString& operation, const std::exception& e)
+{
+  const QString text = ExceptionMessage(e);
+  const QString server = FDatabaseKind == ctInterbase ? FirebirdServerOf(FConnection->GetDatabaseName()) : QString();
+  if (!server.isEmpty() && TakeFirebirdServerStopped(server))
+  {
+    FConnection->Disconnect();
+    return ServerNoAnswerText(server, true);
+  }
+  if (FDatabaseKind == ctInterbase && IsConnectionLostText(text))
+  {
+    FConnection->Disconnect();
+    return QStringLiteral("The connection to %1 was lost; nothing was saved.")
+      .arg(server.isEmpty() ? QStringLiteral("the database") : QStringLiteral("the server ") + server);
+  }
+  // On a server several programs share the project: a lock another user held, a row another
+  // user deleted or changed meanwhile, all mean that user saved first.
+  if ((!server.isEmpty() && text == ProjectInUseText) || text.contains(QLatin1String("cannot update erased record")) ||
+      text.contains(QLatin1String("update conflicts with concurrent update")))
+    return ClashMessage(QStringLiteral("the project"));
+  return operation + QStringLiteral(": ") + text;
 }

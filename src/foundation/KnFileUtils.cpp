@@ -293,6 +293,9 @@ bool CanWriteFile(const QString& fileName, QString& message)
 {
   message.clear();
   const QString name = TrimText(fileName);
+  // The server decides what may be written there; nothing local can tell.
+  if (IsDatabaseServerName(name))
+    return true;
   const QFileInfo info(name);
   const auto fail = [&](const QString& reason)
   {
@@ -508,6 +511,15 @@ bool IsInterbaseDatabaseFile(const QString& fileName)
 {
   const QString ext = ExtractFileExt(fileName);
   return SameTextAscii(ext, QStringLiteral(".gdb")) || SameTextAscii(ext, QStringLiteral(".fdb"));
+}
+
+bool IsDatabaseServerName(const QString& name)
+{
+  static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9._-]+)(/[0-9]{1,5})?:/"));
+  const QRegularExpressionMatch match = pattern.match(TrimText(name));
+  if (!match.hasMatch())
+    return false;
+  return match.capturedLength(1) > 1 || match.capturedLength(2) > 0;
 }
 
 QString GetSpecialFolder(int csidl)

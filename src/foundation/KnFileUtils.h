@@ -111,6 +111,10 @@ int DeleteFiles(const QString& folder, const QString& mask, int attributes);
 
 bool IsAccessDatabaseFile(const QString& fileName);
 bool IsInterbaseDatabaseFile(const QString& fileName);
+// True for a database addressed through a server: "host:/path" or "host/port:/path" (host
+// letters, digits, '.', '-', '_'; a single letter before ':' is a drive, not a host). Such
+// a name is passed on as it stands: never made absolute or looked up as a local file.
+bool IsDatabaseServerName(const QString& name);
 
 // Copies Source over Target through a temporary file beside Target that is renamed over it
 // once complete: Target is the whole copy or stays as it was. Raises EInOutError.

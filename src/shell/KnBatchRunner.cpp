@@ -5,6 +5,7 @@
 #include "KnIniFile.h"
 #include "KnLauncher.h"
 #include "KnTextFile.h"
+#include "KnUtils.h"
 #include "KnWinUtils.h"
 
 #include <QDir>
@@ -57,6 +58,12 @@ TKBatchRunner::TKBatchRunner()
 void TKBatchRunner::RunBatch(const QString& argument)
 {
   const QFileInfo info(argument);
+  // A project on a database server is processed as it is named; it is no local file.
+  if (IsDatabaseServerName(argument))
+  {
+    ProcessServerBatchFile(TrimText(argument));
+    return;
+  }
   if (!argument.isEmpty() && !info.exists())
   {
     FExitCode = MissingArgumentExitCode(argument);
@@ -156,6 +163,25 @@ void TKBatchRunner::ProcessSingleBatchFile(const QString& fileName)
   const QFileInfo info(InCurrentFolder(fileName));
   const QString name = info.fileName();
   RunLoop(info.absolutePath(), [&name](const QString& entry) { return entry == name; }, QString(), false);
+}
+
+void TKBatchRunner::ProcessServerBatchFile(const QString& name)
+{
+  FBatchFiles = {name};
+  // The logs of a project on a server are kept in the current folder, under its base name.
+  const QString local = QDir::current().absoluteFilePath(QFileInfo(name.mid(name.indexOf(QLatin1Char(':')) + 1)).fileName());
+  if (SetErrorLogFileName)
+    SetErrorLogFileName(WithExtension(local, QLatin1String(ErrorLogExtension)));
+  try
+  {
+    if (ProcessBatchFile)
+      ProcessBatchFile(name);
+  }
+  catch (const std::exception& e)
+  {
+    FExitCode = BatchRunFailed;
+    std::fprintf(stderr, "%s: %s\n", name.toLocal8Bit().constData(), ExceptionMessage(e).toLocal8Bit().constData());
+  }
 }
 
 void TKBatchRunner::RunLoop(const QString& folder, const TMatcher& matches, const QString& logFile, bool recursive)

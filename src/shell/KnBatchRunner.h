@@ -76,6 +76,8 @@ public:
 private:
   using TMatcher = std::function<bool(const QString& name)>;
   void RunLoop(const QString& folder, const TMatcher& matches, const QString& logFile, bool recursive);
+  // A project on a database server ("host:/path"): handed to the processor as it is named.
+  void ProcessServerBatchFile(const QString& name);
 
   QStringList FBatchFiles;
   bool FShowLogFile = false;

@@ -324,7 +324,7 @@ void TKMainForm::RunBatchReady(const QString& fileArg)
     responderGuard = std::make_unique<TKMessageResponderGuard>(&batchResponder);
 
   FErrorLogFileName = InitialErrorLogFileName(fileArg, CurrentProductName());
-  if (!fileArg.isEmpty() && !QFileInfo::exists(fileArg))
+  if (!fileArg.isEmpty() && !IsDatabaseServerName(fileArg) && !QFileInfo::exists(fileArg))
   {
     ShowCenteredMessageDlg(LangText(SFileDoesNotExist).arg(QuotedFileName(fileArg)), TKMsgDlgType::Error,
                            TKMsgButton::Abort, 0);
@@ -884,11 +884,13 @@ bool TKMainForm::OpenFileChecked(const QString& fileName)
 void TKMainForm::OpenFile(const QString& fileName)
 {
   TKWaitCursor waitCursor;
-  if (!QFileInfo::exists(fileName))
+  // A project on a database server is named as the server knows it, not as a local file.
+  const bool onServer = IsDatabaseServerName(fileName);
+  if (!onServer && !QFileInfo::exists(fileName))
     throw ELVMainFormError(LangText(SFileDoesNotExist).arg(QuotedFileName(fileName)));
   InitProjectData();
   ResetProjectSettings();
-  const QString name = QFileInfo(fileName).absoluteFilePath();
+  const QString name = onServer ? TrimText(fileName) : QFileInfo(fileName).absoluteFilePath();
   // The opened project's own error file from an earlier run is stale now; the error file of
   // the project that was open before stays (a batch has just written it).
   DeleteFileIfExists(RemoveFileExtension(name) + QStringLiteral(".err"));

@@ -13,13 +13,11 @@
 namespace
 {
 
-using namespace KnTestServer;
-
 TEST(KnFirebirdServer, CreatesAndUsesADatabaseOverLoopback)
 {
-  for (const QString& needed : {ServerProgram, IsqlProgram, SystemPluginsConf})
-    if (!QFile::exists(needed))
-      GTEST_SKIP() << needed.toStdString() << " is missing; scripts/install-deps.sh installs it";
+  const QString missing = KnTestFirebird::MissingServerPart();
+  if (!missing.isEmpty())
+    GTEST_SKIP() << missing.toStdString();
 
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

@@ -1,30 +1,41 @@
 #pragma once
-// A private Firebird server on the loopback address, for tests and benchmarks that go through
-// a server: its own configuration, security database, port and lock folder in a folder the
-// caller gives (a temporary one), started and stopped by its owner.
+// A private Firebird 3 server for tests and benchmarks: its own configuration, security
+// database, users, port on 127.0.0.1 and lock folder in a folder the caller provides. Plain
+// code with no test assertions: every step reports why it failed as text.
 
 #include "KnConnection.h"
-#include "KnDatabaseUtils.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace KnTestServer
+namespace KnTestFirebird
 {
 
 inline const QString ServerProgram = QStringLiteral("/usr/sbin/firebird");
 inline const QString IsqlProgram = QStringLiteral("/usr/bin/isql-fb");
 inline const QString FirebirdLibFolder = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
 inline const QString SystemPluginsConf = QStringLiteral("/etc/firebird/3.0/plugins.conf");
+
+// Empty when the server can be run here, otherwise what is missing.
+inline QString MissingServerPart()
+{
+  for (const QString& needed : {ServerProgram, IsqlProgram, SystemPluginsConf})
+    if (!QFile::exists(needed))
+      return needed + QStringLiteral(" is missing; scripts/install-deps.sh installs it");
+  return QString();
+}
 
 // A port on 127.0.0.1 that is free now.
 inline int FreeLoopbackPort()
@@ -45,17 +56,29 @@ inline int FreeLoopbackPort()
   return port;
 }
 
+inline QString RandomPassword()
+{
+  return QStringLiteral("T%1").arg(QRandomGenerator::system()->generate64(), 0, 36);
+}
+
+}  // namespace KnTestFirebird
+
 class TKTestFirebirdServer
 {
 public:
   ~TKTestFirebirdServer() { Stop(); }
 
+  // Users besides SYSDBA, created with the security database; each gets a random password and
+  // the right to make databases.
+  void AddUser(const QString& name) { FUsers.append(name); }
+
   // Empty on success, otherwise why the server could not be started.
   QString Start(const QString& root)
   {
+    using namespace KnTestFirebird;
     FRoot = root;
     FPort = FreeLoopbackPort();
-    FPassword = QStringLiteral("T%1").arg(QRandomGenerator::system()->generate64(), 0, 36);
+    FPassword = RandomPassword();
     if (FPort == 0)
       return QStringLiteral("no free port on 127.0.0.1");
     QDir().mkpath(root + QStringLiteral("/lock"));
@@ -68,17 +91,26 @@ public:
         !QFile::link(FirebirdLibFolder + QStringLiteral("/firebird.msg"), root + QStringLiteral("/firebird.msg")))
       return QStringLiteral("could not write the server configuration");
 
-    // The security database and its SYSDBA, through the embedded engine of this root. The
-    // password goes in on standard input, never on a command line.
+    // The security database and its users, through the embedded engine of this root. The
+    // passwords go in on standard input, never on a command line.
+    QString script = QStringLiteral("create database '%1/security3.fdb';\n"
+                                    "create user SYSDBA password '%2' using plugin Srp;\n")
+                       .arg(root, FPassword);
+    for (const QString& user : FUsers)
+    {
+      FUserPasswords.append(RandomPassword());
+      // A user who is not SYSDBA may make databases only when granted that right.
+      script += QStringLiteral("create user %1 password '%2' using plugin Srp;\ncommit;\n"
+                               "grant create database to user %1;\n")
+                  .arg(user, FUserPasswords.last());
+    }
+    script += QStringLiteral("commit;\nexit;\n");
     QProcess isql;
     isql.setProcessEnvironment(Environment());
     isql.start(IsqlProgram, {QStringLiteral("-q")});
     if (!isql.waitForStarted(10000))
       return QStringLiteral("isql-fb did not start");
-    isql.write(QStringLiteral("create database '%1/security3.fdb';\n"
-                              "create user SYSDBA password '%2' using plugin Srp;\ncommit;\nexit;\n")
-                 .arg(root, FPassword)
-                 .toUtf8());
+    isql.write(script.toUtf8());
     isql.closeWriteChannel();
     if (!isql.waitForFinished(60000) || isql.exitCode() != 0)
       return QStringLiteral("the security database could not be made: ") + QString::fromLocal8Bit(isql.readAll());
@@ -117,10 +149,24 @@ public:
     return QStringLiteral("no connection within 30 s: ") + last;
   }
 
+  // Waits until the server accepts a login (bounded); empty on success.
+  QString WaitUntilReady()
+  {
+    TKConnection connection;
+    const QString result = WaitAndConnect(connection, Address(FRoot + QStringLiteral("/security3.fdb")));
+    connection.Disconnect();
+    return result;
+  }
+
+  // Stops and resumes the server process, as a server that no longer answers.
+  void Pause() { ::kill(static_cast<pid_t>(FServer.processId()), SIGSTOP); }
+  void Resume() { ::kill(static_cast<pid_t>(FServer.processId()), SIGCONT); }
+
   void Stop()
   {
     if (FServer.state() == QProcess::NotRunning)
       return;
+    Resume();
     FServer.terminate();
     if (!FServer.waitForFinished(15000))
     {
@@ -129,13 +175,17 @@ public:
     }
   }
 
-  QString Address(const QString& file) const
-  {
-    return QStringLiteral("127.0.0.1/%1:%2").arg(FPort).arg(file);
-  }
+  // "127.0.0.1/port:file", the name a client gives to reach File through this server.
+  QString Address(const QString& file) const { return QStringLiteral("127.0.0.1/%1:%2").arg(FPort).arg(file); }
+  int Port() const { return FPort; }
   const QString& Password() const { return FPassword; }
-
-private:
+  // The password of a user given to AddUser; empty for any other name.
+  QString PasswordOf(const QString& user) const
+  {
+    const int at = FUsers.indexOf(user);
+    return at < 0 || at >= FUserPasswords.size() ? QString() : FUserPasswords[at];
+  }
+  // The environment of the server's programs (its root, lock folder and SYSDBA login).
   QProcessEnvironment Environment() const
   {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -146,6 +196,7 @@ private:
     return env;
   }
 
+private:
   bool WriteFile(const QString& name, const QByteArray& bytes) const
   {
     QFile f(FRoot + QLatin1Char('/') + name);
@@ -155,7 +206,7 @@ private:
   QString FRoot;
   int FPort = 0;
   QString FPassword;
+  QStringList FUsers;
+  QStringList FUserPasswords;
   QProcess FServer;
 };
-
-}  // namespace KnTestServer

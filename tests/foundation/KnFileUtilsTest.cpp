@@ -225,6 +225,25 @@ TEST_F(KnFileUtilsTest, ExtensionsAndDatabaseKinds)
   }
 }
 
+TEST_F(KnFileUtilsTest, ServerNamesAreToldFromLocalPaths)
+{
+  const struct
+  {
+    const char* name;
+    bool server;
+  } cases[] = {{"localhost:/srv/db/soils.fdb", true}, {"localhost/30517:/srv/db/soils.fdb", true},
+               {"127.0.0.1/3050:/data/a.gdb", true}, {"db-1.example.org:/a.fdb", true}, {"  srv:/a.fdb ", true},
+               {"X/3050:/a.fdb", true}, {"/srv/db/soils.fdb", false}, {"soils.fdb", false}, {"sub/soils.fdb", false},
+               {"C:/data/soils.fdb", false}, {"C:\\data\\soils.fdb", false}, {"srv:relative.fdb", false},
+               {"srv/port:/a.fdb", false}, {"/srv/x:/a.fdb", false}, {"", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IsDatabaseServerName(QString::fromUtf8(c.name)), c.server) << c.name;
+  // A server name is never checked as a local file: the server decides.
+  QString message;
+  EXPECT_TRUE(CanWriteFile(QStringLiteral("localhost/30517:/srv/db/new.fdb"), message));
+  EXPECT_TRUE(message.isEmpty());
+}
+
 // --- Writing, temporary files ----------------------------------------------------------------------
 
 TEST_F(KnFileUtilsTest, CanWriteFileExplainsEveryRefusal)

@@ -255,3 +255,33 @@ TEST_F(BatchRunner, AStopRequestEndsTheRunBeforeTheNextFile)
   Runner.RunBatch(FDir.path());
   EXPECT_EQ(Processed, QStringList({Path("a.qvx")}));
 }
+
+TEST_F(BatchRunner, AProjectOnADatabaseServerIsProcessedAsItIsNamed)
+{
+  QStringList given;
+  Runner.ProcessBatchFile = [&given](const QString& name) {
+    given.append(name);
+    if (name.contains(QLatin1String("bad")))
+      throw EInOutError(QStringLiteral("cannot read ") + name);
+  };
+  ASSERT_TRUE(QDir::setCurrent(FDir.path()));
+  const struct
+  {
+    const char* Name;
+    const char* ErrorLog;
+    int ExitCode;
+  } cases[] = {{"localhost:/srv/db/soils.fdb", "soils.error.log", 0},
+               {"localhost/30517:/srv/db/soils.fdb", "soils.error.log", 0},
+               {"127.0.0.1/3050:/srv/db/bad.fdb", "bad.error.log", BatchRunFailed}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    given.clear();
+    ErrorLogs.clear();
+    Runner.SetExitCode(0);
+    Runner.RunBatch(QString::fromUtf8(c.Name));
+    EXPECT_EQ(given, QStringList{QString::fromUtf8(c.Name)});
+    EXPECT_EQ(ErrorLogs, QStringList{Path(QString::fromUtf8(c.ErrorLog))});
+    EXPECT_EQ(Runner.ExitCode(), c.ExitCode);
+  }
+}

@@ -1,4 +1,4 @@
-// A second program for the database tests: opens ("open", "hold") or creates ("create") a
+// A second program for the database tests: opens ("open", "hold", "announce") or creates ("create") a
 // project, prints "open" and the number of its materials, and with "hold" keeps the project
 // open until its input ends. A failure prints "error" and the message.
 
@@ -18,12 +18,15 @@ int main(int argc, char** argv)
   QTextStream out(stdout);
   if (args.size() != 3)
   {
-    out << "error usage: hold|open|create <file>" << Qt::endl;
+    out << "error usage: hold|open|announce|create <file>" << Qt::endl;
     return 2;
   }
   try
   {
     TKSoilDataModule module;
+    // "announce" says when it starts opening, for a test that signals it meanwhile.
+    if (args[1] == QLatin1String("announce"))
+      out << "opening" << Qt::endl;
     if (args[1] == QLatin1String("create"))
       module.CreateDatabase(args[2]);
     else
