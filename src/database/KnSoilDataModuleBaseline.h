@@ -118,6 +118,16 @@ struct TKMaterialMatch
   // In the order of Materials from the last.
   std::vector<int> Deleted;
 };
+// What an engine's error met in a save means: another user's save met in a race (a lock held
+// on a server, a row deleted or changed meanwhile), a connection that broke, or anything else.
+enum class TKSaveFailure
+{
+  Other,
+  Clash,
+  ConnectionLost
+};
+TKSaveFailure ClassifySaveFailure(const QString& engineText, bool firebird, bool onServer);
+
 TKMaterialMatch MatchSoilsToMaterials(const TKSoilList& soils, const std::vector<std::pair<int, QString>>& materials);
 
 struct TKSoilDataBaseline

@@ -1383,16 +1383,28 @@ QString TKSoilDataModule::SaveFailureText(const QString& operation, const std::e
     FConnection->Disconnect();
     return ServerNoAnswerText(server, true);
   }
-  if (FDatabaseKind == ctInterbase && IsConnectionLostText(text))
+  switch (ClassifySaveFailure(text, FDatabaseKind == ctInterbase, !server.isEmpty()))
   {
-    FConnection->Disconnect();
-    return QStringLiteral("The connection to %1 was lost; nothing was saved.")
-      .arg(server.isEmpty() ? QStringLiteral("the database") : QStringLiteral("the server ") + server);
+    case TKSaveFailure::ConnectionLost:
+      FConnection->Disconnect();
+      return QStringLiteral("The connection to %1 was lost; nothing was saved.")
+        .arg(server.isEmpty() ? QStringLiteral("the database") : QStringLiteral("the server ") + server);
+    case TKSaveFailure::Clash:
+      return ClashMessage(QStringLiteral("the project"));
+    case TKSaveFailure::Other:
+      break;
   }
+  return operation + QStringLiteral(": ") + text;
+}
+
+TKSaveFailure ClassifySaveFailure(const QString& engineText, bool firebird, bool onServer)
+{
+  if (firebird && IsConnectionLostText(engineText))
+    return TKSaveFailure::ConnectionLost;
   // On a server several programs share the project: a lock another user held, a row another
   // user deleted or changed meanwhile, all mean that user saved first.
-  if ((!server.isEmpty() && text == ProjectInUseText) || text.contains(QLatin1String("cannot update erased record")) ||
-      text.contains(QLatin1String("update conflicts with concurrent update")))
-    return ClashMessage(QStringLiteral("the project"));
-  return operation + QStringLiteral(": ") + text;
+  if ((onServer && engineText == ProjectInUseText) || engineText.contains(QLatin1String("cannot update erased record")) ||
+      engineText.contains(QLatin1String("update conflicts with concurrent update")))
+    return TKSaveFailure::Clash;
+  return TKSaveFailure::Other;
 }

@@ -6,10 +6,12 @@
 #include "KnFirebirdClient.h"
 #include "KnSoil.h"
 #include "KnSoilDataModule.h"
+#include "KnSoilDataModuleBaseline.h"
 #include "KnSoilDefinition.h"
 #include "KnSoilList.h"
 #include "KnSoilStartup.h"
 #include "KnStartup.h"
+#include "KnSqlEngine.h"
 #include "KnStressCurveList.h"
 #include "KnTestFirebirdServer.h"
 
@@ -415,3 +417,31 @@ TEST_F(KnSharedProject, AProgramWaitingForASilentServerEndsOnTerminate)
 }
 
 }  // namespace
+
+TEST(KnSaveFailure, EngineTextsOfARaceAreTheClashAndABrokenConnectionIsSaid)
+{
+  const struct
+  {
+    const char* Text;
+    bool Firebird;
+    bool OnServer;
+    TKSaveFailure Meaning;
+  } cases[] = {
+    {"deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 42", true, true,
+     TKSaveFailure::Clash},
+    {"cannot update erased record", true, true, TKSaveFailure::Clash},
+    {"cannot update erased record", true, false, TKSaveFailure::Clash},
+    // Several programs share a project only on a server; embedded, the lock means what it says.
+    {"The project is in use by another program.", true, true, TKSaveFailure::Clash},
+    {"The project is in use by another program.", true, false, TKSaveFailure::Other},
+    {"Error writing data to the connection.\nsend_packet/send", true, true, TKSaveFailure::ConnectionLost},
+    {"connection shutdown", true, true, TKSaveFailure::ConnectionLost},
+    {"Unable to complete network request to host \"127.0.0.1\"", true, true, TKSaveFailure::ConnectionLost},
+    {"connection shutdown", false, false, TKSaveFailure::Other},
+    {"violation of PRIMARY or UNIQUE KEY constraint", true, true, TKSaveFailure::Other},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ClassifySaveFailure(QString::fromUtf8(c.Text), c.Firebird, c.OnServer), c.Meaning)
+      << c.Text << (c.OnServer ? " (server)" : "");
+  EXPECT_EQ(ProjectInUseText, QStringLiteral("The project is in use by another program."));
+}
