@@ -495,6 +495,21 @@ bool OpenFirebirdDatabase(QSqlDatabase& db)
   return opened;
 }
 
+namespace
+{
+// Attaches Path (UTF-8 names) with the parameter block Dpb, which holds the password and is
+// cleared at once whatever the outcome.
+void AttachWithLogin(ISC_STATUS* status, const QByteArray& path, QByteArray& dpb, isc_db_handle& handle)
+{
+  {
+    const TKUtf8FileNames utf8;
+    isc_attach_database(status, static_cast<short>(path.size()), path.constData(), &handle,
+      static_cast<short>(dpb.size()), dpb.constData());
+  }
+  dpb.fill('\0');
+}
+}  // namespace
+
 bool IsFirebirdDatabaseOpenElsewhere(const QString& name, const QString& userName, const QString& password)
 {
   EnsureFirebirdEnvironment();
@@ -504,12 +519,7 @@ bool IsFirebirdDatabaseOpenElsewhere(const QString& name, const QString& userNam
     return false;
   ISC_STATUS_ARRAY status = {};
   isc_db_handle handle = 0;
-  {
-    const TKUtf8FileNames utf8;
-    isc_attach_database(status, static_cast<short>(path.size()), path.constData(), &handle,
-      static_cast<short>(dpb.size()), dpb.constData());
-  }
-  dpb.fill('\0');
+  AttachWithLogin(status, path, dpb, handle);
   if (handle != 0)
   {
     ISC_STATUS_ARRAY detachStatus = {};
@@ -621,12 +631,7 @@ TKFirebirdProbe ProbeFirebirdDatabase(const QString& name, const QString& userNa
     const auto started = std::chrono::steady_clock::now();
     ISC_STATUS_ARRAY status = {};
     isc_db_handle handle = 0;
-    {
-      const TKUtf8FileNames utf8;
-      isc_attach_database(status, static_cast<short>(path.size()), path.constData(), &handle,
-        static_cast<short>(dpb.size()), dpb.constData());
-    }
-    dpb.fill('\0');
+    AttachWithLogin(status, path, dpb, handle);
     TKFirebirdProbe result = TKFirebirdProbe::Attached;
     QString text;
     if (handle != 0)
