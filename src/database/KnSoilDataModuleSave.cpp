@@ -373,8 +373,9 @@ const TKSoil* SoilAt(const TKSoilList& soilList, int index)
 
 // The soils (positions in the list) whose values changed since the last save, when nothing
 // else did: the same soils and curves in the same order, each soil with the material of its
-// Id and that material's name, the curves untouched, every parameter name numbered. Nothing
-// when anything else changed, and the save must match soils to materials in full.
+// Id and that material's name, the curves untouched. Nothing when anything else changed, and
+// the save must match soils to materials in full. Every soil is looked at once, and only at
+// its stamps, its Id and, when it changed, its name.
 std::optional<std::vector<int>> ValueChangesOnly(const TKSoilDataBaseline& baseline, const TKSoilList& soilList,
   const TKStressCurveList& curves)
 {
@@ -398,9 +399,10 @@ std::optional<std::vector<int>> ValueChangesOnly(const TKSoilDataBaseline& basel
   std::vector<int> changed;
   for (size_t i = 0; i < count; ++i)
   {
-    if (soilList.GetItem(static_cast<int>(i)) != saved.Items[i])
+    const TKObject* item = soilList.GetItem(static_cast<int>(i));
+    if (item != saved.Items[i])
       return std::nullopt;
-    const TKSoil* soil = SoilAt(soilList, static_cast<int>(i));
+    const TKSoil* soil = static_cast<const TKSoil*>(item);
     const TKSavedSoil& entry = saved.Soils[i];
     if (soil->Identity() != entry.Identity || soil->Id() != entry.Material)
       return std::nullopt;
@@ -411,10 +413,6 @@ std::optional<std::vector<int>> ValueChangesOnly(const TKSoilDataBaseline& basel
       return std::nullopt;
     changed.push_back(static_cast<int>(i));
   }
-  bool keysMissing = false;
-  PlanKeys(*soilList.SoilDefinition(), baseline.Keys, keysMissing);
-  if (keysMissing)
-    return std::nullopt;
   return changed;
 }
 
@@ -628,8 +626,17 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   const bool access = FDatabaseKind == ctAccess;
   if (NothingToSave(soilList, curves))
     return;
-  // The common save after editing values: only the soils that changed are visited.
-  const std::optional<std::vector<int>> changedOnly = ValueChangesOnly(Baseline(), soilList, curves);
+  // The common save after editing values: only the soils that changed are visited, under the
+  // parameter names the last save left (a name to add makes every soil's values new).
+  std::optional<std::vector<int>> changedOnly = ValueChangesOnly(Baseline(), soilList, curves);
+  std::vector<TKKeyPlan> plannedKeys;
+  if (changedOnly)
+  {
+    bool keysMissing = false;
+    plannedKeys = PlanKeys(*definition, Baseline().Keys, keysMissing);
+    if (keysMissing)
+      changedOnly.reset();
+  }
 
   std::unique_ptr<TKNativeTransaction> transaction;
   try
@@ -733,17 +740,12 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     std::vector<TKSoil*> valueSoils;
     std::vector<char> unchanged;
     if (changedOnly)
-    {
       for (int i : *changedOnly)
         valueSoils.push_back(soilList.GetSoil(i));
-      unchanged.assign(valueSoils.size(), 0);
-    }
     else
-    {
       for (int i = 0; i < soilList.Count(); ++i)
         valueSoils.push_back(soilList.GetSoil(i));
-      unchanged.assign(valueSoils.size(), 0);
-    }
+    unchanged.assign(valueSoils.size(), 0);
     if (savedApplies && !changedOnly)
     {
       bool sameOrder = saved.Soils.size() == unchanged.size();
@@ -844,7 +846,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     // --- Parameter names --------------------------------------------------------------------
     session.Operation = QStringLiteral("WriteParameterNames");
     bool keysMissing = false;
-    std::vector<TKKeyPlan> keys = PlanKeys(*definition, next.Keys, keysMissing);
+    std::vector<TKKeyPlan> keys = changedOnly ? std::move(plannedKeys) : PlanKeys(*definition, next.Keys, keysMissing);
     // The names as this save leaves them; the baseline takes them once it commits.
     std::vector<std::pair<int, QString>> keysAfter = next.Keys;
     std::vector<TKKeyPlan*> newKeys;
@@ -1358,7 +1360,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
           unwrittenSoils.contains(soil) ? 0 : soil->Revision();
       }
       noted.Stamp = CurrentChangeStamp();
-      SetParameterProperties(FBaseline.Keys);
+      // The parameter names are those the last save left: their properties stand too.
       return;
     }
     TKSavedSoils nowSaved;
