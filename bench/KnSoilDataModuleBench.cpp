@@ -19,6 +19,10 @@
 // 2,000 materials through a private Firebird server on the loopback address and the same
 // embedded, "ratio" being the server's time over the embedded one.
 //
+// The saves with one change and with none also run at 20,000 materials, to show that their cost
+// does not grow with the list; BM_SavePeakMemory compares the peak resident memory of opening
+// 20,000 materials with that of opening and saving them.
+//
 // Run by hand: build/bin/soil_data_module_bench [--benchmark_filter=...]
 
 #include "KnBenchMain.h"
@@ -51,7 +55,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
+#include <string>
 #include <memory>
 #include <stdexcept>
 
@@ -444,6 +450,69 @@ void BM_SaveOneChange(benchmark::State& state, TKConnectionType kind)
 void BM_SaveNothingChanged(benchmark::State& state, TKConnectionType kind)
 {
   RunSave(state, kind, false);
+}
+
+// The peak resident memory (VmHWM) of this process in MiB, and the peak set back to what is
+// resident now, so that each step of a run is measured on its own.
+double PeakResidentMiB()
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0)
+    {
+      long kib = 0;
+      for (const char c : line)
+        if (c >= '0' && c <= '9')
+          kib = kib * 10 + (c - '0');
+      return static_cast<double>(kib) / 1024.0;
+    }
+  return 0.0;
+}
+
+void ResetPeakResident()
+{
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+// Peak resident memory of opening a project alone and of opening it and saving one change
+// (the first save after opening and a later one): "open_peak_mib", "save_peak_mib" and
+// "x_open_peak", the second over the first. Run it on its own
+// (--benchmark_filter=BM_SavePeakMemory) so that no earlier case has raised the peak.
+void BM_SavePeakMemory(benchmark::State& state, TKConnectionType kind)
+{
+  TKBenchKind& bench = Kind(kind);
+  const int count = static_cast<int>(state.range(0));
+  const QString path = bench.SavedProject(count);
+  double openPeak = 0.0;
+  double savePeak = 0.0;
+  for (auto _ : state)
+  {
+    ResetPeakResident();
+    TKSoilDataModule module;
+    module.OpenDatabase(path);
+    TKSoilList list;
+    list.SetDefinition(&Project(count).Definition);
+    TKStressCurveList curves;
+    TSoilModuleSet selection = AllSoilModules;
+    module.ReadApplicationInfoModuleSelection(selection);
+    module.ReadSoils(list);
+    module.ReadStressCurves(curves);
+    openPeak = PeakResidentMiB();
+    for (int step = 1; step <= 2; ++step)
+    {
+      list.GetSoil(500)->SetValueByName(QStringLiteral("SoilGamDry"), SoilTextCurrentVersion, 17.0 + 0.25 * step);
+      module.WriteApplicationInfoModuleSelection(selection);
+      module.SaveSoils(list, curves);
+    }
+    savePeak = PeakResidentMiB();
+    list.FreeItems();
+    curves.FreeItems();
+  }
+  state.counters["open_peak_mib"] = openPeak;
+  state.counters["save_peak_mib"] = savePeak;
+  state.counters["x_open_peak"] = openPeak > 0.0 ? savePeak / openPeak : 0.0;
 }
 
 // The engine's floor for opening: plain SELECTs of the same rows, typed column reads.
@@ -877,14 +946,16 @@ LITHOVA_BENCH(BM_FloorInsert, Access, ctAccess, 2);
 LITHOVA_BENCH(BM_FirstSave, Access, ctAccess, 2);
 LITHOVA_BENCH(BM_FloorRead, Access, ctAccess, 3);
 LITHOVA_BENCH(BM_Open, Access, ctAccess, 3);
-LITHOVA_BENCH(BM_SaveOneChange, Access, ctAccess, 20);
-LITHOVA_BENCH(BM_SaveNothingChanged, Access, ctAccess, 20);
+LITHOVA_BENCH(BM_SaveOneChange, Access, ctAccess, 20)->Arg(20000);
+LITHOVA_BENCH(BM_SaveNothingChanged, Access, ctAccess, 20)->Arg(20000);
 LITHOVA_BENCH(BM_FloorInsert, Firebird, ctInterbase, 2);
 LITHOVA_BENCH(BM_FirstSave, Firebird, ctInterbase, 2);
 LITHOVA_BENCH(BM_FloorRead, Firebird, ctInterbase, 3);
 LITHOVA_BENCH(BM_Open, Firebird, ctInterbase, 3);
-LITHOVA_BENCH(BM_SaveOneChange, Firebird, ctInterbase, 20);
-LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 20);
+LITHOVA_BENCH(BM_SaveOneChange, Firebird, ctInterbase, 20)->Arg(20000);
+LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 20)->Arg(20000);
+BENCHMARK_CAPTURE(BM_SavePeakMemory, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000);
+BENCHMARK_CAPTURE(BM_SavePeakMemory, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000);
 
 #define LITHOVA_BESIDE(Name, Label, Type, Count)                                                                   \
   BENCHMARK_CAPTURE(Name, Label, Type)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Count)          \

@@ -82,6 +82,8 @@ struct TKSavedSoil
   uint64_t Identity = 0;
   uint64_t Revision = 0;
   int Material = -1;
+  // The name of that material in the baseline (shared with the soil's own, so nearly free).
+  QString Name;
 };
 
 // The soil list as the last save or read left it, in list order.
@@ -100,6 +102,10 @@ struct TKSavedSoils
   // The curves (identity, revision) as the last save left them, in list order.
   std::vector<std::pair<uint64_t, uint64_t>> Curves;
   std::vector<TKSavedSoil> Soils;
+  // Left by a save: every soil kept the material of its Id, one material each and none over,
+  // and every stress table is one curve's with the curve's points. While the same items stand,
+  // a save whose soils changed values only needs no matching and visits only those soils.
+  bool OneToOne = false;
   // The list's items and the program's change stamp when the soils were noted: the same
   // items with no stamp given since are the same soils, none changed.
   std::vector<const void*> Items;

@@ -371,6 +371,51 @@ const TKSoil* SoilAt(const TKSoilList& soilList, int index)
   return static_cast<const TKSoil*>(soilList.GetItem(index));
 }
 
+// The soils (positions in the list) whose values changed since the last save, when nothing
+// else did: the same soils and curves in the same order, each soil with the material of its
+// Id and that material's name, the curves untouched. Nothing when anything else changed, and
+// the save must match soils to materials in full. Every soil is looked at once, and only at
+// its stamps, its Id and, when it changed, its name.
+std::optional<std::vector<int>> ValueChangesOnly(const TKSoilDataBaseline& baseline, const TKSoilList& soilList,
+  const TKStressCurveList& curves)
+{
+  const TKSavedSoils& saved = baseline.Saved;
+  const size_t count = static_cast<size_t>(soilList.Count());
+  if (!baseline.SoilsKnown || !baseline.TablesKnown || !SavedStateApplies(saved, soilList) || !saved.LinksKnown ||
+      !saved.OneToOne || saved.Soils.size() != count || saved.Items.size() != count ||
+      baseline.Materials.size() != count)
+    return std::nullopt;
+  const size_t curveCount = static_cast<size_t>(curves.Count());
+  if (saved.CurveItems.size() != curveCount || saved.Curves.size() != curveCount ||
+      !SameTables(saved.Tables, baseline.Tables) || !SameCurveNames(saved.CurveNames, curves))
+    return std::nullopt;
+  for (size_t i = 0; i < curveCount; ++i)
+  {
+    const TKStressCurve* curve = curves.GetCurve(static_cast<int>(i));
+    if (curves.GetItem(static_cast<int>(i)) != saved.CurveItems[i] ||
+        saved.Curves[i] != std::make_pair(curve->Identity(), curve->Revision()))
+      return std::nullopt;
+  }
+  std::vector<int> changed;
+  for (size_t i = 0; i < count; ++i)
+  {
+    const TKObject* item = soilList.GetItem(static_cast<int>(i));
+    if (item != saved.Items[i])
+      return std::nullopt;
+    const TKSoil* soil = static_cast<const TKSoil*>(item);
+    const TKSavedSoil& entry = saved.Soils[i];
+    if (soil->Identity() != entry.Identity || soil->Id() != entry.Material)
+      return std::nullopt;
+    if (soil->Revision() == entry.Revision)
+      continue;
+    // A renamed soil renames its material.
+    if (soil->Name() != entry.Name)
+      return std::nullopt;
+    changed.push_back(static_cast<int>(i));
+  }
+  return changed;
+}
+
 } // namespace
 
 TKMaterialMatch MatchSoilsToMaterials(const TKSoilList& soils, const std::vector<std::pair<int, QString>>& materials)
@@ -516,7 +561,7 @@ void TKSoilDataModule::RememberReadSoils(const TKSoilList& soilList)
   {
     const TKSoil* soil = soilList.GetSoil(i);
     const bool same = HoldsStoredValues(*soil, baseline.MaterialValues(soil->Id()), keys);
-    saved.Soils.push_back({soil->Identity(), same ? soil->Revision() : 0, soil->Id()});
+    saved.Soils.push_back({soil->Identity(), same ? soil->Revision() : 0, soil->Id(), soil->Name()});
   }
   baseline.Saved = std::move(saved);
 }
@@ -581,6 +626,17 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   const bool access = FDatabaseKind == ctAccess;
   if (NothingToSave(soilList, curves))
     return;
+  // The common save after editing values: only the soils that changed are visited, under the
+  // parameter names the last save left (a name to add makes every soil's values new).
+  std::optional<std::vector<int>> changedOnly = ValueChangesOnly(Baseline(), soilList, curves);
+  std::vector<TKKeyPlan> plannedKeys;
+  if (changedOnly)
+  {
+    bool keysMissing = false;
+    plannedKeys = PlanKeys(*definition, Baseline().Keys, keysMissing);
+    if (keysMissing)
+      changedOnly.reset();
+  }
 
   std::unique_ptr<TKNativeTransaction> transaction;
   try
@@ -604,7 +660,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
   try
   {
-    TakeSaveTurn(*transaction, soilList, curves);
+    TakeSaveTurn(*transaction, soilList, curves, changedOnly.has_value());
     // Parts never read from this database are what it holds now.
     session.Operation = QStringLiteral("ReadMaterials");
     if (!next.SoilsKnown)
@@ -614,29 +670,36 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       LoadTablesBaseline(*transaction, next);
 
     // --- Materials: which soil keeps which material --------------------------------------
+    // A save of values only keeps every material with its soil and name: nothing to match.
     QHash<int, QString> baselineName;
-    for (const auto& [number, name] : next.Materials)
-      baselineName.insert(number, name);
-    TKMaterialMatch match = MatchSoilsToMaterials(soilList, next.Materials);
-    QHash<int, TKSoil*>& soilOfMaterial = match.SoilOfMaterial;
-    const QSet<const TKSoil*>& kept = match.Kept;
-    std::vector<int> deleted = match.Deleted;
-    std::sort(deleted.begin(), deleted.end());
+    TKMaterialMatch match;
     std::vector<std::pair<int, TKSoil*>> renamed;
-    for (const auto& [number, name] : next.Materials)
-    {
-      TKSoil* soil = soilOfMaterial.value(number, nullptr);
-      if (soil && soil->Name() != name)
-        renamed.emplace_back(number, soil);
-    }
     std::vector<TKSoil*> added;
-    for (int i = 0; i < soilList.Count(); ++i)
-      if (!kept.contains(soilList.GetSoil(i)))
-        added.push_back(soilList.GetSoil(i));
     // The material each kept soil writes to (its Id is set only once the save succeeds).
     QHash<const TKSoil*, int> materialOfSoil;
-    for (auto it = soilOfMaterial.constBegin(); it != soilOfMaterial.constEnd(); ++it)
-      materialOfSoil.insert(it.value(), it.key());
+    if (!changedOnly)
+    {
+      for (const auto& [number, name] : next.Materials)
+        baselineName.insert(number, name);
+      match = MatchSoilsToMaterials(soilList, next.Materials);
+      for (const auto& [number, name] : next.Materials)
+      {
+        TKSoil* soil = match.SoilOfMaterial.value(number, nullptr);
+        if (soil && soil->Name() != name)
+          renamed.emplace_back(number, soil);
+      }
+      for (int i = 0; i < soilList.Count(); ++i)
+        if (!match.Kept.contains(soilList.GetSoil(i)))
+          added.push_back(soilList.GetSoil(i));
+      for (auto it = match.SoilOfMaterial.constBegin(); it != match.SoilOfMaterial.constEnd(); ++it)
+        materialOfSoil.insert(it.value(), it.key());
+    }
+    QHash<int, TKSoil*>& soilOfMaterial = match.SoilOfMaterial;
+    std::vector<int> deleted = match.Deleted;
+    std::sort(deleted.begin(), deleted.end());
+    const auto keptMaterial = [&](const TKSoil* soil) {
+      return changedOnly ? soil->Id() : materialOfSoil.value(soil, -1);
+    };
 
     // --- Stress tables: kept by name, changed, deleted, new ------------------------------
     QHash<QString, std::vector<size_t>> tablesByName;
@@ -673,8 +736,17 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     // --- Soils unchanged since the last save or read hold what the baseline holds -------------
     const TKSavedSoils& saved = next.Saved;
     const bool savedApplies = SavedStateApplies(saved, soilList);
-    std::vector<char> unchanged(static_cast<size_t>(soilList.Count()), 0);
-    if (savedApplies)
+    // The soils whose values are compared, and which of them are known unchanged.
+    std::vector<TKSoil*> valueSoils;
+    std::vector<char> unchanged;
+    if (changedOnly)
+      for (int i : *changedOnly)
+        valueSoils.push_back(soilList.GetSoil(i));
+    else
+      for (int i = 0; i < soilList.Count(); ++i)
+        valueSoils.push_back(soilList.GetSoil(i));
+    unchanged.assign(valueSoils.size(), 0);
+    if (savedApplies && !changedOnly)
     {
       bool sameOrder = saved.Soils.size() == unchanged.size();
       for (int i = 0; sameOrder && i < soilList.Count(); ++i)
@@ -752,11 +824,11 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       const auto exact = curveByExactName.constFind(link);
       return exact != curveByExactName.constEnd() ? *exact : curveByName.value(UpperCaseAscii(link), nullptr);
     };
-    for (int i = 0; i < soilList.Count(); ++i)
+    for (size_t i = 0; i < valueSoils.size(); ++i)
     {
-      if (unchanged[static_cast<size_t>(i)] && linksUnchanged)
+      if (unchanged[i] && linksUnchanged)
         continue;
-      const TKSoil* soil = soilList.GetSoil(i);
+      const TKSoil* soil = valueSoils[i];
       const QString link = soil->StressTableName();
       if (link.size() < SoilStressTableNameLength || curveByName.contains(UpperCaseAscii(link)))
         continue;
@@ -774,7 +846,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     // --- Parameter names --------------------------------------------------------------------
     session.Operation = QStringLiteral("WriteParameterNames");
     bool keysMissing = false;
-    std::vector<TKKeyPlan> keys = PlanKeys(*definition, next.Keys, keysMissing);
+    std::vector<TKKeyPlan> keys = changedOnly ? std::move(plannedKeys) : PlanKeys(*definition, next.Keys, keysMissing);
     // The names as this save leaves them; the baseline takes them once it commits.
     std::vector<std::pair<int, QString>> keysAfter = next.Keys;
     std::vector<TKKeyPlan*> newKeys;
@@ -823,15 +895,12 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     std::vector<TKValueUpdate> updates;
     std::vector<TKValueInsert> inserts;        // new materials and new names: nobody else has them
     std::vector<TKValueInsert> keptInserts;    // kept materials without a stored value
-    std::vector<TKSoil*> valueSoils;
-    for (int i = 0; i < soilList.Count(); ++i)
-      valueSoils.push_back(soilList.GetSoil(i));
     for (size_t i = 0; i < valueSoils.size(); ++i)
     {
       if (unchanged[i])
         continue;
       TKSoil* soil = valueSoils[i];
-      const int material = materialOfSoil.value(soil, -1);
+      const int material = keptMaterial(soil);
       const TKMaterialValues* storedValues = material >= 0 ? next.MaterialValues(material) : nullptr;
       for (const TKKeyPlan& key : keys)
       {
@@ -1092,7 +1161,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     // --- Writing: values ----------------------------------------------------------------------
     session.Operation = QStringLiteral("WriteParameterValues");
     const auto materialOf = [&](const TKSoil* soil) {
-      const int kept = materialOfSoil.value(soil, -1);
+      const int kept = keptMaterial(soil);
       return kept >= 0 ? kept : newMaterialOf.value(soil, -1);
     };
     // The stress-table link: the number of the table the soil names, 0 when none.
@@ -1107,7 +1176,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         TKSoil* soil = valueSoils[i];
         const TKStressCurve* curve = curveOfLink(soil->StressTableName());
         const double value = curve ? numberOfCurve.value(curve, 0) : 0.0;
-        const int material = materialOfSoil.value(soil, -1);
+        const int material = keptMaterial(soil);
         if (material < 0 || key.New)
         {
           inserts.push_back({soil, &key, value});
@@ -1196,7 +1265,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       }
       for (const TKValueInsert& insert : keptInserts)
       {
-        const int material = materialOfSoil.value(insert.Soil);
+        const int material = keptMaterial(insert.Soil);
         if (!materialsNow.contains(material))
           throw TKSaveRefusal{ClashMessage(MaterialText(insert.Soil->Name()))};
         const auto now = valuesNow.constFind(ValueKey(material, insert.Key->Number));
@@ -1280,12 +1349,27 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     next.TablesKnown = true;
     // Every soil now holds what the baseline holds, but those whose values were found equal
     // to another user's and so left unwritten.
+    if (changedOnly)
+    {
+      // The rest of the note stands: only the visited soils take their new revisions.
+      TKSavedSoils& noted = next.Saved;
+      for (size_t k = 0; k < valueSoils.size(); ++k)
+      {
+        const TKSoil* soil = valueSoils[k];
+        noted.Soils[static_cast<size_t>((*changedOnly)[k])].Revision =
+          unwrittenSoils.contains(soil) ? 0 : soil->Revision();
+      }
+      noted.Stamp = CurrentChangeStamp();
+      // The parameter names are those the last save left: their properties stand too.
+      return;
+    }
     TKSavedSoils nowSaved;
     nowSaved.Valid = true;
     nowSaved.List = &soilList;
     nowSaved.Definition = definition;
     nowSaved.DefinitionRevision = definition->Revision();
     nowSaved.LinksKnown = true;
+    nowSaved.OneToOne = true;
     for (const TKBaselineTable& table : next.Tables)
       nowSaved.Tables.emplace_back(table.Number, table.Name);
     for (int i = 0; i < curves.Count(); ++i)
@@ -1298,7 +1382,8 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     for (int i = 0; i < soilList.Count(); ++i)
     {
       const TKSoil* soil = SoilAt(soilList, i);
-      nowSaved.Soils.push_back({soil->Identity(), unwrittenSoils.contains(soil) ? 0 : soil->Revision(), soil->Id()});
+      nowSaved.Soils.push_back(
+        {soil->Identity(), unwrittenSoils.contains(soil) ? 0 : soil->Revision(), soil->Id(), soil->Name()});
     }
     nowSaved.Items.reserve(static_cast<size_t>(soilList.Count()));
     for (int i = 0; i < soilList.Count(); ++i)
@@ -1332,10 +1417,10 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
 }
 
 void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList,
-  const TKStressCurveList& curves)
+  const TKStressCurveList& curves, bool valuesOnly)
 {
   // The Access kind's write transaction holds the whole file already.
-  if (FDatabaseKind != ctInterbase)
+  if (FDatabaseKind != ctInterbase || valuesOnly)
     return;
   // Only a name the project did not hold when it was read can become a twin; saves that
   // change values only still run side by side.

@@ -172,6 +172,19 @@ struct TKChangeCase
 
 const TKChangeCase ChangeCases[] = {
   {"value", [](TKProjectUser& u, int step) { u.Soil("Peat").SetGamDry(30.25 + step); }},
+  {"values of several soils",
+    [](TKProjectUser& u, int step) {
+      u.Soil("Clay").SetCohesion(1.5 * step);
+      u.Soil("Peat").SetGamDry(30.25 + step);
+      u.Soil("Sand").SetPhi(25.5 + step);
+    }},
+  {"a value set back to the stored one",
+    [](TKProjectUser& u, int step) {
+      u.Soil("Sand").SetGamDry(40.5 + step);
+      const double stored = u.Soil("Clay").Phi();
+      u.Soil("Clay").SetPhi(stored + 1.0);
+      u.Soil("Clay").SetPhi(stored);
+    }},
   {"rename", [](TKProjectUser& u, int step) { u.Soils.GetSoil(0)->SetName(QString("Loam %1").arg(step)); }},
   {"add",
     [](TKProjectUser& u, int step) {
@@ -220,6 +233,35 @@ TEST_P(KnSoilDataModuleTracking, ASaveWritesWhatComparingEverythingWrites)
     // Nothing changed since: nothing is sent at all.
     tracked->Save(false);
     EXPECT_EQ(tracked->Statements, QStringList());
+  }
+}
+
+TEST_P(KnSoilDataModuleTracking, AChangeAfterSavesOfValuesWritesWhatComparingEverythingWrites)
+{
+  const QString project = CreateProject("project");
+  // Peat and Sand stand through every change of the table.
+  const TKChangeCase values = {"values", [](TKProjectUser& u, int step) {
+                                 u.Soil("Peat").SetGamDry(30.25 + step);
+                                 u.Soil("Sand").SetPhi(25.5 + step);
+                               }};
+  int n = 0;
+  for (const TKChangeCase& c : ChangeCases)
+  {
+    SCOPED_TRACE(c.Name);
+    auto tracked = Open(CopyProject(project, QString("tracked%1").arg(n)));
+    auto full = Open(CopyProject(project, QString("full%1").arg(n++)));
+    // Saves of values only, then this change, then values again.
+    for (int step = 1; step <= 5; ++step)
+    {
+      SCOPED_TRACE(step);
+      const TKChangeCase& change = step == 4 ? c : values;
+      change.Change(*tracked, step);
+      change.Change(*full, step);
+      tracked->Save(false);
+      full->Save(true);
+      EXPECT_EQ(tracked->Statements, full->Statements);
+      EXPECT_EQ(tracked->Dump(), full->Dump());
+    }
   }
 }
 
