@@ -516,18 +516,15 @@ void BM_SavePeakMemory(benchmark::State& state, TKConnectionType kind)
 }
 
 // The engine's floor for opening: plain SELECTs of the same rows, typed column reads.
-void BM_FloorRead(benchmark::State& state, TKConnectionType kind)
+// The floor of opening: the connection and plain SELECTs of the same rows, typed reads. The
+// number of value rows read.
+double FloorRead(TKBenchKind& bench, const QString& path)
 {
-  TKBenchKind& bench = Kind(kind);
-  const QString path = bench.SavedProject(static_cast<int>(state.range(0)));
   double rows = 0;
-  for (auto _ : state)
   {
-    // Opening the connection is part of opening a project.
     QSqlDatabase db = bench.OpenEngine(path, QStringLiteral("floor-read"));
     {
-      rows = 0;
-      auto transaction = TKNativeTransaction::Start(db, kind, false);
+      auto transaction = TKNativeTransaction::Start(db, bench.Kind(), false);
       {
         auto materials = transaction->Prepare(QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS ORDER BY MA_INDEX"));
         materials->Run();
@@ -556,9 +553,19 @@ void BM_FloorRead(benchmark::State& state, TKConnectionType kind)
       transaction->Commit();
     }
     db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("floor-read"));
   }
+  QSqlDatabase::removeDatabase(QStringLiteral("floor-read"));
+  return rows;
+}
+
+void BM_FloorRead(benchmark::State& state, TKConnectionType kind)
+{
+  TKBenchKind& bench = Kind(kind);
+  const QString path = bench.SavedProject(static_cast<int>(state.range(0)));
+  double rows = 0;
+  // Opening the connection is part of opening a project.
+  for (auto _ : state)
+    rows = FloorRead(bench, path);
   state.counters["values"] = rows;
 }
 
@@ -789,44 +796,6 @@ double TimedOpen(const QString& path, TKProject& project)
     curves.FreeItems();
   }
   return seconds;
-}
-
-// The floor of opening: the connection and plain SELECTs of the same rows, typed reads.
-void FloorRead(TKBenchKind& bench, const QString& path)
-{
-  {
-    QSqlDatabase db = bench.OpenEngine(path, QStringLiteral("floor-read"));
-    {
-      auto transaction = TKNativeTransaction::Start(db, bench.Kind(), false);
-      {
-        auto materials = transaction->Prepare(QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS ORDER BY MA_INDEX"));
-        materials->Run();
-        while (materials->Fetch())
-        {
-          benchmark::DoNotOptimize(materials->ColumnInt(0));
-          benchmark::DoNotOptimize(materials->ColumnText(1));
-        }
-        auto values = transaction->Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
-        values->Run();
-        while (values->Fetch())
-        {
-          benchmark::DoNotOptimize(values->ColumnInt(0));
-          benchmark::DoNotOptimize(values->ColumnInt(1));
-          benchmark::DoNotOptimize(values->ColumnInt(2));
-          benchmark::DoNotOptimize(values->ColumnDouble(3));
-        }
-        auto points = transaction->Prepare(
-          QStringLiteral("SELECT ST_NR, SV_VALNR, SV_SIGMA, SV_TDES, SV_TCHAR, SV_TMVAL FROM SIGMATAUVALUES"));
-        points->Run();
-        while (points->Fetch())
-          for (int c = 0; c < 6; ++c)
-            benchmark::DoNotOptimize(points->ColumnDouble(c));
-      }
-      transaction->Commit();
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("floor-read"));
 }
 
 // Opening beside its floor, both in each iteration.
