@@ -515,7 +515,6 @@ void BM_SavePeakMemory(benchmark::State& state, TKConnectionType kind)
   state.counters["x_open_peak"] = openPeak > 0.0 ? savePeak / openPeak : 0.0;
 }
 
-// The engine's floor for opening: plain SELECTs of the same rows, typed column reads.
 // The floor of opening: the connection and plain SELECTs of the same rows, typed reads. The
 // number of value rows read.
 double FloorRead(TKBenchKind& bench, const QString& path)
