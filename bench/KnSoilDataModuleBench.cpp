@@ -53,6 +53,7 @@
 #include "KnTestFirebirdServer.h"
 
 #include <benchmark/benchmark.h>
+#include <functional>
 
 #include <chrono>
 #include <fstream>
@@ -726,6 +727,32 @@ void BM_FloorInsert(benchmark::State& state, TKConnectionType kind)
 }
 
 // The first save beside its floor, both in each iteration.
+// Runs the project's operation and its floor once each an iteration (each answers the seconds
+// it took). Which runs first changes every iteration, so that neither always meets the other's
+// writes still on their way to the disk. Counters: "<what>_ms", "floor_ms" and their "ratio".
+void RunBesideFloor(benchmark::State& state, const char* what, const std::function<double()>& operation,
+                    const std::function<double()>& floorOperation)
+{
+  double total = 0.0;
+  double floor = 0.0;
+  bool operationFirst = true;
+  for (auto _ : state)
+  {
+    double done = operationFirst ? operation() : 0.0;
+    const double floored = floorOperation();
+    if (!operationFirst)
+      done = operation();
+    operationFirst = !operationFirst;
+    total += done;
+    floor += floored;
+    state.SetIterationTime(done + floored);
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters[std::string(what) + "_ms"] = 1000.0 * total / iterations;
+  state.counters["floor_ms"] = 1000.0 * floor / iterations;
+  state.counters["ratio"] = total / floor;
+}
+
 void BM_FirstSaveBesideFloor(benchmark::State& state, TKConnectionType kind)
 {
   TKBenchKind& bench = Kind(kind);
@@ -733,28 +760,14 @@ void BM_FirstSaveBesideFloor(benchmark::State& state, TKConnectionType kind)
   TKProject& project = Project(materialCount);
   const double valueCount = ValueCount(bench, bench.SavedProject(materialCount));
   const qint64 valuesPerMaterial = static_cast<qint64>(valueCount) / materialCount;
-  double save = 0.0;
-  double floor = 0.0;
-  bool saveFirst = true;
-  for (auto _ : state)
-  {
-    // Which runs first changes every iteration, so that neither always meets the other's
-    // writes still on their way to the disk.
-    double saved = saveFirst ? TimedFirstSave(bench, project) : 0.0;
-    const QString path = FloorDatabase(bench, valuesPerMaterial);
-    const auto start = TKClock::now();
-    FloorInsert(bench, path, materialCount, valuesPerMaterial, 0);
-    const double floored = Seconds(start);
-    if (!saveFirst)
-      saved = TimedFirstSave(bench, project);
-    saveFirst = !saveFirst;
-    save += saved;
-    floor += floored;
-    state.SetIterationTime(saved + floored);
-  }
-  state.counters["save_ms"] = 1000.0 * save / static_cast<double>(state.iterations());
-  state.counters["floor_ms"] = 1000.0 * floor / static_cast<double>(state.iterations());
-  state.counters["ratio"] = save / floor;
+  RunBesideFloor(
+    state, "save", [&] { return TimedFirstSave(bench, project); },
+    [&] {
+      const QString path = FloorDatabase(bench, valuesPerMaterial);
+      const auto start = TKClock::now();
+      FloorInsert(bench, path, materialCount, valuesPerMaterial, 0);
+      return Seconds(start);
+    });
 }
 
 // The value inserts alone at RowsPerStatement (the argument), to choose the statement size.
@@ -803,25 +816,13 @@ void BM_OpenBesideFloor(benchmark::State& state, TKConnectionType kind)
   TKBenchKind& bench = Kind(kind);
   const QString path = bench.SavedProject(static_cast<int>(state.range(0)));
   TKProject& project = Project(static_cast<int>(state.range(0)));
-  double open = 0.0;
-  double floor = 0.0;
-  bool openFirst = true;
-  for (auto _ : state)
-  {
-    double opened = openFirst ? TimedOpen(path, project) : 0.0;
-    const auto start = TKClock::now();
-    FloorRead(bench, path);
-    const double floored = Seconds(start);
-    if (!openFirst)
-      opened = TimedOpen(path, project);
-    openFirst = !openFirst;
-    open += opened;
-    floor += floored;
-    state.SetIterationTime(opened + floored);
-  }
-  state.counters["open_ms"] = 1000.0 * open / static_cast<double>(state.iterations());
-  state.counters["floor_ms"] = 1000.0 * floor / static_cast<double>(state.iterations());
-  state.counters["ratio"] = open / floor;
+  RunBesideFloor(
+    state, "open", [&] { return TimedOpen(path, project); },
+    [&] {
+      const auto start = TKClock::now();
+      FloorRead(bench, path);
+      return Seconds(start);
+    });
 }
 
 // The first save of 2,000 materials through a private loopback server beside the same save

@@ -437,15 +437,22 @@ constexpr int TerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction GProgramHandlers[std::size(TerminationSignals)] = {};
 bool GProgramHandlersKnown = false;
 
-void KeepTerminateEndingTheProgram()
+// Taken once, before the library's first attachment (EnsureFirebirdEnvironment runs before
+// every one).
+void RememberProgramSignalHandlers()
+{
+  if (GProgramHandlersKnown)
+    return;
+  for (size_t i = 0; i < std::size(TerminationSignals); ++i)
+    ::sigaction(TerminationSignals[i], nullptr, &GProgramHandlers[i]);
+  GProgramHandlersKnown = true;
+}
+
+// After each attachment or creation.
+void RestoreProgramSignalHandlers()
 {
   if (!GProgramHandlersKnown)
-  {
-    for (size_t i = 0; i < std::size(TerminationSignals); ++i)
-      ::sigaction(TerminationSignals[i], nullptr, &GProgramHandlers[i]);
-    GProgramHandlersKnown = true;
     return;
-  }
   for (size_t i = 0; i < std::size(TerminationSignals); ++i)
     ::sigaction(TerminationSignals[i], &GProgramHandlers[i], nullptr);
 }
@@ -454,7 +461,7 @@ void KeepTerminateEndingTheProgram()
 
 void EnsureFirebirdEnvironment()
 {
-  KeepTerminateEndingTheProgram();
+  RememberProgramSignalHandlers();
   if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
     return;
   qputenv("FIREBIRD_LOCK", QFile::encodeName(EnsureFirebirdLockFolder(QDir::tempPath())));
@@ -480,6 +487,7 @@ void CreateFirebirdDatabase(const QString& name, const QString& userName, const 
     static_cast<short>(dpb.size()), dpb.constData(), 0);
   // The block held the password: clear it before anything else happens.
   dpb.fill('\0');
+  RestoreProgramSignalHandlers();
   if (rc != 0 || (status[0] == 1 && status[1] != 0))
     throw EDatabaseError(QStringLiteral("Could not create database '%1': %2").arg(name, StatusText(status)));
   ISC_STATUS_ARRAY detachStatus = {};
@@ -488,10 +496,10 @@ void CreateFirebirdDatabase(const QString& name, const QString& userName, const 
 
 bool OpenFirebirdDatabase(QSqlDatabase& db)
 {
+  EnsureFirebirdEnvironment();
   const TKUtf8FileNames utf8;
   const bool opened = db.open();
-  // The library may have set up its own handling on its first attachment.
-  KeepTerminateEndingTheProgram();
+  RestoreProgramSignalHandlers();
   return opened;
 }
 
@@ -507,6 +515,7 @@ void AttachWithLogin(ISC_STATUS* status, const QByteArray& path, QByteArray& dpb
       static_cast<short>(dpb.size()), dpb.constData());
   }
   dpb.fill('\0');
+  RestoreProgramSignalHandlers();
 }
 }  // namespace
 

@@ -366,6 +366,18 @@ bool SavedStateApplies(const TKSavedSoils& saved, const TKSoilList& soilList)
 }
 
 // The soil at Index, without the checked cast: every item of a soil list is a soil.
+// An empty note of the soils of SoilList under Definition as it stands now.
+TKSavedSoils NewSavedNote(const TKSoilList& soilList, const TKSoilDefinition& definition)
+{
+  TKSavedSoils note;
+  note.Valid = true;
+  note.List = &soilList;
+  note.Definition = &definition;
+  note.DefinitionRevision = definition.Revision();
+  note.Soils.reserve(static_cast<size_t>(soilList.Count()));
+  return note;
+}
+
 const TKSoil* SoilAt(const TKSoilList& soilList, int index)
 {
   return static_cast<const TKSoil*>(soilList.GetItem(index));
@@ -549,12 +561,7 @@ void TKSoilDataModule::RememberReadSoils(const TKSoilList& soilList)
   const std::vector<TKKeyPlan> keys = PlanKeys(*definition, baseline.Keys, keysMissing);
   if (keysMissing)
     return;
-  TKSavedSoils saved;
-  saved.Valid = true;
-  saved.List = &soilList;
-  saved.Definition = definition;
-  saved.DefinitionRevision = definition->Revision();
-  saved.Soils.reserve(static_cast<size_t>(soilList.Count()));
+  TKSavedSoils saved = NewSavedNote(soilList, *definition);
   // A value the soil cannot hold as stored (an unknown code, a missing row) is one the next
   // save writes: such a soil is not taken as unchanged.
   for (int i = 0; i < soilList.Count(); ++i)
@@ -1363,11 +1370,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       // The parameter names are those the last save left: their properties stand too.
       return;
     }
-    TKSavedSoils nowSaved;
-    nowSaved.Valid = true;
-    nowSaved.List = &soilList;
-    nowSaved.Definition = definition;
-    nowSaved.DefinitionRevision = definition->Revision();
+    TKSavedSoils nowSaved = NewSavedNote(soilList, *definition);
     nowSaved.LinksKnown = true;
     nowSaved.OneToOne = true;
     for (const TKBaselineTable& table : next.Tables)
@@ -1378,7 +1381,6 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       nowSaved.CurveNames.push_back(curve->Name());
       nowSaved.Curves.emplace_back(curve->Identity(), curve->Revision());
     }
-    nowSaved.Soils.reserve(static_cast<size_t>(soilList.Count()));
     for (int i = 0; i < soilList.Count(); ++i)
     {
       const TKSoil* soil = SoilAt(soilList, i);

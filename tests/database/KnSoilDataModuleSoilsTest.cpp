@@ -181,51 +181,7 @@ protected:
 
 public:
   // Another program on the same project: a module and lists of its own, read when opened.
-  struct TKUser
-  {
-    TKSoilDataModule Module;
-    TKSoilList Soils;
-    TKStressCurveList Curves;
-    TSoilModuleSet Selection = AllSoilModules;
-    QStringList Statements;
-
-    ~TKUser()
-    {
-      Soils.FreeItems();
-      Curves.FreeItems();
-    }
-    TKSoil& Soil(const QString& name) const
-    {
-      TKSoil* soil = Soils.FindSoil(name);
-      EXPECT_NE(soil, nullptr) << name.toStdString();
-      return *soil;
-    }
-    TKStressCurve& Curve(const QString& name) const
-    {
-      for (int i = 0; i < Curves.Count(); ++i)
-        if (Curves.GetCurve(i)->Name() == name)
-          return *Curves.GetCurve(i);
-      ADD_FAILURE() << name.toStdString();
-      return *Curves.GetCurve(0);
-    }
-    // Saves as the product does, the statements sent kept in Statements.
-    void Save()
-    {
-      Statements.clear();
-      Module.SetStatementHook([this](const QString& statement) { Statements.append(statement); });
-      Module.WriteApplicationInfoModuleSelection(Selection);
-      Module.SaveSoils(Soils, Curves);
-    }
-    QStringList Writes() const
-    {
-      QStringList writes;
-      for (const QString& statement : Statements)
-        for (const char* verb : {"INSERT", "UPDATE", "DELETE"})
-          if (statement.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
-            writes.append(statement);
-      return writes;
-    }
-  };
+  using TKUser = TKProjectUser;
 
 protected:
   std::unique_ptr<TKUser> OpenAsUser(const QString& path)

@@ -1,6 +1,7 @@
 #include "KnSoilDataModuleTestUtils.h"
 
 #include "KnDatabaseTestUtils.h"
+#include "KnErrors.h"
 #include "KnQuery.h"
 #include "KnTestUtils.h"
 #include "KnTextFile.h"
@@ -71,4 +72,47 @@ QStringList TKSoilDataModuleFixture::ReadColumn(const QString& sql)
     values.append(TrimText(query.Fields()[0].AsString()));
   query.Close();
   return values;
+}
+
+TKProjectUser::~TKProjectUser()
+{
+  Soils.FreeItems();
+  Curves.FreeItems();
+}
+
+TKSoil& TKProjectUser::Soil(const QString& name) const
+{
+  TKSoil* soil = Soils.FindSoil(name);
+  if (!soil)
+    throw EKError(QStringLiteral("no soil ") + name);
+  return *soil;
+}
+
+TKStressCurve& TKProjectUser::Curve(const QString& name) const
+{
+  for (int i = 0; i < Curves.Count(); ++i)
+    if (Curves.GetCurve(i)->Name() == name)
+      return *Curves.GetCurve(i);
+  throw EKError(QStringLiteral("no stress table ") + name);
+}
+
+void TKProjectUser::Save(bool full)
+{
+  Statements.clear();
+  Module.SetStatementHook([this](const QString& statement) { Statements.append(statement); });
+  if (full)
+    Module.ForgetUnchangedSoils();
+  Module.WriteApplicationInfoModuleSelection(Selection);
+  Module.SaveSoils(Soils, Curves);
+  Module.SetStatementHook({});
+}
+
+QStringList TKProjectUser::Writes() const
+{
+  QStringList writes;
+  for (const QString& statement : Statements)
+    for (const char* verb : {"INSERT", "UPDATE", "DELETE"})
+      if (statement.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+        writes.append(statement);
+  return writes;
 }

@@ -5,6 +5,8 @@
 #include "KnConnection.h"
 #include "KnDatabaseTestUtils.h"
 #include "KnSoilDataModule.h"
+#include "KnSoilList.h"
+#include "KnStressCurveList.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,6 +14,26 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A program on a project: a data module and lists of its own.
+struct TKProjectUser
+{
+  TKSoilDataModule Module;
+  TKSoilList Soils;
+  TKStressCurveList Curves;
+  TSoilModuleSet Selection = AllSoilModules;
+  QStringList Statements;
+
+  ~TKProjectUser();
+  // Raises EKError when the user's lists hold none of that name.
+  TKSoil& Soil(const QString& name) const;
+  TKStressCurve& Curve(const QString& name) const;
+  // Saves as the product does, the statements sent kept in Statements; Full compares every
+  // soil, as a first save does.
+  void Save(bool full = false);
+  // The statements of the last save that write (INSERT, UPDATE, DELETE).
+  QStringList Writes() const;
+};
 
 class TKSoilDataModuleFixture : public ::testing::TestWithParam<TKConnectionType>
 {

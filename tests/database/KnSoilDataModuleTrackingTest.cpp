@@ -31,62 +31,27 @@ const QStringList AllTables = {"APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES",
   "SIGMATAUVALUES"};
 const QStringList TableKeys = {"AI_NR", "MA_NR", "PN_NR", "PV_NR", "ST_NR", "SV_NR"};
 
-struct TKProjectUser
+// Every row of every table of User's project, in key order.
+QStringList Dump(TKProjectUser& user)
 {
-  TKSoilDataModule Module;
-  TKSoilList Soils;
-  TKStressCurveList Curves;
-  TSoilModuleSet Selection = AllSoilModules;
-  QStringList Statements;
-
-  ~TKProjectUser()
+  QStringList lines;
+  user.Module.InitSQLConnection();
+  for (int t = 0; t < AllTables.size(); ++t)
   {
-    Soils.FreeItems();
-    Curves.FreeItems();
-  }
-
-  TKSoil& Soil(const QString& name) const
-  {
-    TKSoil* soil = Soils.FindSoil(name);
-    if (!soil)
-      throw EKError("no soil " + name);
-    return *soil;
-  }
-
-  // Saves as the product does; Full compares every soil, as a first save does.
-  void Save(bool full)
-  {
-    Statements.clear();
-    Module.SetStatementHook([this](const QString& statement) { Statements.append(statement); });
-    if (full)
-      Module.ForgetUnchangedSoils();
-    Module.WriteApplicationInfoModuleSelection(Selection);
-    Module.SaveSoils(Soils, Curves);
-    Module.SetStatementHook({});
-  }
-
-  // Every row of every table, in key order.
-  QStringList Dump()
-  {
-    QStringList lines;
-    Module.InitSQLConnection();
-    for (int t = 0; t < AllTables.size(); ++t)
+    TKQuery& query = user.Module.GetQuery();
+    query.SQL() << "SELECT * FROM " + AllTables[t] + " ORDER BY " + TableKeys[t];
+    query.Open();
+    for (; !query.Eof(); query.Next())
     {
-      TKQuery& query = Module.GetQuery();
-      query.SQL() << "SELECT * FROM " + AllTables[t] + " ORDER BY " + TableKeys[t];
-      query.Open();
-      for (; !query.Eof(); query.Next())
-      {
-        QStringList values;
-        for (const TKField& field : query.Fields().Items())
-          values.append(field.IsNull() ? QString("null") : TrimText(QString::fromUtf8(field.AsBytes())));
-        lines.append(AllTables[t] + ": " + values.join('|'));
-      }
-      query.Close();
+      QStringList values;
+      for (const TKField& field : query.Fields().Items())
+        values.append(field.IsNull() ? QString("null") : TrimText(QString::fromUtf8(field.AsBytes())));
+      lines.append(AllTables[t] + ": " + values.join('|'));
     }
-    return lines;
+    query.Close();
   }
-};
+  return lines;
+}
 
 class KnSoilDataModuleTracking : public TKSoilDataModuleFixture
 {
@@ -228,7 +193,7 @@ TEST_P(KnSoilDataModuleTracking, ASaveWritesWhatComparingEverythingWrites)
       tracked->Save(false);
       full->Save(true);
       EXPECT_EQ(tracked->Statements, full->Statements);
-      EXPECT_EQ(tracked->Dump(), full->Dump());
+      EXPECT_EQ(Dump(*tracked), Dump(*full));
     }
     // Nothing changed since: nothing is sent at all.
     tracked->Save(false);
@@ -260,7 +225,7 @@ TEST_P(KnSoilDataModuleTracking, AChangeAfterSavesOfValuesWritesWhatComparingEve
       tracked->Save(false);
       full->Save(true);
       EXPECT_EQ(tracked->Statements, full->Statements);
-      EXPECT_EQ(tracked->Dump(), full->Dump());
+      EXPECT_EQ(Dump(*tracked), Dump(*full));
     }
   }
 }
