@@ -300,6 +300,7 @@ void BM_Open(benchmark::State& state, TKConnectionType kind)
     TKStressCurveList curves;
     module.ReadSoils(list);
     module.ReadStressCurves(curves);
+    module.RememberReadStressTables(list, curves);
     soils = list.Count();
     state.PauseTiming();
     list.FreeItems();
@@ -389,6 +390,7 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
   module.ReadApplicationInfoModuleSelection(selection);
   module.ReadSoils(list);
   module.ReadStressCurves(curves);
+  module.RememberReadStressTables(list, curves);
   QStringList statements;
   module.SetStatementHook([&](const QString& statement) { statements.append(statement); });
   int valueStatements = 0;
@@ -396,7 +398,7 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
   double saveSeconds = 0.0;
   double updateSeconds = 0.0;
   double emptySeconds = 0.0;
-  // The first save after opening also checks what opening could not (the stress-table links).
+  // The first save after opening, apart: it must cost no more than the later ones.
   double firstSeconds = 0.0;
   const auto seconds = [](TClock::time_point from, TClock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -436,6 +438,7 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
   state.counters["x_update_floor"] = saveSeconds / updateSeconds;
   state.counters["x_empty_floor"] = saveSeconds / emptySeconds;
   state.counters["first_save_ms"] = 1000.0 * firstSeconds;
+  state.counters["x_update_floor_first"] = firstSeconds / (updateSeconds / iterations);
   if (iterations > 1)
     state.counters["x_update_floor_after_first"] =
       ((saveSeconds - firstSeconds) / (iterations - 1)) / (updateSeconds / iterations);
@@ -500,6 +503,7 @@ void BM_SavePeakMemory(benchmark::State& state, TKConnectionType kind)
     module.ReadApplicationInfoModuleSelection(selection);
     module.ReadSoils(list);
     module.ReadStressCurves(curves);
+    module.RememberReadStressTables(list, curves);
     openPeak = PeakResidentMiB();
     for (int step = 1; step <= 2; ++step)
     {
@@ -803,6 +807,7 @@ double TimedOpen(const QString& path, TKProject& project)
     TKStressCurveList curves;
     module.ReadSoils(list);
     module.ReadStressCurves(curves);
+    module.RememberReadStressTables(list, curves);
     seconds = Seconds(start);
     list.FreeItems();
     curves.FreeItems();

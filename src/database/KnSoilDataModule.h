@@ -226,6 +226,10 @@ public:
   void ForgetUnchangedSoils() { FBaseline.Saved = TKSavedSoils(); }
   // Notes which soils of List, just read, hold what was read (their Ids are their materials).
   void RememberReadSoils(const TKSoilList& soilList);
+  // After ReadSoils and ReadStressCurves: notes which of the soils just read link to the
+  // stress table their stored link names, so that the first save, like later ones, looks only
+  // at what changed since. Does nothing when either list changed since it was read.
+  void RememberReadStressTables(TKSoilList& soilList, const TKStressCurveList& curves);
 
   // The creation scripts of the two kinds.
   static QStringList CreateInterbaseQuery();

@@ -111,6 +111,14 @@ struct TKSavedSoils
   std::vector<const void*> Items;
   std::vector<const void*> CurveItems;
   uint64_t Stamp = 0;
+  // The soil list's change journal, started when the soils were noted (0: none). While it
+  // runs the list holds the same items in the same order, and a soil it does not name is as
+  // noted: a save then looks at the soils it names and those noted unsaved, not at every soil.
+  uint64_t Journal = 0;
+  // The position of each noted item, and the positions noted with revision 0 (they differ
+  // from the baseline even unchanged).
+  std::unordered_map<const void*, size_t> PositionOf;
+  std::vector<size_t> Unsaved;
 };
 
 // Which soil of a list keeps which material: a soil keeps its material through its Id when

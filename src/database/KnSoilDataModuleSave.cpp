@@ -365,7 +365,6 @@ bool SavedStateApplies(const TKSavedSoils& saved, const TKSoilList& soilList)
          saved.DefinitionRevision == definition->Revision();
 }
 
-// The soil at Index, without the checked cast: every item of a soil list is a soil.
 // An empty note of the soils of SoilList under Definition as it stands now.
 TKSavedSoils NewSavedNote(const TKSoilList& soilList, const TKSoilDefinition& definition)
 {
@@ -378,10 +377,76 @@ TKSavedSoils NewSavedNote(const TKSoilList& soilList, const TKSoilDefinition& de
   return note;
 }
 
+// The soil at Index, without the checked cast: every item of a soil list is a soil.
 const TKSoil* SoilAt(const TKSoilList& soilList, int index)
 {
   return static_cast<const TKSoil*>(soilList.GetItem(index));
 }
+
+// Starts the soil list's change journal for a note of its soils as they stand now (its Items
+// and Soils filled): later saves look only at the soils the journal names and those noted
+// unsaved.
+void StartNoteJournal(TKSavedSoils& note, TKSoilList& soilList)
+{
+  note.Journal = soilList.StartChangeJournal();
+  note.PositionOf.clear();
+  note.PositionOf.reserve(note.Items.size());
+  note.Unsaved.clear();
+  for (size_t i = 0; i < note.Items.size(); ++i)
+  {
+    note.PositionOf.emplace(note.Items[i], i);
+    if (note.Soils[i].Revision == 0)
+      note.Unsaved.push_back(i);
+  }
+}
+
+// The positions, in list order, of the soils that may differ from the note: those its journal
+// names and those noted unsaved. Nothing when the journal no longer runs (the list's items
+// changed, or another holder restarted it): every soil must be looked at then.
+std::optional<std::vector<size_t>> JournalledPositions(const TKSavedSoils& saved, const TKSoilList& soilList)
+{
+  if (saved.Journal == 0 || soilList.ChangeJournal() != saved.Journal || saved.Items.size() != saved.Soils.size())
+    return std::nullopt;
+  std::vector<size_t> positions = saved.Unsaved;
+  for (const TKObject* item : soilList.ChangedItems())
+  {
+    const auto found = saved.PositionOf.find(item);
+    if (found == saved.PositionOf.end())
+      return std::nullopt;
+    positions.push_back(found->second);
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  return positions;
+}
+
+// The stress table a soil's link names: the first curve of that name, ASCII case ignored.
+class TKCurveLinks
+{
+public:
+  explicit TKCurveLinks(const TKStressCurveList& curves)
+  {
+    for (int i = 0; i < curves.Count(); ++i)
+    {
+      const TKStressCurve* curve = curves.GetCurve(i);
+      const QString folded = UpperCaseAscii(curve->Name());
+      if (FByName.contains(folded))
+        continue;
+      FByName.insert(folded, curve);
+      FByExactName.insert(curve->Name(), curve);
+    }
+  }
+  const TKStressCurve* Find(const QString& link) const
+  {
+    // Links usually spell the name as the curve does: found without folding it.
+    const auto exact = FByExactName.constFind(link);
+    return exact != FByExactName.constEnd() ? *exact : FByName.value(UpperCaseAscii(link), nullptr);
+  }
+
+private:
+  QHash<QString, const TKStressCurve*> FByName;
+  QHash<QString, const TKStressCurve*> FByExactName;
+};
 
 // The soils (positions in the list) whose values changed since the last save, when nothing
 // else did: the same soils and curves in the same order, each soil with the material of its
@@ -409,22 +474,33 @@ std::optional<std::vector<int>> ValueChangesOnly(const TKSoilDataBaseline& basel
       return std::nullopt;
   }
   std::vector<int> changed;
-  for (size_t i = 0; i < count; ++i)
-  {
+  // False when the soil at I changed more than its values.
+  const auto look = [&](size_t i) {
     const TKObject* item = soilList.GetItem(static_cast<int>(i));
     if (item != saved.Items[i])
-      return std::nullopt;
+      return false;
     const TKSoil* soil = static_cast<const TKSoil*>(item);
     const TKSavedSoil& entry = saved.Soils[i];
     if (soil->Identity() != entry.Identity || soil->Id() != entry.Material)
-      return std::nullopt;
+      return false;
     if (soil->Revision() == entry.Revision)
-      continue;
+      return true;
     // A renamed soil renames its material.
     if (soil->Name() != entry.Name)
-      return std::nullopt;
+      return false;
     changed.push_back(static_cast<int>(i));
+    return true;
+  };
+  if (const std::optional<std::vector<size_t>> journalled = JournalledPositions(saved, soilList))
+  {
+    for (size_t i : *journalled)
+      if (!look(i))
+        return std::nullopt;
+    return changed;
   }
+  for (size_t i = 0; i < count; ++i)
+    if (!look(i))
+      return std::nullopt;
   return changed;
 }
 
@@ -573,6 +649,94 @@ void TKSoilDataModule::RememberReadSoils(const TKSoilList& soilList)
   baseline.Saved = std::move(saved);
 }
 
+void TKSoilDataModule::RememberReadStressTables(TKSoilList& soilList, const TKStressCurveList& curves)
+{
+  TKSoilDataBaseline& baseline = Baseline();
+  TKSavedSoils& saved = baseline.Saved;
+  const size_t count = static_cast<size_t>(soilList.Count());
+  if (!baseline.SoilsKnown || !baseline.TablesKnown || !SavedStateApplies(saved, soilList) || saved.LinksKnown ||
+      saved.Soils.size() != count)
+    return;
+  // The curves are the tables as read, one each in the same order.
+  if (static_cast<size_t>(curves.Count()) != baseline.Tables.size())
+    return;
+  for (int i = 0; i < curves.Count(); ++i)
+  {
+    const TKStressCurve* curve = curves.GetCurve(i);
+    const TKBaselineTable& table = baseline.Tables[static_cast<size_t>(i)];
+    if (curve->Name() != table.Name || curve->Points() != table.Points)
+      return;
+  }
+  // Every soil keeps the material of its Id, under that material's name, one each.
+  QHash<int, const QString*> materialName;
+  materialName.reserve(static_cast<qsizetype>(baseline.Materials.size()));
+  for (const auto& [number, name] : baseline.Materials)
+    materialName.insert(number, &name);
+  if (static_cast<size_t>(materialName.size()) != count || baseline.Materials.size() != count)
+    return;
+  QSet<int> ids;
+  ids.reserve(static_cast<qsizetype>(count));
+  for (size_t i = 0; i < count; ++i)
+  {
+    const TKSoil* soil = SoilAt(soilList, static_cast<int>(i));
+    const QString* name = materialName.value(soil->Id(), nullptr);
+    const TKSavedSoil& entry = saved.Soils[i];
+    if (!name || *name != soil->Name() || ids.contains(soil->Id()) || soil->Identity() != entry.Identity ||
+        entry.Material != soil->Id() || entry.Name != soil->Name())
+      return;
+    ids.insert(soil->Id());
+  }
+  // A soil changed since it was read is not named by the journal started below: it is
+  // looked at by every save until one writes it.
+  for (size_t i = 0; i < count; ++i)
+    if (SoilAt(soilList, static_cast<int>(i))->Revision() != saved.Soils[i].Revision)
+      saved.Soils[i].Revision = 0;
+  // A soil whose stored link is not the table its link names now is one the next save writes.
+  bool keysMissing = false;
+  const std::vector<TKKeyPlan> keys = PlanKeys(*soilList.SoilDefinition(), baseline.Keys, keysMissing);
+  if (keysMissing)
+    return;
+  const TKCurveLinks curveLinks(curves);
+  QHash<const TKStressCurve*, int> numberOfCurve;
+  for (int i = 0; i < curves.Count(); ++i)
+    numberOfCurve.insert(curves.GetCurve(i), baseline.Tables[static_cast<size_t>(i)].Number);
+  for (const TKKeyPlan& key : keys)
+  {
+    if (!key.Stress)
+      continue;
+    for (size_t i = 0; i < count; ++i)
+    {
+      const TKSoil* soil = SoilAt(soilList, static_cast<int>(i));
+      const TKStressCurve* curve = curveLinks.Find(soil->StressTableName());
+      const double link = curve ? numberOfCurve.value(curve, 0) : 0.0;
+      const TKBaselineValue* stored = baseline.Find(soil->Id(), key.Number);
+      if (!stored || ValueChanged(key.Kind, stored->Value, link))
+        saved.Soils[i].Revision = 0;
+    }
+  }
+  saved.LinksKnown = true;
+  saved.OneToOne = true;
+  saved.Tables.clear();
+  saved.CurveNames.clear();
+  saved.Curves.clear();
+  saved.Items.clear();
+  saved.CurveItems.clear();
+  for (const TKBaselineTable& table : baseline.Tables)
+    saved.Tables.emplace_back(table.Number, table.Name);
+  for (int i = 0; i < curves.Count(); ++i)
+  {
+    const TKStressCurve* curve = curves.GetCurve(i);
+    saved.CurveNames.push_back(curve->Name());
+    saved.Curves.emplace_back(curve->Identity(), curve->Revision());
+    saved.CurveItems.push_back(curves.GetItem(i));
+  }
+  saved.Items.reserve(count);
+  for (size_t i = 0; i < count; ++i)
+    saved.Items.push_back(soilList.GetItem(static_cast<int>(i)));
+  StartNoteJournal(saved, soilList);
+  saved.Stamp = CurrentChangeStamp();
+}
+
 bool TKSoilDataModule::NothingToSave(const TKSoilList& soilList, const TKStressCurveList& curves)
 {
   const TKSoilDataBaseline& baseline = Baseline();
@@ -580,25 +744,37 @@ bool TKSoilDataModule::NothingToSave(const TKSoilList& soilList, const TKStressC
   if (!baseline.SoilsKnown || !baseline.TablesKnown || !SavedStateApplies(saved, soilList) || !saved.LinksKnown ||
       saved.Soils.size() != static_cast<size_t>(soilList.Count()))
     return false;
-  // Nothing took a stamp since the last save, and the lists hold the same items: without
-  // looking at a soil.
-  if (saved.Stamp == CurrentChangeStamp() && saved.Items.size() == saved.Soils.size() &&
-      saved.CurveItems.size() == static_cast<size_t>(curves.Count()) && SameTables(saved.Tables, baseline.Tables))
+  const auto sameSoil = [&](size_t i) {
+    const auto* soil = dynamic_cast<const TKSoil*>(soilList.GetItem(static_cast<int>(i)));
+    const TKSavedSoil& entry = saved.Soils[i];
+    return soil && soil->Identity() == entry.Identity && soil->Revision() == entry.Revision &&
+           soil->Id() == entry.Material;
+  };
+  if (const std::optional<std::vector<size_t>> journalled = JournalledPositions(saved, soilList))
   {
-    bool same = true;
-    for (int i = 0; same && i < soilList.Count(); ++i)
-      same = soilList.GetItem(i) == saved.Items[static_cast<size_t>(i)];
-    for (int i = 0; same && i < curves.Count(); ++i)
-      same = curves.GetItem(i) == saved.CurveItems[static_cast<size_t>(i)];
-    if (same)
-      return true;
+    // The list holds the items noted: only the soils its journal names can differ.
+    for (size_t i : *journalled)
+      if (!sameSoil(i))
+        return false;
   }
-  for (int i = 0; i < soilList.Count(); ++i)
+  else
   {
-    const auto* soil = dynamic_cast<const TKSoil*>(soilList.GetItem(i));
-    const TKSavedSoil& entry = saved.Soils[static_cast<size_t>(i)];
-    if (!soil || soil->Identity() != entry.Identity || soil->Revision() != entry.Revision || soil->Id() != entry.Material)
-      return false;
+    // Nothing took a stamp since the last save, and the lists hold the same items: without
+    // looking at a soil.
+    if (saved.Stamp == CurrentChangeStamp() && saved.Items.size() == saved.Soils.size() &&
+        saved.CurveItems.size() == static_cast<size_t>(curves.Count()) && SameTables(saved.Tables, baseline.Tables))
+    {
+      bool same = true;
+      for (int i = 0; same && i < soilList.Count(); ++i)
+        same = soilList.GetItem(i) == saved.Items[static_cast<size_t>(i)];
+      for (int i = 0; same && i < curves.Count(); ++i)
+        same = curves.GetItem(i) == saved.CurveItems[static_cast<size_t>(i)];
+      if (same)
+        return true;
+    }
+    for (size_t i = 0; i < saved.Soils.size(); ++i)
+      if (!sameSoil(i))
+        return false;
   }
   if (!SameTables(saved.Tables, baseline.Tables) || !SameCurveNames(saved.CurveNames, curves))
     return false;
@@ -812,32 +988,14 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
 
     // The link of a soil to its stress table holds 25 characters: a longer table name
     // cannot be linked, and must not be stored as no table at all.
-    QHash<QString, const TKStressCurve*> curveByName;
-    for (int i = 0; i < curves.Count(); ++i)
-    {
-      const QString folded = UpperCaseAscii(curves.GetCurve(i)->Name());
-      if (!curveByName.contains(folded))
-        curveByName.insert(folded, curves.GetCurve(i));
-    }
-    // Links usually spell the name as the curve does: found without folding it.
-    QHash<QString, const TKStressCurve*> curveByExactName;
-    for (int i = 0; i < curves.Count(); ++i)
-    {
-      const TKStressCurve* curve = curves.GetCurve(i);
-      if (curveByName.value(UpperCaseAscii(curve->Name())) == curve)
-        curveByExactName.insert(curve->Name(), curve);
-    }
-    const auto curveOfLink = [&](const QString& link) -> const TKStressCurve* {
-      const auto exact = curveByExactName.constFind(link);
-      return exact != curveByExactName.constEnd() ? *exact : curveByName.value(UpperCaseAscii(link), nullptr);
-    };
+    const TKCurveLinks curveLinks(curves);
     for (size_t i = 0; i < valueSoils.size(); ++i)
     {
       if (unchanged[i] && linksUnchanged)
         continue;
       const TKSoil* soil = valueSoils[i];
       const QString link = soil->StressTableName();
-      if (link.size() < SoilStressTableNameLength || curveByName.contains(UpperCaseAscii(link)))
+      if (link.size() < SoilStressTableNameLength || curveLinks.Find(link))
         continue;
       for (int c = 0; c < curves.Count(); ++c)
       {
@@ -1181,7 +1339,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         if (unchanged[i] && linksUnchanged)
           continue;
         TKSoil* soil = valueSoils[i];
-        const TKStressCurve* curve = curveOfLink(soil->StressTableName());
+        const TKStressCurve* curve = curveLinks.Find(soil->StressTableName());
         const double value = curve ? numberOfCurve.value(curve, 0) : 0.0;
         const int material = keptMaterial(soil);
         if (material < 0 || key.New)
@@ -1366,6 +1524,18 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         noted.Soils[static_cast<size_t>((*changedOnly)[k])].Revision =
           unwrittenSoils.contains(soil) ? 0 : soil->Revision();
       }
+      if (noted.Journal != 0 && soilList.ChangeJournal() == noted.Journal)
+      {
+        // The soils the journal named are noted now: a new journal names what changes next.
+        std::vector<size_t> unsaved;
+        for (int i : *changedOnly)
+          if (noted.Soils[static_cast<size_t>(i)].Revision == 0)
+            unsaved.push_back(static_cast<size_t>(i));
+        noted.Unsaved = std::move(unsaved);
+        noted.Journal = soilList.StartChangeJournal();
+      }
+      else
+        StartNoteJournal(noted, soilList);
       noted.Stamp = CurrentChangeStamp();
       // The parameter names are those the last save left: their properties stand too.
       return;
@@ -1392,6 +1562,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       nowSaved.Items.push_back(soilList.GetItem(i));
     for (int i = 0; i < curves.Count(); ++i)
       nowSaved.CurveItems.push_back(curves.GetItem(i));
+    StartNoteJournal(nowSaved, soilList);
     nowSaved.Stamp = CurrentChangeStamp();
     next.Saved = std::move(nowSaved);
     if (loadedBaseline)

@@ -13,6 +13,28 @@ TKList::TKList() = default;
 
 TKList::~TKList() = default;
 
+uint64_t TKList::StartChangeJournal()
+{
+  FChangedItems.clear();
+  FJournal = NextChangeStamp();
+  return FJournal;
+}
+
+void TKList::LayoutChanged()
+{
+  FLayoutStamp = NextChangeStamp();
+  FJournal = 0;
+  FChangedItems.clear();
+}
+
+void TKList::NoteItemChange(TKObject& Item)
+{
+  if (FJournal == 0 || Item.FJournalMark == FJournal)
+    return;
+  Item.FJournalMark = FJournal;
+  FChangedItems.push_back(&Item);
+}
+
 void TKList::CheckIndex(int Index) const
 {
   if (Index < 0 || Index >= Count())
@@ -29,6 +51,8 @@ int TKList::Add(std::unique_ptr<TKObject> Item)
 {
   if (!Item)
     throw EListError(QStringLiteral("A list item cannot be null"));
+  LayoutChanged();
+  Item->FOwner = this;
   FItems.push_back(std::move(Item));
   return Count() - 1;
 }
@@ -41,6 +65,8 @@ void TKList::Insert(int Index, std::unique_ptr<TKObject> Item)
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
   if (FCurrentIndex != -1 && FCurrentIndex >= Index)
     ++FCurrentIndex;
+  LayoutChanged();
+  Item->FOwner = this;
   FItems.insert(FItems.begin() + Index, std::move(Item));
 }
 
@@ -98,6 +124,7 @@ void TKList::Move(int CurIndex, int NewIndex)
     return;
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
+  LayoutChanged();
   std::unique_ptr<TKObject> item = std::move(FItems[size_t(CurIndex)]);
   FItems.erase(FItems.begin() + CurIndex);
   FItems.insert(FItems.begin() + NewIndex, std::move(item));
@@ -105,13 +132,18 @@ void TKList::Move(int CurIndex, int NewIndex)
 
 void TKList::Sort(const std::function<bool(const TKObject&, const TKObject&)>& Less)
 {
-  std::stable_sort(FItems.begin(), FItems.end(),
-                   [&Less](const std::unique_ptr<TKObject>& a, const std::unique_ptr<TKObject>& b)
-                   { return Less(*a, *b); });
+  const auto less = [&Less](const std::unique_ptr<TKObject>& a, const std::unique_ptr<TKObject>& b)
+  { return Less(*a, *b); };
+  // A list in order already keeps its items where they stand.
+  if (std::is_sorted(FItems.begin(), FItems.end(), less))
+    return;
+  LayoutChanged();
+  std::stable_sort(FItems.begin(), FItems.end(), less);
 }
 
 void TKList::Clear()
 {
+  LayoutChanged();
   FItems.clear();
 }
 
@@ -226,8 +258,11 @@ std::unique_ptr<TKObject> TKList::Delete(int Index)
     FCurrentIndex = -1;
   else if (FCurrentIndex != -1 && Index < FCurrentIndex)
     --FCurrentIndex;
+  LayoutChanged();
   std::unique_ptr<TKObject> item = std::move(FItems[size_t(Index)]);
   FItems.erase(FItems.begin() + Index);
+  item->FOwner = nullptr;
+  item->FJournalMark = 0;
   return item;
 }
 
@@ -254,6 +289,7 @@ void TKList::Read(TKTextReader& F, int& Version)
     catch (...)
     {
       // The item that could not be read is not left behind with its defaults.
+      LayoutChanged();
       FItems.pop_back();
       throw;
     }

@@ -2,6 +2,11 @@
 // The owning list of named objects: current-index rules, numbering and unique names, and
 // the list text block ("%5d = number of items" followed by the items' own blocks).
 //
+// A list can keep a change journal: once started, it names each item that changed since (an
+// item tells its list through TKObject::NoteChange), once each, so that a holder that noted
+// the items when it started the journal finds what changed without looking at every item.
+// Any change of which items the list holds, or of their order, ends the journal.
+//
 // The list owns its items (std::unique_ptr): Delete and Remove hand the item back to the
 // caller, who frees it by dropping it; FreeItems, RemoveAndFree and DeleteCurrent free
 // items; the destructor frees whatever is still in the list.
@@ -89,6 +94,19 @@ public:
   // hands the item back. EListError outside 0..Count-1 (nothing changes then).
   virtual std::unique_ptr<TKObject> Delete(int Index);
 
+  // --- Change journal -----------------------------------------------------------------------
+  // A stamp taken whenever the items the list holds, or their order, change (never 0): while
+  // it stays the same, every item stands where it stood.
+  uint64_t LayoutStamp() const { return FLayoutStamp; }
+  // Ends any journal and starts a new one, naming no item yet; returns its stamp (never 0).
+  uint64_t StartChangeJournal();
+  // The stamp of the running journal; 0 when none runs (never started, or ended by an item
+  // added, inserted, removed, moved or sorted, or by clearing the list).
+  uint64_t ChangeJournal() const { return FJournal; }
+  // The items that changed since the running journal started, each once, in the order of
+  // their first change; empty when no journal runs.
+  const std::vector<const TKObject*>& ChangedItems() const { return FChangedItems; }
+
   // --- Text block ---------------------------------------------------------------------------
   // Reads a list block and appends its items (the list is never cleared); the new items get
   // Id 0, 1, 2 ... Numbers are read with '.' as decimal separator. Input that ends before
@@ -103,11 +121,14 @@ public:
 
 protected:
   // The owned items, for descendants that need the whole vector.
-  std::vector<std::unique_ptr<TKObject>>& Items() { return FItems; }
   const std::vector<std::unique_ptr<TKObject>>& Items() const { return FItems; }
 
 private:
+  friend class TKObject;
   void CheckIndex(int Index) const;
+  // The items or their order change: the journal is over, as the items it names may move or go.
+  void LayoutChanged();
+  void NoteItemChange(TKObject& Item);
   // Base + " (n)" for item Index, n one more than the highest suffix number of the other
   // names sharing Base (letter case ignored when IgnoreCase); empty when no other name
   // shares Base. The name given never equals another item's name.
@@ -115,6 +136,9 @@ private:
 
   std::vector<std::unique_ptr<TKObject>> FItems;
   int FCurrentIndex = 0;
+  uint64_t FLayoutStamp = NextChangeStamp();
+  uint64_t FJournal = 0;
+  std::vector<const TKObject*> FChangedItems;
 };
 
 // The count line of a list block: the count right-aligned in five characters (wider when

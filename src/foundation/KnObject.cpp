@@ -1,9 +1,11 @@
 #include "KnObject.h"
 
+#include "KnList.h"
 #include "KnStrings.h"
 #include "KnTextFile.h"
 #include "KnUtils.h"
 
+#include <atomic>
 #include <optional>
 
 namespace
@@ -105,18 +107,40 @@ QString NameFromLine(const QString& Line)
   return unquoted && NameNeedsQuotes(*unquoted) ? *unquoted : Line;
 }
 
+namespace
+{
+std::atomic<uint64_t> ChangeCounter{0};
+}
+
+uint64_t NextChangeStamp()
+{
+  return ++ChangeCounter;
+}
+
+uint64_t CurrentChangeStamp()
+{
+  return ChangeCounter.load();
+}
+
 TKObject::TKObject() = default;
 
 TKObject::~TKObject() = default;
 
+void TKObject::NoteChangeToOwner()
+{
+  FOwner->NoteItemChange(*this);
+}
+
 void TKObject::SetName(const QString& Value)
 {
   FName = Value;
+  NoteChange();
 }
 
 void TKObject::Assign(const TKObject& Source)
 {
   FName = Source.FName;
+  NoteChange();
 }
 
 void TKObject::Read(TKTextReader& F, int& Version)

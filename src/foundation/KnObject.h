@@ -5,9 +5,18 @@
 #include "KnErrors.h"
 
 #include <QString>
+#include <cstdint>
 
+class TKList;
 class TKTextReader;
 class TKTextWriter;
+
+// A new stamp of the one program-wide change counter: strictly increasing, never 0. Objects,
+// lists and definitions take their identities, revisions and journals from it, so a stamp
+// noted once is never met again on another object or state.
+uint64_t NextChangeStamp();
+// The last stamp given: while it stays the same, nothing that takes stamps changed or was made.
+uint64_t CurrentChangeStamp();
 
 class TKObject
 {
@@ -26,7 +35,12 @@ public:
   // Position after TKList::Read (0-based within the block), database key after a database
   // read; -1 when not assigned.
   int Id() const { return FId; }
-  void SetId(int Value) { FId = Value; }
+  // A new Id is a change the holding list's journal notes (see TKList::ChangedItems).
+  void SetId(int Value)
+  {
+    FId = Value;
+    NoteChange();
+  }
 
   // When True, Read and Write neither read nor write the name line.
   bool SkipName() const { return FSkipName; }
@@ -45,10 +59,26 @@ public:
   virtual double GetValue() const;
   virtual void SetValue(double Value);
 
+protected:
+  // Tells the list that holds this object (if any) that it changed, so that the list's
+  // change journal names it. Descendants call it with every change of their data.
+  void NoteChange()
+  {
+    if (FOwner)
+      NoteChangeToOwner();
+  }
+
 private:
+  friend class TKList;
+  void NoteChangeToOwner();
+
   QString FName;
   int FId = -1;
   bool FSkipName = false;
+  // The list that holds this object; set and cleared by the list.
+  TKList* FOwner = nullptr;
+  // The journal of FOwner that names this object already (0: none).
+  uint64_t FJournalMark = 0;
 };
 
 // Read and Write of one object for a list: an I/O error (EInOutError) inside becomes a

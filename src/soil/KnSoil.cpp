@@ -532,6 +532,7 @@ TKSoil::~TKSoil() = default;
 void TKSoil::Touch()
 {
   FRevision = NextChangeStamp();
+  NoteChange();
 }
 
 void TKSoil::SetName(const QString& Value)

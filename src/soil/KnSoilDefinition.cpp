@@ -3,7 +3,6 @@
 #include "KnErrors.h"
 #include "KnUtils.h"
 
-#include <atomic>
 #include <memory>
 #include <span>
 
@@ -261,21 +260,6 @@ TSoilModule SoilModuleOwner(TSoilModule module)
   while (module > 0 && SoilModuleTable[size_t(module)].IsSubModule)
     --module;
   return module;
-}
-
-namespace
-{
-std::atomic<uint64_t> ChangeCounter{0};
-}
-
-uint64_t NextChangeStamp()
-{
-  return ++ChangeCounter;
-}
-
-uint64_t CurrentChangeStamp()
-{
-  return ChangeCounter.load();
 }
 
 void TKSoilDefinition::Add(const QString& name)

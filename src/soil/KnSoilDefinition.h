@@ -7,6 +7,7 @@
 // one or more soil models. It decides which "[SOIL]" keys a soil writes, which values the
 // database stores and which columns the soil table shows.
 
+#include "KnObject.h"
 #include "KnStrings.h"
 
 #include <QLatin1String>
@@ -58,13 +59,6 @@ extern const std::array<TSSoilModuleInfo, SoilModuleCount> SoilModuleTable;
 // The model a sub-module belongs to (the model itself when it is none); -1 for a number
 // outside 0..18.
 TSoilModule SoilModuleOwner(TSoilModule module);
-
-// A new stamp of the one program-wide change counter: strictly increasing, never 0. Soils,
-// stress tables and definitions take their identities and revisions from it, so a stamp
-// noted once is never met again on another object or state.
-uint64_t NextChangeStamp();
-// The last stamp given: while it stays the same, nothing that takes stamps changed or was made.
-uint64_t CurrentChangeStamp();
 
 // The ordered set of soil parameter names in use: names keep the order in which they were
 // added, never repeat, and are compared without regard to (ASCII) letter case.

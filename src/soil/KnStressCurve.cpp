@@ -27,6 +27,7 @@ std::unique_ptr<TKStressCurve> TKStressCurve::CreateCopy(const TKStressCurve* So
 void TKStressCurve::Touch()
 {
   FRevision = NextChangeStamp();
+  NoteChange();
 }
 
 void TKStressCurve::SetName(const QString& Value)

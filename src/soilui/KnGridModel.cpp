@@ -51,6 +51,7 @@ void TKGridModel::SetRows(int rows)
   else
   {
     ++FChangeCount;
+    ++FRowsLayout;
     beginRemoveRows(QModelIndex(), rows, Rows() - 1);
     FCells.resize(size_t(rows));
     endRemoveRows();
@@ -82,6 +83,7 @@ void TKGridModel::InsertRows(int row, int count)
   if (count <= 0)
     return;
   ++FChangeCount;
+  ++FRowsLayout;
   beginInsertRows(QModelIndex(), row - 1, row - 1 + count - 1);
   std::vector<TRow> rows;
   rows.reserve(size_t(count));
@@ -97,6 +99,7 @@ void TKGridModel::DeleteRow(int row)
   if (row < 1 || row > Rows())
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(row));
   ++FChangeCount;
+  ++FRowsLayout;
   beginRemoveRows(QModelIndex(), row - 1, row - 1);
   FCells.erase(FCells.begin() + (row - 1));
   endRemoveRows();
@@ -235,6 +238,7 @@ TKGridModel::TSnapshot TKGridModel::TakeSnapshot() const
 void TKGridModel::RestoreSnapshot(const TSnapshot& snapshot)
 {
   ++FChangeCount;
+  ++FRowsLayout;
   const int rows = int(snapshot.Rows.size());
   const int before = Rows();
   if (snapshot.Cols != FCols)

@@ -138,6 +138,10 @@ public:
   // are inserted or deleted around it. No two rows share one, and none comes back (but for
   // RestoreSnapshot, which brings back the cells with it).
   quint64 RowStamp(int row) const;
+  // Grows whenever rows are inserted, deleted or put back from a snapshot: while it stays the
+  // same, every row stands where it stood, and a row whose stamp is not above a change count
+  // noted meanwhile holds the cells it held then.
+  quint64 RowsLayout() const { return FRowsLayout; }
   // A column of row labels (the row numbers): its changes leave the rows' stamps as they are.
   // 0: none.
   int LabelColumn() const { return FLabelColumn; }
@@ -205,6 +209,7 @@ private:
   QString FPreviousEditText;
   int FUpdating = 0;
   quint64 FChangeCount = 0;
+  quint64 FRowsLayout = 0;
   int FLabelColumn = 0;
 };
 

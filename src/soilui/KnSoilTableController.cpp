@@ -652,6 +652,74 @@ void TKSoilTableController::FillGrid()
   FRowSoils = std::move(known);
   NumberRows();
   MarkGridMatchesList();
+  // A second soil of the default name shows as a row: a store would then drop the default
+  // material, which only the full store does.
+  bool defaultNameOnce = true;
+  for (int i = defaultIndex + 1; defaultNameOnce && defaultIndex >= 0 && i < SoilList->Count(); ++i)
+    defaultNameOnce = !SameTextAscii(SoilList->GetSoil(i)->Name(), TKSoilList::DefaultSoilName());
+  if (defaultNameOnce)
+    NoteRowsInList(defaultIndex, false);
+  else
+    FRowsInList = TRowsInList();
+}
+
+void TKSoilTableController::NoteRowsInList(int defaultIndex, bool stored)
+{
+  FRowsInList.List = SoilList;
+  FRowsInList.ListLayout = SoilList->LayoutStamp();
+  FRowsInList.RowsLayout = Grid().RowsLayout();
+  // A filled row shows its soil, which the store makes what the row's cells hold.
+  FRowsInList.ChangeCount = stored ? Grid().ChangeCount() : 0;
+  FRowsInList.DefaultIndex = defaultIndex;
+  FRowsInList.Separator = DecimalSeparator();
+}
+
+bool TKSoilTableController::StoreChangedRows()
+{
+  const TRowsInList& noted = FRowsInList;
+  const int rows = Grid().Rows();
+  const int defaultIndex = noted.DefaultIndex;
+  if (!SoilList || noted.List != SoilList || SoilList->LayoutStamp() != noted.ListLayout ||
+      Grid().RowsLayout() != noted.RowsLayout || FHasDefaultSoil != (defaultIndex >= 0) ||
+      SoilList->Count() != rows + (defaultIndex >= 0 ? 1 : 0) || noted.Separator != DecimalSeparator() ||
+      FRowSoilsSeparator != DecimalSeparator())
+    return false;
+  // Every changed row is converted before any soil changes: a bad cell leaves the list as it was.
+  const QString defaultName = TKSoilList::DefaultSoilName();
+  std::vector<std::pair<int, std::shared_ptr<const TKSoil>>> changed;
+  if (Grid().ChangeCount() != noted.ChangeCount)
+    for (int row = 1; row <= rows; ++row)
+    {
+      const quint64 stamp = Grid().RowStamp(row);
+      if (stamp <= noted.ChangeCount)
+        continue;
+      // A row converted before, and not changed since, gives that soil.
+      std::shared_ptr<const TKSoil> soil;
+      if (const auto known = FRowSoils.find(stamp); known != FRowSoils.end() && known->second.Stored)
+        soil = known->second.Stored;
+      else
+      {
+        auto converted = std::make_shared<TKSoil>();
+        RowToSoil(*converted, row);
+        soil = std::move(converted);
+      }
+      if (SameTextAscii(TrimText(soil->Name()), defaultName))
+        return false;
+      changed.emplace_back(row, std::move(soil));
+    }
+  for (const auto& [row, soil] : changed)
+  {
+    TKSoil* target = SoilList->GetSoil(row - 1 + (defaultIndex >= 0 && row - 1 >= defaultIndex ? 1 : 0));
+    if (!target->HasSameData(*soil))
+    {
+      target->Assign(*soil);
+      target->SetSoilDefinition(SoilList->SoilDefinition());
+    }
+    if (target->Id() != soil->Id())
+      target->SetId(soil->Id());
+  }
+  FRowsInList.ChangeCount = Grid().ChangeCount();
+  return true;
 }
 
 void TKSoilTableController::StoreGrid()
@@ -659,6 +727,12 @@ void TKSoilTableController::StoreGrid()
   TKTableController::StoreGrid();
   if (!SoilList)
     return;
+  if (StoreChangedRows())
+  {
+    // The list holds the grid's rows where they stood; a refill would sort them by name.
+    FMatchedList = nullptr;
+    return;
+  }
   // Every row is converted before the list changes: a bad cell leaves the list as it was.
   // A row converted before, and not changed since, gives a copy of that soil.
   PruneRowSoils();
@@ -701,6 +775,12 @@ void TKSoilTableController::StoreGrid()
     SoilList->EnsureDefaultSoil();
   // The list now holds the grid's rows in the grid's order; a refill would sort them by name.
   FMatchedList = nullptr;
+  const int defaultIndex = FHasDefaultSoil ? SoilList->Count() - 1 : -1;
+  if (!rowHasDefaultName && SoilList->Count() == Grid().Rows() + (FHasDefaultSoil ? 1 : 0) &&
+      SoilList->IndexOfName(defaultName) == defaultIndex)
+    NoteRowsInList(defaultIndex, true);
+  else
+    FRowsInList = TRowsInList();
 }
 
 void TKSoilTableController::ControlsToData()

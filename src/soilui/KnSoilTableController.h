@@ -189,6 +189,29 @@ private:
   std::unordered_map<quint64, TRowSoils> FRowSoils;
   QChar FRowSoilsSeparator;
 
+  // Where the grid's rows stand in the list since the last fill or store: row R is the soil at
+  // list position R - 1, or R from the default material's position on. While the list and the
+  // rows keep their places, a store writes only the rows changed since the last store into
+  // their own soils (after a fill, every row once), so the other soils stay the very objects
+  // they were, unchanged.
+  struct TRowsInList
+  {
+    const TKSoilList* List = nullptr;
+    uint64_t ListLayout = 0;
+    quint64 RowsLayout = 0;
+    // Rows whose stamps are not above it hold what their soils hold; 0 after a fill.
+    quint64 ChangeCount = 0;
+    int DefaultIndex = -1;
+    QChar Separator;
+  };
+  TRowsInList FRowsInList;
+  // Notes that the rows stand in the list in order, past DefaultIndex (-1: no default
+  // material); Stored: the soils hold what the rows hold.
+  void NoteRowsInList(int defaultIndex, bool stored);
+  // Stores the rows changed since the last fill or store into their soils; False, changing
+  // nothing, when the list or the rows moved since or a changed row takes the default name.
+  bool StoreChangedRows();
+
   std::vector<TParameterColumn> FParameterColumns;
   quint64 FMatchedChangeCount = 0;
   const TKSoilList* FMatchedList = nullptr;

@@ -508,6 +508,23 @@ void TKTableController::CheckNames()
   if (NameColumn < 1 || NameColumn > FGrid.Cols())
     return;
   const int rows = FGrid.Rows();
+  TKCheckedNames& checked = FCheckedNames;
+  if (checked.Valid && checked.Column == NameColumn && checked.RowsLayout == FGrid.RowsLayout() &&
+      checked.Names.size() == size_t(rows))
+  {
+    // The names passed before: only a row changed since can hold another one.
+    bool same = true;
+    if (checked.ChangeCount != FGrid.ChangeCount())
+      for (int row = 1; same && row <= rows; ++row)
+        same = FGrid.RowStamp(row) <= checked.ChangeCount ||
+               FGrid.CellText(NameColumn, row) == checked.Names[size_t(row - 1)];
+    if (same)
+    {
+      checked.ChangeCount = FGrid.ChangeCount();
+      return;
+    }
+  }
+  checked.Valid = false;
   const int visibleCol = DataColToVisibleCol(NameColumn);
   for (int row = 1; row <= rows; ++row)
   {
@@ -529,6 +546,13 @@ void TKTableController::CheckNames()
       throw EKTableError(LangText(SNameNotUnique).arg(visibleCol).arg(found.value()).arg(i));
     firstRowOf.insert(key, i);
   }
+  checked.Names.resize(size_t(rows));
+  for (int row = 1; row <= rows; ++row)
+    checked.Names[size_t(row - 1)] = FGrid.CellText(NameColumn, row);
+  checked.Column = NameColumn;
+  checked.RowsLayout = FGrid.RowsLayout();
+  checked.ChangeCount = FGrid.ChangeCount();
+  checked.Valid = true;
 }
 
 void TKTableController::SelectCurrentCell()

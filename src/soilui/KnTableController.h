@@ -231,4 +231,15 @@ private:
   int FCurrentRow = 0;
   TKGridSelection FSelection;
   TKTableButtonState FButtonState;
+  // The names the last check of names passed, row by row, with the grid's counts then: while
+  // the rows stand where they stood, a check reads only the names of rows changed since.
+  struct TKCheckedNames
+  {
+    bool Valid = false;
+    int Column = 0;
+    quint64 RowsLayout = 0;
+    quint64 ChangeCount = 0;
+    std::vector<QString> Names;
+  };
+  TKCheckedNames FCheckedNames;
 };

@@ -204,6 +204,7 @@ bool TLVMainForm::ReadInputFile()
   SetSoilModelSelection(selection);
   module.ReadSoils(GlobalSoilList());
   module.ReadStressCurves(GlobalStressCurveList());
+  module.RememberReadStressTables(GlobalSoilList(), GlobalStressCurveList());
   return true;
 }
 
@@ -259,11 +260,17 @@ void TLVMainForm::CommitSoilTable()
 
 void TLVMainForm::RebuildSoilDefinition()
 {
-  TKSoilDefinition& definition = GlobalSoilDefinition();
-  definition.Clear();
+  TKSoilDefinition wanted;
   for (TSoilModule model = 0; model < SoilModuleCount; ++model)
     if (model != SoilModuleGeometry && SoilModuleInSet(FSoilModelSelection, model))
-      definition.AddModule(model);
+      wanted.AddModule(model);
+  // The same names keep the definition as it is: a save then knows the soils' values unchanged.
+  TKSoilDefinition& definition = GlobalSoilDefinition();
+  if (definition.Names() == wanted.Names())
+    return;
+  definition.Clear();
+  for (const QString& name : wanted.Names())
+    definition.Add(name);
 }
 
 // --- Saving ----------------------------------------------------------------------------------------

@@ -121,6 +121,7 @@ protected:
     user->Module.ReadApplicationInfoModuleSelection(user->Selection);
     user->Module.ReadSoils(user->Soils);
     user->Module.ReadStressCurves(user->Curves);
+    user->Module.RememberReadStressTables(user->Soils, user->Curves);
     return user;
   }
 
