@@ -233,20 +233,56 @@ TEST_P(KnSoilDataModuleTracking, AChangeAfterSavesOfValuesWritesWhatComparingEve
 
 TEST_P(KnSoilDataModuleTracking, ASaveAfterAFailedSaveStillWritesTheFailedSavesChanges)
 {
-  const QString path = CreateProject("failing");
-  auto user = Open(path);
-  user->Soil("Peat").SetGamDry(31.5);
-  user->Soil("Clay").SetName("Loam");
-  user->Module.SetStatementHook([](const QString& statement) {
-    if (statement.startsWith("UPDATE ParameterValues"))
-      throw EDatabaseError("injected failure");
-  });
-  EXPECT_THROW(user->Module.SaveSoils(user->Soils, user->Curves), EKError);
-  user->Module.SetStatementHook({});
-  user->Save(false);
+  // Values only, and values with a rename; each right after opening and after a save.
+  int n = 0;
+  for (const bool rename : {false, true})
+    for (const bool savedBefore : {false, true})
+    {
+      SCOPED_TRACE(testing::Message() << "rename " << rename << ", saved before " << savedBefore);
+      const QString path = CreateProject(QString("failing%1").arg(n++));
+      auto user = Open(path);
+      if (savedBefore)
+      {
+        user->Soil("Sand").SetPhi(33.0);
+        user->Save(false);
+      }
+      user->Soil("Peat").SetGamDry(31.5);
+      if (rename)
+        user->Soil("Clay").SetName("Loam");
+      user->Module.SetStatementHook([](const QString& statement) {
+        if (statement.startsWith("UPDATE ParameterValues"))
+          throw EDatabaseError("injected failure");
+      });
+      EXPECT_THROW(user->Module.SaveSoils(user->Soils, user->Curves), EKError);
+      user->Module.SetStatementHook({});
+      user->Save(false);
+      auto reader = Open(path);
+      EXPECT_EQ(reader->Soil("Peat").GamDry(), 31.5);
+      EXPECT_NO_THROW(reader->Soil(rename ? "Loam" : "Clay"));
+      user->Save(false);
+      EXPECT_EQ(user->Statements, QStringList());
+    }
+}
+
+TEST_P(KnSoilDataModuleTracking, AChangeMadeWhileTheProjectWasReadIsSaved)
+{
+  const QString path = CreateProject("between");
+  TKProjectUser user;
+  PrepareModule(user.Module);
+  ASSERT_TRUE(user.Module.OpenDatabase(path));
+  user.Soils.SetDefinition(&FDefinition);
+  user.Module.ReadApplicationInfoModuleSelection(user.Selection);
+  user.Module.ReadSoils(user.Soils);
+  // Changed after the soils were read and before the stress tables were.
+  user.Soil("Peat").SetGamDry(33.5);
+  user.Module.ReadStressCurves(user.Curves);
+  user.Module.RememberReadStressTables(user.Soils, user.Curves);
+  user.Save(false);
+  EXPECT_EQ(user.Writes().size(), 1);
   auto reader = Open(path);
-  EXPECT_EQ(reader->Soil("Peat").GamDry(), 31.5);
-  EXPECT_NO_THROW(reader->Soil("Loam"));
+  EXPECT_EQ(reader->Soil("Peat").GamDry(), 33.5);
+  user.Save(false);
+  EXPECT_EQ(user.Statements, QStringList());
 }
 
 TEST_P(KnSoilDataModuleTracking, AnUnchangedSoilStillMeetsAnotherUsersClash)

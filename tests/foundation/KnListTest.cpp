@@ -465,3 +465,61 @@ TEST(KnList, TruncatedAndHostileBlocksFailClearlyAndKeepWhatWasRead)
     EXPECT_EQ(list.Count(), 0) << text;
   }
 }
+
+TEST(KnList, AChangeJournalNamesEachChangedItemOnceUntilTheItemsMove)
+{
+  // Every change of which items the list holds, or of their order, ends the journal and takes
+  // a new layout stamp; a sort that finds the order as it is changes nothing.
+  const std::pair<const char*, std::function<void(TTestList&)>> layoutChanges[] = {
+    {"add", [](TTestList& l) { AddNamed(l, {QStringLiteral("F")}); }},
+    {"insert", [](TTestList& l) { l.Insert(1, std::make_unique<TCountedObject>()); }},
+    {"delete", [](TTestList& l) { l.Delete(4); }},
+    {"remove", [](TTestList& l) { l.RemoveAndFree(l.GetItem(0)); }},
+    {"move", [](TTestList& l) { l.Move(0, 3); }},
+    {"sort out of order", [](TTestList& l) { l.Sort([](const TKObject& a, const TKObject& b) { return a.Name() > b.Name(); }); }},
+    {"clear", [](TTestList& l) { l.FreeItems(); }},
+    {"read", [](TTestList& l) {
+       TKTextReader reader = TKTextReader::FromLines({"    1 = number of items", "G"});
+       int version = 0;
+       l.Read(reader, version);
+     }},
+  };
+  for (const auto& [name, change] : layoutChanges)
+  {
+    SCOPED_TRACE(name);
+    TTestList list;
+    AddNamed(list, ABCDE);
+    const uint64_t layout = list.LayoutStamp();
+    const uint64_t journal = list.StartChangeJournal();
+    EXPECT_NE(journal, 0u);
+    list.GetItem(2)->SetName(QStringLiteral("C2"));
+    change(list);
+    EXPECT_NE(list.LayoutStamp(), layout);
+    EXPECT_EQ(list.ChangeJournal(), 0u);
+    EXPECT_TRUE(list.ChangedItems().empty());
+    // An item changed after the journal ended is named by no journal.
+    if (list.Count() > 0)
+      list.GetItem(0)->SetName(QStringLiteral("Z"));
+    EXPECT_TRUE(list.ChangedItems().empty());
+  }
+
+  TTestList list;
+  AddNamed(list, ABCDE);
+  const uint64_t layout = list.LayoutStamp();
+  const uint64_t journal = list.StartChangeJournal();
+  list.Sort([](const TKObject& a, const TKObject& b) { return a.Name() < b.Name(); });
+  list.GetItem(3)->SetName(QStringLiteral("D2"));
+  list.GetItem(1)->SetId(7);
+  list.GetItem(3)->Assign(*list.GetItem(0));
+  EXPECT_EQ(list.LayoutStamp(), layout);
+  EXPECT_EQ(list.ChangeJournal(), journal);
+  EXPECT_EQ(list.ChangedItems(), (std::vector<const TKObject*>{list.GetItem(3), list.GetItem(1)}));
+  // An item taken out tells the list nothing more; a new journal starts empty.
+  std::unique_ptr<TKObject> taken = list.Delete(4);
+  const uint64_t next = list.StartChangeJournal();
+  EXPECT_GT(next, journal);
+  taken->SetName(QStringLiteral("gone"));
+  EXPECT_TRUE(list.ChangedItems().empty());
+  list.GetItem(0)->SetName(QStringLiteral("A2"));
+  EXPECT_EQ(list.ChangedItems(), std::vector<const TKObject*>{list.GetItem(0)});
+}

@@ -7,6 +7,7 @@
 #include "KnSoilStartup.h"
 #include "KnStartup.h"
 #include "KnStressCurve.h"
+#include "KnStressCurveList.h"
 #include "KnTextFile.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,18 @@ TEST_F(KnChangeTracking, EveryChangeOfASoilGivesItANewRevision)
   for (const auto& [name, change] : changes)
   {
     SCOPED_TRACE(name);
-    TKSoil soil;
+    // The list that holds the soil hears of the change too.
+    TKSoilList list;
+    list.Append(std::make_unique<TKSoil>());
+    list.Append(std::make_unique<TKSoil>());
+    TKSoil& soil = *list.GetSoil(1);
+    list.StartChangeJournal();
     const uint64_t before = soil.Revision();
     const uint64_t identity = soil.Identity();
     change(soil);
     EXPECT_NE(soil.Revision(), before);
     EXPECT_EQ(soil.Identity(), identity);
+    EXPECT_EQ(list.ChangedItems(), std::vector<const TKObject*>{&soil});
   }
 }
 
@@ -85,10 +92,14 @@ TEST_F(KnChangeTracking, EveryChangeOfAStressTableGivesItANewRevision)
   for (const auto& [name, change] : changes)
   {
     SCOPED_TRACE(name);
-    TKStressCurve curve;
+    TKStressCurveList list;
+    list.AddCurve(std::make_unique<TKStressCurve>());
+    TKStressCurve& curve = *list.GetCurve(0);
+    list.StartChangeJournal();
     const uint64_t before = curve.Revision();
     change(curve);
     EXPECT_NE(curve.Revision(), before);
+    EXPECT_EQ(list.ChangedItems(), std::vector<const TKObject*>{&curve});
   }
 }
 

@@ -448,3 +448,63 @@ TEST(KnSoilTableHeadings, UnitLinesLineUpAtTheBottom)
   EXPECT_EQ(table.Grid().Column(3).Heading, QStringLiteral("Phi\r\r[deg]"));
   EXPECT_EQ(table.Grid().Column(4).Heading, QStringLiteral("Unit\rweight\r[kN/m3]"));
 }
+
+TEST_F(KnSoilTableController, AStoreWithoutARefillChangesOnlyTheSoilsOfRowsEditedSince)
+{
+  const int gamDry = Col("SoilGamDry");
+  // The first store after a fill makes every soil what its row holds.
+  Table.StoreGrid();
+  std::vector<const TKSoil*> soils;
+  for (int i = 0; i < List.Count(); ++i)
+    soils.push_back(List.GetSoil(i));
+  struct TStep
+  {
+    const char* What;
+    std::function<void()> Edit;
+    QStringList Changed;
+  };
+  const TStep steps[] = {
+    {"nothing", [] {}, {}},
+    {"one value", [&] { Table.Grid().SetCellText(gamDry, Row("Peat"), QStringLiteral("12.5")); }, {"Peat"}},
+    {"the same value typed again", [&] { Table.Grid().SetCellText(gamDry, Row("Peat"), QStringLiteral("12.50")); }, {}},
+    {"two rows",
+     [&] {
+       Table.Grid().SetCellText(gamDry, Row("Sand"), QStringLiteral("19"));
+       Table.Grid().SetCellText(gamDry, Row("Clay"), QStringLiteral("15"));
+     },
+     {"Clay", "Sand"}},
+    {"a rename", [&] { Table.Grid().SetCellText(Table.NameColumn, Row("Clay"), QStringLiteral("Loam")); }, {"Loam"}},
+  };
+  for (const TStep& step : steps)
+  {
+    SCOPED_TRACE(step.What);
+    List.StartChangeJournal();
+    step.Edit();
+    Table.StoreGrid();
+    // The same soil objects where they stood; the journal names the changed ones.
+    ASSERT_NE(List.ChangeJournal(), 0u);
+    for (size_t i = 0; i < soils.size(); ++i)
+      EXPECT_EQ(List.GetSoil(int(i)), soils[i]);
+    QStringList changed;
+    for (const TKObject* item : List.ChangedItems())
+      changed << item->Name();
+    changed.sort();
+    EXPECT_EQ(changed, step.Changed);
+    // What a store by a table that never saw these rows gives.
+    TKSoilList stored;
+    FullStore(stored);
+    ASSERT_EQ(stored.Count(), List.Count());
+    for (int i = 0; i < stored.Count(); ++i)
+      EXPECT_TRUE(List.FindSoil(stored.GetSoil(i)->Name())->HasSameData(*stored.GetSoil(i)))
+        << stored.GetSoil(i)->Name().toStdString();
+    stored.FreeItems();
+  }
+  // A new row moves the rows in the list: the whole list is stored again.
+  Table.SetCurrentCell(Table.NameColumn, Row("Sand"));
+  Table.InsertRow();
+  Table.StoreGrid();
+  EXPECT_EQ(List.Count(), int(soils.size()) + 1);
+  EXPECT_EQ(List.ChangeJournal(), 0u);
+  EXPECT_EQ(List.FindSoil(QStringLiteral("Loam"))->GamDry(), 15.0);
+  EXPECT_EQ(List.FindSoil(QStringLiteral("Sand"))->GamDry(), 19.0);
+}

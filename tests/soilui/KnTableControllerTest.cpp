@@ -391,6 +391,32 @@ TEST_F(KnTableController, NamesMustBeFilledAndUniqueIgnoringCaseAndBlanks)
   EXPECT_EQ(Table.HostRecord.Selected, std::make_pair(NameCol, 2));
 }
 
+TEST_F(KnTableController, ACheckAfterAPassedOneStillFindsEveryNameChangedSince)
+{
+  const std::pair<const char*, std::function<void()>> changes[] = {
+    {"a name taken from another row", [&] { Table.Grid().SetCellText(NameCol, 3, QStringLiteral(" clay")); }},
+    {"a name emptied", [&] { Table.Grid().SetCellText(NameCol, 2, QStringLiteral("  ")); }},
+    {"a name written through the cell", [&] { Table.Grid().Cell(NameCol, 2).Text = QStringLiteral("CLAY"); }},
+    {"a row inserted with a name in use",
+     [&] {
+       Table.Grid().InsertRows(2, 1);
+       Table.Grid().SetCellText(NameCol, 2, QStringLiteral("Clay"));
+     }},
+  };
+  for (const auto& [what, change] : changes)
+  {
+    SCOPED_TRACE(what);
+    const TKGridModel::TSnapshot before = Table.Grid().TakeSnapshot();
+    EXPECT_EQ(ErrorOf([&] { Table.CheckNames(); }), QString());
+    // Other cells changing leave the names as they passed.
+    Table.Grid().SetCellText(FloatCol, 1, QStringLiteral("2"));
+    EXPECT_EQ(ErrorOf([&] { Table.CheckNames(); }), QString());
+    change();
+    EXPECT_NE(ErrorOf([&] { Table.CheckNames(); }), QString());
+    Table.Grid().RestoreSnapshot(before);
+  }
+}
+
 TEST_F(KnTableController, MakeNameUniqueNumbersAfterTheLargestSuffix)
 {
   Table.Grid().SetCellText(NameCol, 2, QStringLiteral("Clay (3)"));

@@ -230,6 +230,54 @@ TEST_F(LVMainForm, AnAccessProjectIsCreatedEditedSavedClosedReopenedAndChanged)
   EXPECT_TRUE(Responder.Requests().empty());
 }
 
+TEST_F(LVMainForm, ASaveSendsOnlyTheValueTypedSinceTheLastAndNothingWhenNothingWasTyped)
+{
+  NewProjectSavedAs(QStringLiteral("proj.mdb"));
+  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+  QStringList statements;
+  GlobalSoilDataModule().SetStatementHook([&](const QString& statement) { statements << statement; });
+  const auto writes = [&] {
+    QStringList found;
+    for (const QString& statement : statements)
+      for (const char* verb : {"INSERT", "UPDATE", "DELETE"})
+        if (statement.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+          found << statement;
+    return found;
+  };
+  // The soils the save looks at: the same objects under the same parameter names, so that it
+  // knows the others unchanged.
+  const auto identities = [] {
+    std::vector<uint64_t> found;
+    for (int i = 0; i < GlobalSoilList().Count(); ++i)
+      found.push_back(GlobalSoilList().GetSoil(i)->Identity());
+    return found;
+  };
+  const std::vector<uint64_t> soils = identities();
+  const uint64_t definition = GlobalSoilDefinition().Revision();
+  // Each save right after opening, after a save, and after a save of nothing.
+  for (const auto& [name, value] : {std::pair{"Clay", "15"}, std::pair{"Sand", "18"}, std::pair{"", ""}, std::pair{"Clay", "16"}})
+  {
+    SCOPED_TRACE(testing::Message() << name << " " << value);
+    statements.clear();
+    if (*name)
+      SetValue(QLatin1String(name), QLatin1String(value));
+    ASSERT_TRUE(Form->HandleFileSave());
+    EXPECT_EQ(identities(), soils);
+    EXPECT_EQ(GlobalSoilDefinition().Revision(), definition);
+    if (*name)
+    {
+      ASSERT_EQ(writes().size(), 1);
+      EXPECT_TRUE(writes().front().startsWith(QLatin1String("UPDATE ParameterValues"))) << writes().front().toStdString();
+    }
+    else
+      EXPECT_EQ(statements, QStringList());
+  }
+  GlobalSoilDataModule().SetStatementHook({});
+  ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Clay")), 16.0);
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Sand")), 18.0);
+}
+
 TEST_F(LVMainForm, AnOpenedProjectShowsItsFirstRowAndFirstColumn)
 {
   NewProjectSavedAs(QStringLiteral("many.mdb"));
