@@ -398,8 +398,10 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
   double saveSeconds = 0.0;
   double updateSeconds = 0.0;
   double emptySeconds = 0.0;
-  // The first save after opening, apart: it must cost no more than the later ones.
+  // The first save after opening, apart, beside the floor's own first update.
   double firstSeconds = 0.0;
+  // The floor's first update on its connection, which also meets the table for the first time.
+  double firstUpdateSeconds = 0.0;
   const auto seconds = [](TClock::time_point from, TClock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
   };
@@ -424,6 +426,8 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
     const TClock::time_point updated = TClock::now();
     floors.EmptyTransaction();
     const TClock::time_point emptied = TClock::now();
+    if (updateSeconds == 0.0)
+      firstUpdateSeconds = seconds(updateStart, updated);
     updateSeconds += seconds(updateStart, updated);
     emptySeconds += seconds(updated, emptied);
     valueStatements = CountValueStatements(statements);
@@ -438,7 +442,8 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
   state.counters["x_update_floor"] = saveSeconds / updateSeconds;
   state.counters["x_empty_floor"] = saveSeconds / emptySeconds;
   state.counters["first_save_ms"] = 1000.0 * firstSeconds;
-  state.counters["x_update_floor_first"] = firstSeconds / (updateSeconds / iterations);
+  state.counters["first_update_floor_ms"] = 1000.0 * firstUpdateSeconds;
+  state.counters["x_update_floor_first"] = firstSeconds / firstUpdateSeconds;
   if (iterations > 1)
     state.counters["x_update_floor_after_first"] =
       ((saveSeconds - firstSeconds) / (iterations - 1)) / (updateSeconds / iterations);

@@ -1,7 +1,8 @@
 // The soil material table on a large project: filling the grid from 1,000 and 5,000 soils, and a switch
 // of the model filter (store, hide columns, refill), with and without the window on screen,
 // with and without an edit before it, the first switch after the grid was filled, and the
-// window with 5,000 soils opened and drawn.
+// window with 5,000 soils opened and drawn; the store of the grid after one edit, as a save
+// makes it, at 1,000, 5,000 and 20,000 soils.
 
 #include "KnSoilDefinition.h"
 #include "KnSoilList.h"
@@ -118,6 +119,30 @@ void BM_FilterSwitchOnScreen(benchmark::State& state)
   delete dialog;
 }
 
+// The store a save makes of the grid after one typed value, the grid stored once since it was
+// filled: it writes that row into its soil and leaves the others as they are, so its cost stays
+// the same from 1,000 to 20,000 soils.
+void BM_StoreAfterOneEdit(benchmark::State& state)
+{
+  TKBenchProject project(int(state.range(0)));
+  TKSoilTableController table;
+  table.SoilList = &project.List;
+  table.Initialize();
+  table.FillGrid();
+  table.StoreGrid();
+  const int gamDry = table.ParameterColumn(QStringLiteral("SoilGamDry"));
+  bool odd = false;
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    table.Grid().SetCellText(gamDry, 500, odd ? QStringLiteral("12.00") : QStringLiteral("13.00"));
+    odd = !odd;
+    state.ResumeTiming();
+    table.StoreGrid();
+  }
+  state.counters["rows"] = double(table.Grid().Rows());
+}
+
 // The window from creation until it is on screen and drawn, as the user waits for it.
 void BM_OpenWindow(benchmark::State& state)
 {
@@ -143,6 +168,7 @@ BENCHMARK(BM_OpenWindow)->ArgName("soils")->Arg(5000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_FillGrid)->ArgName("soils")->Arg(SoilCount)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSwitch)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFilterSwitchAfterFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreAfterOneEdit)->ArgName("soils")->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSwitchOnScreen)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

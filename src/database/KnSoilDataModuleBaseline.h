@@ -7,6 +7,7 @@
 // values), the stress tables, and the soil-model selection. A part that was never read or
 // written since the database was set is taken from the database when a save needs it.
 
+#include "KnParameters.h"
 #include "KnSoilDefinition.h"
 #include "KnStressCurve.h"
 
@@ -75,6 +76,18 @@ class TKSoilList;
 class TKStressCurveList;
 class TKSoilDefinition;
 
+// How a save writes one parameter name of the soil definition.
+struct TKKeyPlan
+{
+  QString Key;
+  int Number = -1;  // PN_NR; -1 until a new name is inserted
+  int Kind = ParameterKindGeneral;
+  bool Stress = false;
+  bool MatType = false;
+  bool New = false;  // inserted by this save: no row holds it yet
+  int SoilIndex = -1; // where the soil holds it, -1 when it does not
+};
+
 // One soil as the last save or read left it: unchanged since (same identity and revision),
 // matched to the same material, it holds what the baseline holds and a save passes it by.
 struct TKSavedSoil
@@ -119,6 +132,10 @@ struct TKSavedSoils
   // from the baseline even unchanged).
   std::unordered_map<const void*, size_t> PositionOf;
   std::vector<size_t> Unsaved;
+  // The definition's names planned against the baseline's parameter names, every one stored
+  // (empty until planned). The baseline's names change only with a new note, so the plan
+  // stands as long as this note does.
+  std::vector<TKKeyPlan> KeyPlan;
 };
 
 // Which soil of a list keeps which material: a soil keeps its material through its Id when

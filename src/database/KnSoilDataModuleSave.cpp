@@ -252,17 +252,6 @@ TStressPoint PointOfRow(const TKNativeStatement& row, int firstColumn)
 }
 
 // One definition key as the save writes it.
-struct TKKeyPlan
-{
-  QString Key;
-  int Number = -1;  // PN_NR; -1 until a new name is inserted
-  int Kind = ParameterKindGeneral;
-  bool Stress = false;
-  bool MatType = false;
-  bool New = false;  // inserted by this save: no row holds it yet
-  int SoilIndex = -1; // where the soil holds it, -1 when it does not
-};
-
 struct TKValueUpdate
 {
   TKSoil* Soil;
@@ -638,6 +627,7 @@ void TKSoilDataModule::RememberReadSoils(const TKSoilList& soilList)
   if (keysMissing)
     return;
   TKSavedSoils saved = NewSavedNote(soilList, *definition);
+  saved.KeyPlan = keys;
   // A value the soil cannot hold as stored (an unknown code, a missing row) is one the next
   // save writes: such a soil is not taken as unchanged.
   for (int i = 0; i < soilList.Count(); ++i)
@@ -692,10 +682,9 @@ void TKSoilDataModule::RememberReadStressTables(TKSoilList& soilList, const TKSt
     if (SoilAt(soilList, static_cast<int>(i))->Revision() != saved.Soils[i].Revision)
       saved.Soils[i].Revision = 0;
   // A soil whose stored link is not the table its link names now is one the next save writes.
-  bool keysMissing = false;
-  const std::vector<TKKeyPlan> keys = PlanKeys(*soilList.SoilDefinition(), baseline.Keys, keysMissing);
-  if (keysMissing)
+  if (saved.KeyPlan.empty())
     return;
+  const std::vector<TKKeyPlan>& keys = saved.KeyPlan;
   const TKCurveLinks curveLinks(curves);
   QHash<const TKStressCurve*, int> numberOfCurve;
   for (int i = 0; i < curves.Count(); ++i)
@@ -815,10 +804,15 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   std::vector<TKKeyPlan> plannedKeys;
   if (changedOnly)
   {
-    bool keysMissing = false;
-    plannedKeys = PlanKeys(*definition, Baseline().Keys, keysMissing);
-    if (keysMissing)
-      changedOnly.reset();
+    // Planned when the soils were noted, unless a parameter name was missing then.
+    plannedKeys = Baseline().Saved.KeyPlan;
+    if (plannedKeys.empty())
+    {
+      bool keysMissing = false;
+      plannedKeys = PlanKeys(*definition, Baseline().Keys, keysMissing);
+      if (keysMissing)
+        changedOnly.reset();
+    }
   }
 
   std::unique_ptr<TKNativeTransaction> transaction;
@@ -1536,11 +1530,17 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       }
       else
         StartNoteJournal(noted, soilList);
+      if (noted.KeyPlan.empty())
+        noted.KeyPlan = keys;
       noted.Stamp = CurrentChangeStamp();
       // The parameter names are those the last save left: their properties stand too.
       return;
     }
     TKSavedSoils nowSaved = NewSavedNote(soilList, *definition);
+    // Every name now has its number.
+    nowSaved.KeyPlan = std::move(keys);
+    for (TKKeyPlan& plan : nowSaved.KeyPlan)
+      plan.New = false;
     nowSaved.LinksKnown = true;
     nowSaved.OneToOne = true;
     for (const TKBaselineTable& table : next.Tables)
