@@ -389,6 +389,34 @@ void StartNoteJournal(TKSavedSoils& note, TKSoilList& soilList)
   }
 }
 
+// Completes a note whose soils each keep their own material, their links compared with
+// Tables: the tables, the curves and the list's items as they stand now, and a new journal.
+void CompleteOneToOneNote(TKSavedSoils& note, const std::vector<TKBaselineTable>& tables, TKSoilList& soilList,
+  const TKStressCurveList& curves)
+{
+  note.LinksKnown = true;
+  note.OneToOne = true;
+  note.Tables.clear();
+  note.CurveNames.clear();
+  note.Curves.clear();
+  note.CurveItems.clear();
+  note.Items.clear();
+  for (const TKBaselineTable& table : tables)
+    note.Tables.emplace_back(table.Number, table.Name);
+  for (int i = 0; i < curves.Count(); ++i)
+  {
+    const TKStressCurve* curve = curves.GetCurve(i);
+    note.CurveNames.push_back(curve->Name());
+    note.Curves.emplace_back(curve->Identity(), curve->Revision());
+    note.CurveItems.push_back(curves.GetItem(i));
+  }
+  note.Items.reserve(static_cast<size_t>(soilList.Count()));
+  for (int i = 0; i < soilList.Count(); ++i)
+    note.Items.push_back(soilList.GetItem(i));
+  StartNoteJournal(note, soilList);
+  note.Stamp = CurrentChangeStamp();
+}
+
 // The positions, in list order, of the soils that may differ from the note: those its journal
 // names and those noted unsaved. Nothing when the journal no longer runs (the list's items
 // changed, or another holder restarted it): every soil must be looked at then.
@@ -703,27 +731,7 @@ void TKSoilDataModule::RememberReadStressTables(TKSoilList& soilList, const TKSt
         saved.Soils[i].Revision = 0;
     }
   }
-  saved.LinksKnown = true;
-  saved.OneToOne = true;
-  saved.Tables.clear();
-  saved.CurveNames.clear();
-  saved.Curves.clear();
-  saved.Items.clear();
-  saved.CurveItems.clear();
-  for (const TKBaselineTable& table : baseline.Tables)
-    saved.Tables.emplace_back(table.Number, table.Name);
-  for (int i = 0; i < curves.Count(); ++i)
-  {
-    const TKStressCurve* curve = curves.GetCurve(i);
-    saved.CurveNames.push_back(curve->Name());
-    saved.Curves.emplace_back(curve->Identity(), curve->Revision());
-    saved.CurveItems.push_back(curves.GetItem(i));
-  }
-  saved.Items.reserve(count);
-  for (size_t i = 0; i < count; ++i)
-    saved.Items.push_back(soilList.GetItem(static_cast<int>(i)));
-  StartNoteJournal(saved, soilList);
-  saved.Stamp = CurrentChangeStamp();
+  CompleteOneToOneNote(saved, baseline.Tables, soilList, curves);
 }
 
 bool TKSoilDataModule::NothingToSave(const TKSoilList& soilList, const TKStressCurveList& curves)
@@ -1541,29 +1549,13 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     nowSaved.KeyPlan = std::move(keys);
     for (TKKeyPlan& plan : nowSaved.KeyPlan)
       plan.New = false;
-    nowSaved.LinksKnown = true;
-    nowSaved.OneToOne = true;
-    for (const TKBaselineTable& table : next.Tables)
-      nowSaved.Tables.emplace_back(table.Number, table.Name);
-    for (int i = 0; i < curves.Count(); ++i)
-    {
-      const TKStressCurve* curve = curves.GetCurve(i);
-      nowSaved.CurveNames.push_back(curve->Name());
-      nowSaved.Curves.emplace_back(curve->Identity(), curve->Revision());
-    }
     for (int i = 0; i < soilList.Count(); ++i)
     {
       const TKSoil* soil = SoilAt(soilList, i);
       nowSaved.Soils.push_back(
         {soil->Identity(), unwrittenSoils.contains(soil) ? 0 : soil->Revision(), soil->Id(), soil->Name()});
     }
-    nowSaved.Items.reserve(static_cast<size_t>(soilList.Count()));
-    for (int i = 0; i < soilList.Count(); ++i)
-      nowSaved.Items.push_back(soilList.GetItem(i));
-    for (int i = 0; i < curves.Count(); ++i)
-      nowSaved.CurveItems.push_back(curves.GetItem(i));
-    StartNoteJournal(nowSaved, soilList);
-    nowSaved.Stamp = CurrentChangeStamp();
+    CompleteOneToOneNote(nowSaved, next.Tables, soilList, curves);
     next.Saved = std::move(nowSaved);
     if (loadedBaseline)
       FBaseline = std::move(*loadedBaseline);
