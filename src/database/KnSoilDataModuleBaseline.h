@@ -237,8 +237,9 @@ struct TKSoilDataBaseline
     {
       FLast = &Values[materialNumber];
       FLastNumber = materialNumber;
-      if (FLast->ByParameter.empty())
-        FLast->ByParameter.reserve(FParameterSlots);
+      // Every slot at once: grown a row at a time, the vector would be filled anew per row.
+      if (FLast->ByParameter.size() < FParameterSlots)
+        FLast->ByParameter.resize(FParameterSlots);
     }
     TKBaselineValue& slot = FLast->Slot(parameterNumber);
     if (!slot.Exists())

@@ -315,12 +315,20 @@ bool HoldsStoredValues(const TKSoil& soil, const TKMaterialValues* stored, const
 {
   if (!stored)
     return false;
+  const std::vector<double>& fields = soil.FieldValues();
+  const std::span<const TSoilKeyInfo> soilKeys = SoilKeys();
   for (const TKKeyPlan& key : keys)
   {
     if (key.Stress || (key.MatType && key.SoilIndex < 0))
       continue;
     const TKBaselineValue* value = key.Number >= 0 ? stored->Find(key.Number) : nullptr;
-    if (!value || ValueChanged(key.Kind, value->Value, soil.GetValueAsFloatAt(key.SoilIndex, true)))
+    if (!value)
+      return false;
+    // Most fields are kept as stored: read without the call that turns ordinals into codes.
+    const bool plain = key.SoilIndex >= 0 && soilKeys[size_t(key.SoilIndex)].Type != TSoilFieldType::Enumeration &&
+                       soilKeys[size_t(key.SoilIndex)].Type != TSoilFieldType::Text;
+    const double held = plain ? fields[size_t(key.SoilIndex)] : soil.GetValueAsFloatAt(key.SoilIndex, true);
+    if (ValueChanged(key.Kind, value->Value, held))
       return false;
   }
   return true;

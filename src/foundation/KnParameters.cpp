@@ -184,6 +184,7 @@ void TKParameters::CheckSetInfo(const QString& Name) const
 void TKParameters::Clear()
 {
   FItems.clear();
+  FIndexOfName.clear();
   FCapacity = 0;
   FCapacity += CapacityStep;
   FItems.reserve(size_t(FCapacity));
@@ -385,10 +386,7 @@ int TKParameters::IndexOf(const QString& Name) const
 {
   if (Name.isEmpty())
     throw EParameterError(QStringLiteral("Empty search string"));
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i].Name == Name)
-      return int(i);
-  return -1;
+  return FIndexOfName.value(Name, -1);
 }
 
 void TKParameters::ParseFormatString(const QString& FormatString, int& Kind, int& Width, int& Decimals)
@@ -454,6 +452,7 @@ void TKParameters::AddParameter(const QString& Name, const QString& Min, const Q
   data.FormatString = FormatString;
   data.Flag = Flag;
   data.InfoPointer = InfoPointer;
+  FIndexOfName.insert(Name, Count());
   FItems.push_back(std::move(data));
   Validate(Name);
 }

@@ -7,6 +7,7 @@
 #include "KnErrors.h"
 #include "KnStrings.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <cstddef>
@@ -208,6 +209,8 @@ private:
   QString FormatValueWith(const QString& Name, double X, QChar DecimalSeparator) const;
 
   std::vector<TParameterData> FItems;
+  // The position of each name: callers look names up by the hundred.
+  QHash<QString, int> FIndexOfName;
   int FCapacity = 0;
   bool FAmpersandKept = true;
 };

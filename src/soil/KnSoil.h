@@ -107,6 +107,9 @@ public:
   double GetValueAsFloat(const QString& Name, bool AsCode) const;
   // The same by the index IndexOfSoilKey gives, for callers that read many soils (-1 gives 0).
   double GetValueAsFloatAt(int KeyIndex, bool AsCode) const;
+  // Every field as kept, by the index IndexOfSoilKey gives: enumerations as ordinals, the two
+  // Text entries as 0. For callers that compare many soils.
+  const std::vector<double>& FieldValues() const { return FValues; }
   // True when the soil holds a value for Name (exact, with letter case). Users that store
   // every value of a definition pass over the keys for which this is False (SoilName, ...).
   bool HoldsKey(const QString& Name) const;
