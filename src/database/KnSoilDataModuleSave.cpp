@@ -309,25 +309,47 @@ std::vector<TKKeyPlan> PlanKeys(const TKSoilDefinition& definition, const std::v
   return keys;
 }
 
+// A key a note of read soils compares, resolved once for all soils.
+struct TKHeldKey
+{
+  int Number;
+  int SoilIndex;
+  int Kind;
+  // Kept as stored: read straight from the soil's fields, not turned from ordinal to code.
+  bool Plain;
+};
+
+// The keys of Plan a save compares with the stored values (the stress-table link aside, and
+// the material type of a soil that keeps none). A key without a number is stored for nobody.
+std::vector<TKHeldKey> HeldKeys(const std::vector<TKKeyPlan>& plan)
+{
+  const std::span<const TSoilKeyInfo> soilKeys = SoilKeys();
+  std::vector<TKHeldKey> held;
+  held.reserve(plan.size());
+  for (const TKKeyPlan& key : plan)
+  {
+    if (key.Stress || (key.MatType && key.SoilIndex < 0))
+      continue;
+    const bool plain = key.SoilIndex >= 0 && soilKeys[size_t(key.SoilIndex)].Type != TSoilFieldType::Enumeration &&
+                       soilKeys[size_t(key.SoilIndex)].Type != TSoilFieldType::Text;
+    held.push_back({key.Number, key.SoilIndex, key.Kind, plain});
+  }
+  return held;
+}
+
 // True when a save would find none of Soil's values (the stress-table link aside) to write:
 // each one stored, and equal to what is stored.
-bool HoldsStoredValues(const TKSoil& soil, const TKMaterialValues* stored, const std::vector<TKKeyPlan>& keys)
+bool HoldsStoredValues(const TKSoil& soil, const TKMaterialValues* stored, const std::vector<TKHeldKey>& keys)
 {
   if (!stored)
     return false;
   const std::vector<double>& fields = soil.FieldValues();
-  const std::span<const TSoilKeyInfo> soilKeys = SoilKeys();
-  for (const TKKeyPlan& key : keys)
+  for (const TKHeldKey& key : keys)
   {
-    if (key.Stress || (key.MatType && key.SoilIndex < 0))
-      continue;
-    const TKBaselineValue* value = key.Number >= 0 ? stored->Find(key.Number) : nullptr;
+    const TKBaselineValue* value = stored->Find(key.Number);
     if (!value)
       return false;
-    // Most fields are kept as stored: read without the call that turns ordinals into codes.
-    const bool plain = key.SoilIndex >= 0 && soilKeys[size_t(key.SoilIndex)].Type != TSoilFieldType::Enumeration &&
-                       soilKeys[size_t(key.SoilIndex)].Type != TSoilFieldType::Text;
-    const double held = plain ? fields[size_t(key.SoilIndex)] : soil.GetValueAsFloatAt(key.SoilIndex, true);
+    const double held = key.Plain ? fields[size_t(key.SoilIndex)] : soil.GetValueAsFloatAt(key.SoilIndex, true);
     if (ValueChanged(key.Kind, value->Value, held))
       return false;
   }
@@ -664,12 +686,13 @@ void TKSoilDataModule::RememberReadSoils(const TKSoilList& soilList)
     return;
   TKSavedSoils saved = NewSavedNote(soilList, *definition);
   saved.KeyPlan = keys;
+  const std::vector<TKHeldKey> held = HeldKeys(keys);
   // A value the soil cannot hold as stored (an unknown code, a missing row) is one the next
   // save writes: such a soil is not taken as unchanged.
   for (int i = 0; i < soilList.Count(); ++i)
   {
     const TKSoil* soil = soilList.GetSoil(i);
-    const bool same = HoldsStoredValues(*soil, baseline.MaterialValues(soil->Id()), keys);
+    const bool same = HoldsStoredValues(*soil, baseline.MaterialValues(soil->Id()), held);
     saved.Soils.push_back({soil->Identity(), same ? soil->Revision() : 0, soil->Id(), soil->Name()});
   }
   baseline.Saved = std::move(saved);

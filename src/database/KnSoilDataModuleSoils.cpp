@@ -154,24 +154,27 @@ void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
 void TKSoilDataModule::ReadMaterials(TKNumberedNames& names)
 {
   names.clear();
-  InitSQLConnection();
+  // Straight from the engine, typed: a project holds thousands of materials.
+  try
   {
-    TKPooledQuery query(GetQuery());
-    try
-    {
-      query->SQL() << QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS ORDER BY MA_INDEX");
-      OpenQuery(*query);
-      const int numberColumn = ColumnIndex(*query, QStringLiteral("MA_NR"));
-      const int nameColumn = ColumnIndex(*query, QStringLiteral("MA_NAME"));
-      for (; !query->Eof(); query->Next())
-        names.push_back({TrimText(query->Fields()[nameColumn].AsString()), query->Fields()[numberColumn].AsInteger()});
-      query->Close();
-    }
-    catch (const std::exception& e)
-    {
-      names.clear();
-      LogAndRaise(QStringLiteral("ReadMaterials: ") + ExceptionMessage(e));
-    }
+    std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
+    const QString text = QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS ORDER BY MA_INDEX");
+    std::unique_ptr<TKNativeStatement> materials = transaction->Prepare(text);
+    RunStatementText(text);
+    materials->Run();
+    while (materials->Fetch())
+      names.push_back({TrimText(materials->ColumnText(1)), materials->ColumnInt(0)});
+    transaction->Commit();
+  }
+  catch (const EDataModuleError&)
+  {
+    names.clear();
+    throw;
+  }
+  catch (const std::exception& e)
+  {
+    names.clear();
+    LogAndRaise(QStringLiteral("ReadMaterials: ") + ExceptionMessage(e));
   }
   // Name order; equal names keep their MA_INDEX order.
   std::stable_sort(names.begin(), names.end(),

@@ -672,27 +672,25 @@ void TKSoil::SetValueByName(const QString& Name, int Version, double Value)
 void TKSoil::SetField(int KeyIndex, int Version, double Value)
 {
   const TSoilKeyInfo& key = SoilKeyTable[KeyIndex];
-  double& field = FValues[size_t(KeyIndex)];
-  Touch();
+  double result = Value;
   double rounded = 0.0;
   switch (key.Type)
   {
     case T::Double:
-      field = Value;
-      return;
+      break;
     case T::Integer:
     {
-      int result = 0;
-      if (!TryRoundToInt(Value, result))
+      int whole = 0;
+      if (!TryRoundToInt(Value, whole))
         RaiseRange(key, Value);
-      field = result;
-      return;
+      result = whole;
+      break;
     }
     case T::Boolean:
       if (!TryRoundFinite(Value, rounded))
         RaiseRange(key, Value);
-      field = rounded != 0 ? 1.0 : 0.0;
-      return;
+      result = rounded != 0 ? 1.0 : 0.0;
+      break;
     case T::Enumeration:
       if (KeyIndex == KeyMaxConeResistType)
         Value = Value < 0 ? 0.0 : (Value > 1 ? 1.0 : Value);
@@ -701,11 +699,22 @@ void TKSoil::SetField(int KeyIndex, int Version, double Value)
       // Files before version 1001 numbered the pre-overburden choice 1.
       if (KeyIndex == KeyPreconIsotacheType && Version <= 1000 && rounded == 1)
         rounded = 2;
-      field = rounded;
-      return;
+      result = rounded;
+      break;
     case T::Text:
       return;
   }
+  StoreField(KeyIndex, result);
+}
+
+void TKSoil::StoreField(int KeyIndex, double Value)
+{
+  // The same bits are no change: readers setting many values take no stamp for those.
+  double& field = FValues[size_t(KeyIndex)];
+  if (std::bit_cast<uint64_t>(field) == std::bit_cast<uint64_t>(Value))
+    return;
+  field = Value;
+  Touch();
 }
 
 int TKSoil::SettableKeyIndex(const QString& Name)
@@ -733,10 +742,7 @@ void TKSoil::SetEnumValueByCodeAt(int KeyIndex, double Code)
     return;
   const int ordinal = CodeToOrdinal(SoilKeyTable[KeyIndex], code);
   if (ordinal >= 0)
-  {
-    FValues[size_t(KeyIndex)] = ordinal;
-    Touch();
-  }
+    StoreField(KeyIndex, ordinal);
 }
 
 double TKSoil::GetValueAsFloat(const QString& Name, bool AsCode) const
@@ -781,8 +787,7 @@ TColor TKSoil::Color() const
 
 void TKSoil::SetColor(TColor Value)
 {
-  FValues[size_t(KeyColor)] = int32_t(Value);
-  Touch();
+  StoreField(KeyColor, int32_t(Value));
 }
 
 void TKSoil::SetStressTableName(const QString& Value)
@@ -807,32 +812,27 @@ void TKSoil::SetMaxConeResistType(int Ordinal) { SetField(KeyMaxConeResistType, 
 double TKSoil::GamDry() const { return Field(KeyGamDry); }
 void TKSoil::SetGamDry(double Value)
 {
-  FValues[size_t(KeyGamDry)] = Value;
-  Touch();
+  StoreField(KeyGamDry, Value);
 }
 double TKSoil::GamWet() const { return Field(KeyGamWet); }
 void TKSoil::SetGamWet(double Value)
 {
-  FValues[size_t(KeyGamWet)] = Value;
-  Touch();
+  StoreField(KeyGamWet, Value);
 }
 double TKSoil::Cohesion() const { return Field(KeyCohesion); }
 void TKSoil::SetCohesion(double Value)
 {
-  FValues[size_t(KeyCohesion)] = Value;
-  Touch();
+  StoreField(KeyCohesion, Value);
 }
 double TKSoil::Phi() const { return Field(KeyPhi); }
 void TKSoil::SetPhi(double Value)
 {
-  FValues[size_t(KeyPhi)] = Value;
-  Touch();
+  StoreField(KeyPhi, Value);
 }
 double TKSoil::Cu() const { return Field(KeyCu); }
 void TKSoil::SetCu(double Value)
 {
-  FValues[size_t(KeyCu)] = Value;
-  Touch();
+  StoreField(KeyCu, Value);
 }
 
 double TKSoil::IndexedField(int FirstKey, int Low, int High, int Index) const
@@ -844,8 +844,7 @@ void TKSoil::SetIndexedField(int FirstKey, int Low, int High, int Index, double 
 {
   if (Index >= Low && Index <= High)
   {
-    FValues[size_t(FirstKey + Index - Low)] = Value;
-    Touch();
+    StoreField(FirstKey + Index - Low, Value);
   }
 }
 

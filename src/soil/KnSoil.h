@@ -182,6 +182,8 @@ public:
 private:
   void Touch();
   void SetField(int KeyIndex, int Version, double Value);
+  // Keeps Value in the field; a new revision when its bits differ from the field's.
+  void StoreField(int KeyIndex, double Value);
   double Field(int KeyIndex) const { return FValues[size_t(KeyIndex)]; }
   double IndexedField(int FirstKey, int Low, int High, int Index) const;
   void SetIndexedField(int FirstKey, int Low, int High, int Index, double Value);

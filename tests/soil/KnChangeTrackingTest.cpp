@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace
@@ -70,10 +71,19 @@ TEST_F(KnChangeTracking, EveryChangeOfASoilGivesItANewRevision)
 TEST_F(KnChangeTracking, ReadingOrGivingAnIdIsNoChangeButReadingASoilBlockIs)
 {
   TKSoil soil;
-  const uint64_t revision = soil.Revision();
+  uint64_t revision = soil.Revision();
   soil.SetId(12);
   (void)soil.GetValueAsFloat("SoilGamDry", true);
+  // Setting a value to the very bits it holds changes nothing; -0 for 0 does.
+  soil.SetGamDry(soil.GamDry());
+  soil.SetValueByName("SoilPhi", SoilTextCurrentVersion, soil.Phi());
   EXPECT_EQ(soil.Revision(), revision);
+  soil.SetCohesion(0.0);
+  revision = soil.Revision();
+  soil.SetCohesion(-0.0);
+  EXPECT_NE(soil.Revision(), revision);
+  EXPECT_TRUE(std::signbit(soil.Cohesion()));
+  revision = soil.Revision();
   TKTextReader reader = TKTextReader::FromLines({"[SOIL]", "Peat", "SoilGamDry=17", "[END OF SOIL]"});
   int version = SoilTextCurrentVersion;
   soil.Read(reader, version);
