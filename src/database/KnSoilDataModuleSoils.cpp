@@ -188,7 +188,12 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
   ReadSigmaTauNames(stressNames);
   TKNumberedNames keys;
   ReadParameterNames(keys);
-  ReadParameterProperties();
+  // The properties of the names just read, without reading them again.
+  std::vector<std::pair<int, QString>> numberedKeys;
+  numberedKeys.reserve(keys.size());
+  for (const TKNumberedName& entry : keys)
+    numberedKeys.emplace_back(entry.Number, entry.Name);
+  SetParameterProperties(numberedKeys);
   const int stressNumber = NumberOfName(keys, StressTableNameKey);
   const int undrainedNumber = NumberOfName(keys, UndrainedKey);
   const int cohesionNumber = NumberOfName(keys, CohesionUndrainedKey);
