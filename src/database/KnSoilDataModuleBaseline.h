@@ -88,6 +88,17 @@ struct TKKeyPlan
   int SoilIndex = -1; // where the soil holds it, -1 when it does not
 };
 
+// What a soil's stress-table link stands for: the number of the table of the first curve of
+// that name (ASCII case ignored); 0 when no curve has it.
+struct TKLinkNumbers
+{
+  QHash<QString, int> ByExactName;
+  QHash<QString, int> ByFoldedName;
+  // True when a curve has the name.
+  bool Names(const QString& link) const;
+  double Number(const QString& link) const;
+};
+
 // One soil as the last save or read left it: unchanged since (same identity and revision),
 // matched to the same material, it holds what the baseline holds and a save passes it by.
 struct TKSavedSoil
@@ -132,6 +143,8 @@ struct TKSavedSoils
   // from the baseline even unchanged).
   std::unordered_map<const void*, size_t> PositionOf;
   std::vector<size_t> Unsaved;
+  // What the links stand for while the curves are those noted.
+  TKLinkNumbers Links;
   // The definition's names planned against the baseline's parameter names, every one stored
   // (empty until planned). The baseline's names change only with a new note, so the plan
   // stands as long as this note does.

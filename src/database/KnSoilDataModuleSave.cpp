@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -420,10 +421,12 @@ void StartNoteJournal(TKSavedSoils& note, TKSoilList& soilList)
 }
 
 // Completes a note whose soils each keep their own material, their links compared with
-// Tables: the tables, the curves and the list's items as they stand now, and a new journal.
+// Tables through Links: the tables, the curves and the list's items as they stand now, and a
+// new journal.
 void CompleteOneToOneNote(TKSavedSoils& note, const std::vector<TKBaselineTable>& tables, TKSoilList& soilList,
-  const TKStressCurveList& curves)
+  const TKStressCurveList& curves, TKLinkNumbers links)
 {
+  note.Links = std::move(links);
   note.LinksKnown = true;
   note.OneToOne = true;
   note.Tables.clear();
@@ -467,33 +470,22 @@ std::optional<std::vector<size_t>> JournalledPositions(const TKSavedSoils& saved
   return positions;
 }
 
-// The stress table a soil's link names: the first curve of that name, ASCII case ignored.
-class TKCurveLinks
+// The links of Curves, each curve standing for the table number NumberOf gives it.
+TKLinkNumbers LinkNumbersOf(const TKStressCurveList& curves, const std::function<int(int)>& numberOf)
 {
-public:
-  explicit TKCurveLinks(const TKStressCurveList& curves)
+  TKLinkNumbers links;
+  for (int i = 0; i < curves.Count(); ++i)
   {
-    for (int i = 0; i < curves.Count(); ++i)
-    {
-      const TKStressCurve* curve = curves.GetCurve(i);
-      const QString folded = UpperCaseAscii(curve->Name());
-      if (FByName.contains(folded))
-        continue;
-      FByName.insert(folded, curve);
-      FByExactName.insert(curve->Name(), curve);
-    }
+    const QString& name = curves.GetCurve(i)->Name();
+    const QString folded = UpperCaseAscii(name);
+    if (links.ByFoldedName.contains(folded))
+      continue;
+    const int number = numberOf(i);
+    links.ByFoldedName.insert(folded, number);
+    links.ByExactName.insert(name, number);
   }
-  const TKStressCurve* Find(const QString& link) const
-  {
-    // Links usually spell the name as the curve does: found without folding it.
-    const auto exact = FByExactName.constFind(link);
-    return exact != FByExactName.constEnd() ? *exact : FByName.value(UpperCaseAscii(link), nullptr);
-  }
-
-private:
-  QHash<QString, const TKStressCurve*> FByName;
-  QHash<QString, const TKStressCurve*> FByExactName;
-};
+  return links;
+}
 
 // The soils (positions in the list) whose values changed since the last save, when nothing
 // else did: the same soils and curves in the same order, each soil with the material of its
@@ -552,6 +544,18 @@ std::optional<std::vector<int>> ValueChangesOnly(const TKSoilDataBaseline& basel
 }
 
 } // namespace
+
+bool TKLinkNumbers::Names(const QString& link) const
+{
+  // Links usually spell the name as the curve does: found without folding it.
+  return ByExactName.contains(link) || ByFoldedName.contains(UpperCaseAscii(link));
+}
+
+double TKLinkNumbers::Number(const QString& link) const
+{
+  const auto exact = ByExactName.constFind(link);
+  return exact != ByExactName.constEnd() ? *exact : ByFoldedName.value(UpperCaseAscii(link), 0);
+}
 
 TKMaterialMatch MatchSoilsToMaterials(const TKSoilList& soils, const std::vector<std::pair<int, QString>>& materials)
 {
@@ -744,10 +748,8 @@ void TKSoilDataModule::RememberReadStressTables(TKSoilList& soilList, const TKSt
   if (saved.KeyPlan.empty())
     return;
   const std::vector<TKKeyPlan>& keys = saved.KeyPlan;
-  const TKCurveLinks curveLinks(curves);
-  QHash<const TKStressCurve*, int> numberOfCurve;
-  for (int i = 0; i < curves.Count(); ++i)
-    numberOfCurve.insert(curves.GetCurve(i), baseline.Tables[static_cast<size_t>(i)].Number);
+  TKLinkNumbers links =
+    LinkNumbersOf(curves, [&](int i) { return baseline.Tables[static_cast<size_t>(i)].Number; });
   for (const TKKeyPlan& key : keys)
   {
     if (!key.Stress)
@@ -755,14 +757,13 @@ void TKSoilDataModule::RememberReadStressTables(TKSoilList& soilList, const TKSt
     for (size_t i = 0; i < count; ++i)
     {
       const TKSoil* soil = SoilAt(soilList, static_cast<int>(i));
-      const TKStressCurve* curve = curveLinks.Find(soil->StressTableName());
-      const double link = curve ? numberOfCurve.value(curve, 0) : 0.0;
+      const double link = links.Number(soil->StressTableName());
       const TKBaselineValue* stored = baseline.Find(soil->Id(), key.Number);
       if (!stored || ValueChanged(key.Kind, stored->Value, link))
         saved.Soils[i].Revision = 0;
     }
   }
-  CompleteOneToOneNote(saved, baseline.Tables, soilList, curves);
+  CompleteOneToOneNote(saved, baseline.Tables, soilList, curves, std::move(links));
 }
 
 bool TKSoilDataModule::NothingToSave(const TKSoilList& soilList, const TKStressCurveList& curves)
@@ -918,36 +919,40 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     };
 
     // --- Stress tables: kept by name, changed, deleted, new ------------------------------
-    QHash<QString, std::vector<size_t>> tablesByName;
-    for (size_t t = 0; t < next.Tables.size(); ++t)
-      tablesByName[UpperCaseAscii(next.Tables[t].Name)].push_back(t);
+    // A save of values only has its curves as noted: every one kept, none changed.
     std::vector<std::pair<TKStressCurve*, size_t>> keptCurves;
     std::vector<TKStressCurve*> newCurves;
-    std::vector<bool> tableKept(next.Tables.size(), false);
-    for (int i = 0; i < curves.Count(); ++i)
-    {
-      TKStressCurve* curve = curves.GetCurve(i);
-      auto found = tablesByName.find(UpperCaseAscii(curve->Name()));
-      if (found != tablesByName.end() && !found->empty())
-      {
-        keptCurves.emplace_back(curve, found->front());
-        tableKept[found->front()] = true;
-        found->erase(found->begin());
-      }
-      else
-        newCurves.push_back(curve);
-    }
     std::vector<size_t> changedTables;
-    for (const auto& [curve, table] : keptCurves)
-      if (curve->Points() != next.Tables[table].Points)
-        changedTables.push_back(table);
     std::vector<size_t> deletedTables;
-    for (size_t t = 0; t < next.Tables.size(); ++t)
-      if (!tableKept[t])
-        deletedTables.push_back(t);
     QHash<const TKStressCurve*, int> numberOfCurve;
-    for (const auto& [curve, table] : keptCurves)
-      numberOfCurve.insert(curve, next.Tables[table].Number);
+    if (!changedOnly)
+    {
+      QHash<QString, std::vector<size_t>> tablesByName;
+      for (size_t t = 0; t < next.Tables.size(); ++t)
+        tablesByName[UpperCaseAscii(next.Tables[t].Name)].push_back(t);
+      std::vector<bool> tableKept(next.Tables.size(), false);
+      for (int i = 0; i < curves.Count(); ++i)
+      {
+        TKStressCurve* curve = curves.GetCurve(i);
+        auto found = tablesByName.find(UpperCaseAscii(curve->Name()));
+        if (found != tablesByName.end() && !found->empty())
+        {
+          keptCurves.emplace_back(curve, found->front());
+          tableKept[found->front()] = true;
+          found->erase(found->begin());
+        }
+        else
+          newCurves.push_back(curve);
+      }
+      for (const auto& [curve, table] : keptCurves)
+        if (curve->Points() != next.Tables[table].Points)
+          changedTables.push_back(table);
+      for (size_t t = 0; t < next.Tables.size(); ++t)
+        if (!tableKept[t])
+          deletedTables.push_back(t);
+      for (const auto& [curve, table] : keptCurves)
+        numberOfCurve.insert(curve, next.Tables[table].Number);
+    }
 
     // --- Soils unchanged since the last save or read hold what the baseline holds -------------
     const TKSavedSoils& saved = next.Saved;
@@ -982,8 +987,9 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       }
     }
     // The links of unchanged soils still name the same tables by the same numbers.
-    const bool linksUnchanged = savedApplies && saved.LinksKnown && newCurves.empty() && deletedTables.empty() &&
-                                SameTables(saved.Tables, next.Tables) && SameCurveNames(saved.CurveNames, curves);
+    const bool linksUnchanged = !changedOnly && savedApplies && saved.LinksKnown && newCurves.empty() &&
+                                deletedTables.empty() && SameTables(saved.Tables, next.Tables) &&
+                                SameCurveNames(saved.CurveNames, curves);
 
     // --- Everything that would be written is checked before anything is ------------------
     session.Operation = QStringLiteral("WriteMaterials");
@@ -1021,14 +1027,16 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
 
     // The link of a soil to its stress table holds 25 characters: a longer table name
     // cannot be linked, and must not be stored as no table at all.
-    const TKCurveLinks curveLinks(curves);
+    // Which curve a link names; the numbers of new curves are known once they are written.
+    const TKLinkNumbers curveNames = changedOnly ? TKLinkNumbers() : LinkNumbersOf(curves, [](int) { return 0; });
+    const TKLinkNumbers& namedCurves = changedOnly ? saved.Links : curveNames;
     for (size_t i = 0; i < valueSoils.size(); ++i)
     {
       if (unchanged[i] && linksUnchanged)
         continue;
       const TKSoil* soil = valueSoils[i];
       const QString link = soil->StressTableName();
-      if (link.size() < SoilStressTableNameLength || curveLinks.Find(link))
+      if (link.size() < SoilStressTableNameLength || namedCurves.Names(link))
         continue;
       for (int c = 0; c < curves.Count(); ++c)
       {
@@ -1363,6 +1371,10 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       return kept >= 0 ? kept : newMaterialOf.value(soil, -1);
     };
     // The stress-table link: the number of the table the soil names, 0 when none.
+    const TKLinkNumbers writtenLinks = changedOnly ? TKLinkNumbers() : LinkNumbersOf(curves, [&](int i) {
+      return numberOfCurve.value(curves.GetCurve(i), 0);
+    });
+    const TKLinkNumbers& links = changedOnly ? saved.Links : writtenLinks;
     for (const TKKeyPlan& key : keys)
     {
       if (!key.Stress)
@@ -1372,8 +1384,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         if (unchanged[i] && linksUnchanged)
           continue;
         TKSoil* soil = valueSoils[i];
-        const TKStressCurve* curve = curveLinks.Find(soil->StressTableName());
-        const double value = curve ? numberOfCurve.value(curve, 0) : 0.0;
+        const double value = links.Number(soil->StressTableName());
         const int material = keptMaterial(soil);
         if (material < 0 || key.New)
         {
@@ -1586,7 +1597,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       nowSaved.Soils.push_back(
         {soil->Identity(), unwrittenSoils.contains(soil) ? 0 : soil->Revision(), soil->Id(), soil->Name()});
     }
-    CompleteOneToOneNote(nowSaved, next.Tables, soilList, curves);
+    CompleteOneToOneNote(nowSaved, next.Tables, soilList, curves, writtenLinks);
     next.Saved = std::move(nowSaved);
     if (loadedBaseline)
       FBaseline = std::move(*loadedBaseline);
