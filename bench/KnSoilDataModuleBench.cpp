@@ -4,9 +4,9 @@
 // kinds.
 //
 // Measured: opening (version test, selection, soils, stress tables), the first save, a save
-// with one changed value and a save with nothing changed; the two later saves beside their
-// floors (one guarded UPDATE and its COMMIT, an empty transaction) in the same iteration. The floors go through the engine's
-// C API (the thin typed layer of KnNativeStatement, no Qt): a plain SELECT of the same rows
+// with one changed value, one with a renamed material and one with nothing changed; the later
+// saves beside their floors (one guarded UPDATE and its COMMIT, an empty transaction) in the
+// same iteration. The floors go through the engine's C API (the thin typed layer of KnNativeStatement, no Qt): a plain SELECT of the same rows
 // with typed column reads, and the same rows inserted in one transaction in the save's
 // statement forms. The counter "value_statements" is the number
 // of PARAMETERVALUES statements a save sent, "values" the number of value rows.
@@ -379,7 +379,15 @@ private:
 // The save, then in the same iteration its floors: their times and the save's ratios to them
 // are counters ("save_ms", "update_floor_ms", "empty_floor_ms", "x_update_floor",
 // "x_empty_floor", and the first save apart), so load from other work on the machine weighs on both alike.
-void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
+// What each iteration changes before it saves.
+enum class TKSaveChange
+{
+  Nothing,
+  Value,
+  Name
+};
+
+void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change)
 {
   using TClock = std::chrono::steady_clock;
   TKBenchKind& bench = Kind(kind);
@@ -413,8 +421,10 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
   {
     state.PauseTiming();
     statements.clear();
-    if (change)
+    if (change == TKSaveChange::Value)
       list.GetSoil(500)->SetValueByName(QStringLiteral("SoilGamDry"), SoilTextCurrentVersion, value += 0.25);
+    else if (change == TKSaveChange::Name)
+      list.GetSoil(500)->SetName(QStringLiteral("Renamed %1").arg(value += 0.25));
     state.ResumeTiming();
     const TClock::time_point start = TClock::now();
     // As the product saves: the selection, then the soils and stress tables.
@@ -457,12 +467,19 @@ void RunSave(benchmark::State& state, TKConnectionType kind, bool change)
 
 void BM_SaveOneChange(benchmark::State& state, TKConnectionType kind)
 {
-  RunSave(state, kind, true);
+  RunSave(state, kind, TKSaveChange::Value);
 }
 
 void BM_SaveNothingChanged(benchmark::State& state, TKConnectionType kind)
 {
-  RunSave(state, kind, false);
+  RunSave(state, kind, TKSaveChange::Nothing);
+}
+
+// A rename changes a material's name: the save checks that no other user gave that name to
+// a material since, which reads every material's name.
+void BM_SaveOneRename(benchmark::State& state, TKConnectionType kind)
+{
+  RunSave(state, kind, TKSaveChange::Name);
 }
 
 // The peak resident memory (VmHWM) of this process in MiB, and the peak set back to what is
@@ -932,12 +949,14 @@ LITHOVA_BENCH(BM_FloorRead, Access, ctAccess, 3);
 LITHOVA_BENCH(BM_Open, Access, ctAccess, 3);
 LITHOVA_BENCH(BM_SaveOneChange, Access, ctAccess, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveNothingChanged, Access, ctAccess, 20)->Arg(20000);
+LITHOVA_BENCH(BM_SaveOneRename, Access, ctAccess, 10);
 LITHOVA_BENCH(BM_FloorInsert, Firebird, ctInterbase, 2);
 LITHOVA_BENCH(BM_FirstSave, Firebird, ctInterbase, 2);
 LITHOVA_BENCH(BM_FloorRead, Firebird, ctInterbase, 3);
 LITHOVA_BENCH(BM_Open, Firebird, ctInterbase, 3);
 LITHOVA_BENCH(BM_SaveOneChange, Firebird, ctInterbase, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 20)->Arg(20000);
+LITHOVA_BENCH(BM_SaveOneRename, Firebird, ctInterbase, 10);
 BENCHMARK_CAPTURE(BM_SavePeakMemory, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000);
 BENCHMARK_CAPTURE(BM_SavePeakMemory, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000);
 
