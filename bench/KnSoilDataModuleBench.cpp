@@ -6,10 +6,11 @@
 // Measured: opening (version test, selection, soils, stress tables), the first save, a save
 // with one changed value, one with a renamed material and one with nothing changed; the later
 // saves beside their floors (one guarded UPDATE and its COMMIT, an empty transaction) in the
-// same iteration. The floors go through the engine's C API (the thin typed layer of KnNativeStatement, no Qt): a plain SELECT of the same rows
-// with typed column reads, and the same rows inserted in one transaction in the save's
-// statement forms. The counter "value_statements" is the number
-// of PARAMETERVALUES statements a save sent, "values" the number of value rows.
+// same iteration. The floors go through the engine's C API (the thin typed layer of
+// KnNativeStatement, no Qt): a plain SELECT of the same rows with typed column reads, and the
+// same rows inserted in one transaction in the save's statement forms. The counter
+// "value_statements" is the number of PARAMETERVALUES statements a save sent, "values" the
+// number of value rows.
 //
 // The cases "BesideFloor" run the module's operation and its floor in the same iteration,
 // so that a machine busy with other work slows both alike: the counter "ratio" is the
