@@ -23,10 +23,6 @@
 namespace
 {
 
-const QStringList AllTables = {"DBINFO", "APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "PARAMETERVALUES",
-  "SIGMATAUNAMES", "SIGMATAUVALUES"};
-const QStringList TableKeys = {"DI_NR", "AI_NR", "MA_NR", "PN_NR", "PV_NR", "ST_NR", "SV_NR"};
-
 class KnSoilDataModuleSoils : public TKSoilDataModuleFixture
 {
 protected:
@@ -121,26 +117,7 @@ protected:
   }
 
   // Every row of every table, in key order: the whole database as text.
-  QStringList Dump()
-  {
-    QStringList lines;
-    Module().InitSQLConnection();
-    for (int t = 0; t < AllTables.size(); ++t)
-    {
-      TKQuery& query = Module().GetQuery();
-      query.SQL() << "SELECT * FROM " + AllTables[t] + " ORDER BY " + TableKeys[t];
-      query.Open();
-      for (; !query.Eof(); query.Next())
-      {
-        QStringList values;
-        for (const TKField& field : query.Fields().Items())
-          values.append(field.IsNull() ? QString("null") : TrimText(QString::fromUtf8(field.AsBytes())));
-        lines.append(AllTables[t] + ": " + values.join('|'));
-      }
-      query.Close();
-    }
-    return lines;
-  }
+  QStringList Dump() { return DumpDatabase(Module()); }
 
   int Count(const QString& sql)
   {

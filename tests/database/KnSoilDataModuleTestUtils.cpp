@@ -61,6 +61,30 @@ QString TKSoilDataModuleFixture::CreateEmptyDatabase(const QString& baseName) co
   return CreateTestDatabase(Kind(), FDir, baseName);
 }
 
+QStringList DumpDatabase(TKSoilDataModule& module)
+{
+  static const QStringList tables = {"DBINFO", "APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "PARAMETERVALUES",
+    "SIGMATAUNAMES", "SIGMATAUVALUES"};
+  static const QStringList keys = {"DI_NR", "AI_NR", "MA_NR", "PN_NR", "PV_NR", "ST_NR", "SV_NR"};
+  QStringList lines;
+  module.InitSQLConnection();
+  for (int t = 0; t < tables.size(); ++t)
+  {
+    TKQuery& query = module.GetQuery();
+    query.SQL() << "SELECT * FROM " + tables[t] + " ORDER BY " + keys[t];
+    query.Open();
+    for (; !query.Eof(); query.Next())
+    {
+      QStringList values;
+      for (const TKField& field : query.Fields().Items())
+        values.append(field.IsNull() ? QString("null") : TrimText(QString::fromUtf8(field.AsBytes())));
+      lines.append(tables[t] + ": " + values.join('|'));
+    }
+    query.Close();
+  }
+  return lines;
+}
+
 QStringList TKSoilDataModuleFixture::ReadColumn(const QString& sql)
 {
   Module().InitSQLConnection();

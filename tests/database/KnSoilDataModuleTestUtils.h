@@ -35,6 +35,9 @@ struct TKProjectUser
   QStringList Writes() const;
 };
 
+// Every row of every table of Module's open project, in key order: the whole database as text.
+QStringList DumpDatabase(TKSoilDataModule& module);
+
 class TKSoilDataModuleFixture : public ::testing::TestWithParam<TKConnectionType>
 {
 protected:

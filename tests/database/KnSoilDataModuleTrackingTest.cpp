@@ -7,7 +7,6 @@
 
 #include "KnErrors.h"
 #include "KnParameters.h"
-#include "KnQuery.h"
 #include "KnSoil.h"
 #include "KnSoilDefinition.h"
 #include "KnSoilList.h"
@@ -16,7 +15,6 @@
 #include "KnStartup.h"
 #include "KnStressCurve.h"
 #include "KnStressCurveList.h"
-#include "KnUtils.h"
 
 #include <QFile>
 
@@ -26,32 +24,6 @@
 
 namespace
 {
-
-const QStringList AllTables = {"APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "PARAMETERVALUES", "SIGMATAUNAMES",
-  "SIGMATAUVALUES"};
-const QStringList TableKeys = {"AI_NR", "MA_NR", "PN_NR", "PV_NR", "ST_NR", "SV_NR"};
-
-// Every row of every table of User's project, in key order.
-QStringList Dump(TKProjectUser& user)
-{
-  QStringList lines;
-  user.Module.InitSQLConnection();
-  for (int t = 0; t < AllTables.size(); ++t)
-  {
-    TKQuery& query = user.Module.GetQuery();
-    query.SQL() << "SELECT * FROM " + AllTables[t] + " ORDER BY " + TableKeys[t];
-    query.Open();
-    for (; !query.Eof(); query.Next())
-    {
-      QStringList values;
-      for (const TKField& field : query.Fields().Items())
-        values.append(field.IsNull() ? QString("null") : TrimText(QString::fromUtf8(field.AsBytes())));
-      lines.append(AllTables[t] + ": " + values.join('|'));
-    }
-    query.Close();
-  }
-  return lines;
-}
 
 class KnSoilDataModuleTracking : public TKSoilDataModuleFixture
 {
@@ -194,7 +166,7 @@ TEST_P(KnSoilDataModuleTracking, ASaveWritesWhatComparingEverythingWrites)
       tracked->Save(false);
       full->Save(true);
       EXPECT_EQ(tracked->Statements, full->Statements);
-      EXPECT_EQ(Dump(*tracked), Dump(*full));
+      EXPECT_EQ(DumpDatabase(tracked->Module), DumpDatabase(full->Module));
     }
     // Nothing changed since: nothing is sent at all.
     tracked->Save(false);
@@ -226,7 +198,7 @@ TEST_P(KnSoilDataModuleTracking, AChangeAfterSavesOfValuesWritesWhatComparingEve
       tracked->Save(false);
       full->Save(true);
       EXPECT_EQ(tracked->Statements, full->Statements);
-      EXPECT_EQ(Dump(*tracked), Dump(*full));
+      EXPECT_EQ(DumpDatabase(tracked->Module), DumpDatabase(full->Module));
     }
   }
 }
