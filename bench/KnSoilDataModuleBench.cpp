@@ -283,6 +283,22 @@ void BM_FirstSave(benchmark::State& state, TKConnectionType kind)
   state.counters["values"] = ValueCount(bench, bench.SavedProject(static_cast<int>(state.range(0))));
 }
 
+// Opens Path as the program does: the version test, the selection, the soils under
+// Definition, the stress tables, and the note that lets the first save look only at what
+// changed. Returns the stored selection.
+TSoilModuleSet OpenAsTheProgramDoes(TKSoilDataModule& module, const QString& path, const TKSoilDefinition& definition,
+  TKSoilList& list, TKStressCurveList& curves)
+{
+  module.OpenDatabase(path);
+  TSoilModuleSet selection = AllSoilModules;
+  module.ReadApplicationInfoModuleSelection(selection);
+  list.SetDefinition(&definition);
+  module.ReadSoils(list);
+  module.ReadStressCurves(curves);
+  module.RememberReadStressTables(list, curves);
+  return selection;
+}
+
 void BM_Open(benchmark::State& state, TKConnectionType kind)
 {
   TKBenchKind& bench = Kind(kind);
@@ -296,15 +312,9 @@ void BM_Open(benchmark::State& state, TKConnectionType kind)
     auto module = std::make_unique<TKSoilDataModule>();
     module->SetProgramFolder(QCoreApplication::applicationDirPath());
     state.ResumeTiming();
-    module->OpenDatabase(path);
-    TSoilModuleSet selection = AllSoilModules;
-    module->ReadApplicationInfoModuleSelection(selection);
     TKSoilList list;
-    list.SetDefinition(&project.Definition);
     TKStressCurveList curves;
-    module->ReadSoils(list);
-    module->ReadStressCurves(curves);
-    module->RememberReadStressTables(list, curves);
+    OpenAsTheProgramDoes(*module, path, project.Definition, list, curves);
     soils = list.Count();
     state.PauseTiming();
     list.FreeItems();
@@ -395,15 +405,10 @@ void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change
   const QString path = bench.SavedProject(static_cast<int>(state.range(0)));
   TKSaveFloors floors(bench, path);
   TKSoilDataModule module;
-  module.OpenDatabase(path);
   TKSoilList list;
-  list.SetDefinition(&Project(static_cast<int>(state.range(0))).Definition);
   TKStressCurveList curves;
-  TSoilModuleSet selection = AllSoilModules;
-  module.ReadApplicationInfoModuleSelection(selection);
-  module.ReadSoils(list);
-  module.ReadStressCurves(curves);
-  module.RememberReadStressTables(list, curves);
+  const TSoilModuleSet selection =
+    OpenAsTheProgramDoes(module, path, Project(static_cast<int>(state.range(0))).Definition, list, curves);
   QStringList statements;
   module.SetStatementHook([&](const QString& statement) { statements.append(statement); });
   int valueStatements = 0;
@@ -522,15 +527,9 @@ void BM_SavePeakMemory(benchmark::State& state, TKConnectionType kind)
   {
     ResetPeakResident();
     TKSoilDataModule module;
-    module.OpenDatabase(path);
     TKSoilList list;
-    list.SetDefinition(&Project(count).Definition);
     TKStressCurveList curves;
-    TSoilModuleSet selection = AllSoilModules;
-    module.ReadApplicationInfoModuleSelection(selection);
-    module.ReadSoils(list);
-    module.ReadStressCurves(curves);
-    module.RememberReadStressTables(list, curves);
+    const TSoilModuleSet selection = OpenAsTheProgramDoes(module, path, Project(count).Definition, list, curves);
     openPeak = PeakResidentMiB();
     for (int step = 1; step <= 2; ++step)
     {
@@ -826,16 +825,10 @@ double TimedOpen(const QString& path, TKProject& project)
   {
     TKSoilDataModule module;
     module.SetProgramFolder(QCoreApplication::applicationDirPath());
-    const auto start = TKClock::now();
-    module.OpenDatabase(path);
-    TSoilModuleSet selection = AllSoilModules;
-    module.ReadApplicationInfoModuleSelection(selection);
     TKSoilList list;
-    list.SetDefinition(&project.Definition);
     TKStressCurveList curves;
-    module.ReadSoils(list);
-    module.ReadStressCurves(curves);
-    module.RememberReadStressTables(list, curves);
+    const auto start = TKClock::now();
+    OpenAsTheProgramDoes(module, path, project.Definition, list, curves);
     seconds = Seconds(start);
     list.FreeItems();
     curves.FreeItems();
