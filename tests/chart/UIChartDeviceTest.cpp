@@ -36,6 +36,27 @@ void AddLegendEntries(TTestChart& chart, int count, TColor color = 0, uint8_t ma
   chart.SetLegend(lpRight);
 }
 
+// A white image 100 mm wide at 600 dpi (23.62 pixels per millimetre).
+QImage Blank600DpiImage()
+{
+  QImage image(2362, 1654, QImage::Format_RGB32);
+  image.setDotsPerMeterX(23622);
+  image.setDotsPerMeterY(23622);
+  image.fill(Qt::white);
+  return image;
+}
+
+// Chart drawn over the whole of such an image.
+QImage DrawnAt600Dpi(TTestChart& chart)
+{
+  QImage image = Blank600DpiImage();
+  QPainter painter(&image);
+  QRect rect(0, 0, image.width(), image.height());
+  chart.drawOnDevice(painter, rect);
+  painter.end();
+  return image;
+}
+
 // Sizes of the blocks filled in Colour.
 std::set<std::pair<int, int>> BlockSizes(const TCanvas& canvas, TColor color)
 {
@@ -62,10 +83,7 @@ TEST(UIChartDevice, HighResolutionDeviceGetsBlockMarkersAndWideAxes)
     wideAxis = wideAxis || (line.Color == 0x0000FF && line.Width == ratio + 1);
   EXPECT_TRUE(wideAxis);
 
-  QImage image(2362, 1654, QImage::Format_RGB32);
-  image.setDotsPerMeterX(23622);
-  image.setDotsPerMeterY(23622);
-  const TChartDevice device = ChartDeviceOf(image);
+  const TChartDevice device = ChartDeviceOf(Blank600DpiImage());
   EXPECT_EQ(device.DpiX, 600);
   EXPECT_DOUBLE_EQ(device.PixelsPerMmX, 23.62);
 }
@@ -74,15 +92,7 @@ TEST(UIChartDevice, AxisOnA600DpiImageIsAsWideAsTheRatioPlusOne)
 {
   TTestChart chart;
   const int ratio = 600 / chart.ScreenDpiX();
-  QImage image(2362, 1654, QImage::Format_RGB32); // 100 mm wide at 23.62 pixels per millimetre
-  image.setDotsPerMeterX(23622);
-  image.setDotsPerMeterY(23622);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    QRect rect(0, 0, image.width(), image.height());
-    chart.drawOnDevice(painter, rect);
-  }
+  const QImage image = DrawnAt600Dpi(chart);
   const int axis = 295; // round(50 x 23.62 x 0.25)
   const int row = image.height() / 2;
   ASSERT_EQ(image.pixelColor(axis, row), QColor(Qt::black));
@@ -334,15 +344,7 @@ TEST(UIChartDevice, DashedCurveOnA600DpiImageIsWideAndKeepsItsDashes)
   chart.SetLineStyle(psDash);
   chart.MoveTo(0, 5);
   chart.LineTo(10, 5);
-  QImage image(2362, 1654, QImage::Format_RGB32);
-  image.setDotsPerMeterX(23622);
-  image.setDotsPerMeterY(23622);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    QRect rect(0, 0, image.width(), image.height());
-    chart.drawOnDevice(painter, rect);
-  }
+  const QImage image = DrawnAt600Dpi(chart);
   const QColor red(Qt::red);
   // The rows the curve covers, and along its middle row the dashes and gaps.
   int row = -1, thickness = 0;
