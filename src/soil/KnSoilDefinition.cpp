@@ -284,6 +284,15 @@ void TKSoilDefinition::Clear()
   FFoldedNames.clear();
 }
 
+void TKSoilDefinition::Assign(const TKSoilDefinition& other)
+{
+  if (FNames == other.FNames)
+    return;
+  FRevision = NextChangeStamp();
+  FNames = other.FNames;
+  FFoldedNames = other.FFoldedNames;
+}
+
 void TKSoilDefinition::AddModule(TSoilModule module)
 {
   if (!IsValidSoilModule(module))

@@ -73,6 +73,8 @@ public:
   void Add(const QString& name);
   bool Contains(const QString& name) const;
   void Clear();
+  // Takes the names of Other; the revision stays when they are the names held already.
+  void Assign(const TKSoilDefinition& other);
   // Adds the parameter names of one soil model in the model's order; a number outside 0..18
   // adds nothing.
   void AddModule(TSoilModule module);

@@ -264,13 +264,8 @@ void TLVMainForm::RebuildSoilDefinition()
   for (TSoilModule model = 0; model < SoilModuleCount; ++model)
     if (model != SoilModuleGeometry && SoilModuleInSet(FSoilModelSelection, model))
       wanted.AddModule(model);
-  // The same names keep the definition as it is: a save then knows the soils' values unchanged.
-  TKSoilDefinition& definition = GlobalSoilDefinition();
-  if (definition.Names() == wanted.Names())
-    return;
-  definition.Clear();
-  for (const QString& name : wanted.Names())
-    definition.Add(name);
+  // The same names keep the definition's revision: a save then knows the soils' values unchanged.
+  GlobalSoilDefinition().Assign(wanted);
 }
 
 // --- Saving ----------------------------------------------------------------------------------------

@@ -134,6 +134,19 @@ TEST_F(KnChangeTracking, ADefinitionsRevisionFollowsItsNames)
   EXPECT_EQ(definition.Revision(), revision);
   definition.Clear();
   EXPECT_NE(definition.Revision(), revision);
+  // Taking the names it holds already changes nothing; other names do.
+  TKSoilDefinition same;
+  definition.AddModule(0);
+  same.AddModule(0);
+  revision = definition.Revision();
+  definition.Assign(same);
+  EXPECT_EQ(definition.Revision(), revision);
+  TKSoilDefinition other;
+  other.AddModule(3);
+  definition.Assign(other);
+  EXPECT_NE(definition.Revision(), revision);
+  EXPECT_EQ(definition.Names(), other.Names());
+  EXPECT_TRUE(definition.Contains(other.Names().front().toUpper()));
 }
 
 } // namespace
