@@ -109,6 +109,24 @@ QString NumberList(const std::vector<int>& numbers, size_t from)
   return parts.join(QStringLiteral(", "));
 }
 
+// Names that one look-up of the materials bearing them takes; more are looked for among every
+// material's name.
+const qsizetype NameLookupLimit = 16;
+
+// Text that a LIKE pattern matches as it stands, a backslash its escape.
+QString LikeLiteral(const QString& text)
+{
+  QString literal;
+  literal.reserve(text.size());
+  for (const QChar c : text)
+  {
+    if (c == u'%' || c == u'_' || c == u'\\')
+      literal.append(u'\\');
+    literal.append(c);
+  }
+  return literal;
+}
+
 // A clash or a refused value: logged and raised as it stands, without the prefix of the
 // operation that found it.
 struct TKSaveRefusal
@@ -160,6 +178,27 @@ private:
   std::map<QString, std::unique_ptr<TKNativeStatement>> FStatements;
   QHash<const TKNativeStatement*, QString> FTexts;
 };
+
+// Runs a query of the materials (number, name) that may bear one of Names, trimmed and ASCII
+// case ignored: each one that does, and perhaps others. A few names are looked for by the
+// engine, so a save that gives a name or two does not fetch every material's name.
+TKNativeStatement& MaterialsPerhapsNamed(TKSaveSession& session, bool access, const QStringList& names)
+{
+  if (names.size() > NameLookupLimit)
+    return session.RunText(QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS"));
+  // Each test holds every name that contains the one looked for whatever its ASCII case: the
+  // Access kind's LIKE ignores that case only, Firebird's CONTAINING that case at least.
+  const QStringList tests(names.size(), access ? QStringLiteral("MA_NAME LIKE ? ESCAPE '\\'")
+                                               : QStringLiteral("MA_NAME CONTAINING ?"));
+  TKNativeStatement& select = session.Prepare(
+    QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS WHERE %1").arg(tests.join(QStringLiteral(" OR "))));
+  for (qsizetype i = 0; i < names.size(); ++i)
+  {
+    const QString name = TrimText(names[i]);
+    select.BindText(static_cast<int>(i), access ? QLatin1Char('%') + LikeLiteral(name) + QLatin1Char('%') : name);
+  }
+  return session.Run(select);
+}
 
 // One new PARAMETERVALUES row.
 struct TKValueRow
@@ -470,6 +509,14 @@ std::optional<std::vector<size_t>> JournalledPositions(const TKSavedSoils& saved
   return positions;
 }
 
+// What changed in place since the last save: the soils (positions in the list) that changed,
+// and of them those renamed, whose materials take their new names.
+struct TKInPlaceChanges
+{
+  std::vector<int> Changed;
+  std::vector<int> Renamed;
+};
+
 // The links of Curves, each curve standing for the table number NumberOf gives it.
 TKLinkNumbers LinkNumbersOf(const TKStressCurveList& curves, const std::function<int(int)>& numberOf)
 {
@@ -487,12 +534,12 @@ TKLinkNumbers LinkNumbersOf(const TKStressCurveList& curves, const std::function
   return links;
 }
 
-// The soils (positions in the list) whose values changed since the last save, when nothing
-// else did: the same soils and curves in the same order, each soil with the material of its
-// Id and that material's name, the curves untouched. Nothing when anything else changed, and
-// the save must match soils to materials in full. Every soil is looked at once, and only at
-// its stamps, its Id and, when it changed, its name.
-std::optional<std::vector<int>> ValueChangesOnly(const TKSoilDataBaseline& baseline, const TKSoilList& soilList,
+// The soils that changed since the last save, when each kept its place and its material:
+// the same soils and curves in the same order, each soil with the material of its Id, the
+// curves untouched. Nothing when anything else changed, and the save must match soils to
+// materials in full. Only the soils the journal names are looked at (every soil when it no
+// longer runs), and only at their stamps, their Id and, when they changed, their name.
+std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baseline, const TKSoilList& soilList,
   const TKStressCurveList& curves)
 {
   const TKSavedSoils& saved = baseline.Saved;
@@ -512,8 +559,8 @@ std::optional<std::vector<int>> ValueChangesOnly(const TKSoilDataBaseline& basel
         saved.Curves[i] != std::make_pair(curve->Identity(), curve->Revision()))
       return std::nullopt;
   }
-  std::vector<int> changed;
-  // False when the soil at I changed more than its values.
+  TKInPlaceChanges changes;
+  // False when the soil at I left its place or its material.
   const auto look = [&](size_t i) {
     const TKObject* item = soilList.GetItem(static_cast<int>(i));
     if (item != saved.Items[i])
@@ -524,10 +571,10 @@ std::optional<std::vector<int>> ValueChangesOnly(const TKSoilDataBaseline& basel
       return false;
     if (soil->Revision() == entry.Revision)
       return true;
+    changes.Changed.push_back(static_cast<int>(i));
     // A renamed soil renames its material.
     if (soil->Name() != entry.Name)
-      return false;
-    changed.push_back(static_cast<int>(i));
+      changes.Renamed.push_back(static_cast<int>(i));
     return true;
   };
   if (const std::optional<std::vector<size_t>> journalled = JournalledPositions(saved, soilList))
@@ -535,12 +582,12 @@ std::optional<std::vector<int>> ValueChangesOnly(const TKSoilDataBaseline& basel
     for (size_t i : *journalled)
       if (!look(i))
         return std::nullopt;
-    return changed;
+    return changes;
   }
   for (size_t i = 0; i < count; ++i)
     if (!look(i))
       return std::nullopt;
-  return changed;
+  return changes;
 }
 
 } // namespace
@@ -838,11 +885,11 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   const bool access = FDatabaseKind == ctAccess;
   if (NothingToSave(soilList, curves))
     return;
-  // The common save after editing values: only the soils that changed are visited, under the
-  // parameter names the last save left (a name to add makes every soil's values new).
-  std::optional<std::vector<int>> changedOnly = ValueChangesOnly(Baseline(), soilList, curves);
+  // The common save after editing values and names: only the soils that changed are visited,
+  // under the parameter names the last save left (a name to add makes every soil's values new).
+  std::optional<TKInPlaceChanges> inPlace = ChangesInPlace(Baseline(), soilList, curves);
   std::vector<TKKeyPlan> plannedKeys;
-  if (changedOnly)
+  if (inPlace)
   {
     // Planned when the soils were noted, unless a parameter name was missing then.
     plannedKeys = Baseline().Saved.KeyPlan;
@@ -851,7 +898,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       bool keysMissing = false;
       plannedKeys = PlanKeys(*definition, Baseline().Keys, keysMissing);
       if (keysMissing)
-        changedOnly.reset();
+        inPlace.reset();
     }
   }
 
@@ -877,7 +924,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
   try
   {
-    TakeSaveTurn(*transaction, soilList, curves, changedOnly.has_value());
+    TakeSaveTurn(*transaction, soilList, curves, inPlace ? &inPlace->Renamed : nullptr);
     // Parts never read from this database are what it holds now.
     session.Operation = QStringLiteral("ReadMaterials");
     if (!next.SoilsKnown)
@@ -887,23 +934,24 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       LoadTablesBaseline(*transaction, next);
 
     // --- Materials: which soil keeps which material --------------------------------------
-    // A save of values only keeps every material with its soil and name: nothing to match.
+    // A save in place keeps every material with its soil: nothing to match.
     QHash<int, QString> baselineName;
     TKMaterialMatch match;
-    std::vector<std::pair<int, TKSoil*>> renamed;
+    // Renamed materials in the baseline's order: (place there, soil).
+    std::vector<std::pair<size_t, TKSoil*>> renamed;
     std::vector<TKSoil*> added;
     // The material each kept soil writes to (its Id is set only once the save succeeds).
     QHash<const TKSoil*, int> materialOfSoil;
-    if (!changedOnly)
+    if (!inPlace)
     {
       for (const auto& [number, name] : next.Materials)
         baselineName.insert(number, name);
       match = MatchSoilsToMaterials(soilList, next.Materials);
-      for (const auto& [number, name] : next.Materials)
+      for (size_t m = 0; m < next.Materials.size(); ++m)
       {
-        TKSoil* soil = match.SoilOfMaterial.value(number, nullptr);
-        if (soil && soil->Name() != name)
-          renamed.emplace_back(number, soil);
+        TKSoil* soil = match.SoilOfMaterial.value(next.Materials[m].first, nullptr);
+        if (soil && soil->Name() != next.Materials[m].second)
+          renamed.emplace_back(m, soil);
       }
       for (int i = 0; i < soilList.Count(); ++i)
         if (!match.Kept.contains(soilList.GetSoil(i)))
@@ -911,11 +959,33 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       for (auto it = match.SoilOfMaterial.constBegin(); it != match.SoilOfMaterial.constEnd(); ++it)
         materialOfSoil.insert(it.value(), it.key());
     }
+    else if (!inPlace->Renamed.empty())
+    {
+      QHash<int, TKSoil*> renamedSoil;
+      for (int i : inPlace->Renamed)
+        renamedSoil.insert(soilList.GetSoil(i)->Id(), soilList.GetSoil(i));
+      for (size_t m = 0; m < next.Materials.size(); ++m)
+        if (TKSoil* soil = renamedSoil.value(next.Materials[m].first, nullptr))
+          renamed.emplace_back(m, soil);
+    }
+    // The name this user last read or saved for material Number; null when the material is
+    // new since.
+    const auto baselineNameOf = [&](int number) -> const QString* {
+      if (!inPlace)
+      {
+        const auto found = baselineName.constFind(number);
+        return found == baselineName.constEnd() ? nullptr : &*found;
+      }
+      // A save in place looks up a few materials only: no table of them all.
+      const auto found = std::find_if(next.Materials.begin(), next.Materials.end(),
+        [number](const std::pair<int, QString>& material) { return material.first == number; });
+      return found == next.Materials.end() ? nullptr : &found->second;
+    };
     QHash<int, TKSoil*>& soilOfMaterial = match.SoilOfMaterial;
     std::vector<int> deleted = match.Deleted;
     std::sort(deleted.begin(), deleted.end());
     const auto keptMaterial = [&](const TKSoil* soil) {
-      return changedOnly ? soil->Id() : materialOfSoil.value(soil, -1);
+      return inPlace ? soil->Id() : materialOfSoil.value(soil, -1);
     };
 
     // --- Stress tables: kept by name, changed, deleted, new ------------------------------
@@ -925,7 +995,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     std::vector<size_t> changedTables;
     std::vector<size_t> deletedTables;
     QHash<const TKStressCurve*, int> numberOfCurve;
-    if (!changedOnly)
+    if (!inPlace)
     {
       QHash<QString, std::vector<size_t>> tablesByName;
       for (size_t t = 0; t < next.Tables.size(); ++t)
@@ -960,14 +1030,14 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     // The soils whose values are compared, and which of them are known unchanged.
     std::vector<TKSoil*> valueSoils;
     std::vector<char> unchanged;
-    if (changedOnly)
-      for (int i : *changedOnly)
+    if (inPlace)
+      for (int i : inPlace->Changed)
         valueSoils.push_back(soilList.GetSoil(i));
     else
       for (int i = 0; i < soilList.Count(); ++i)
         valueSoils.push_back(soilList.GetSoil(i));
     unchanged.assign(valueSoils.size(), 0);
-    if (savedApplies && !changedOnly)
+    if (savedApplies && !inPlace)
     {
       bool sameOrder = saved.Soils.size() == unchanged.size();
       for (int i = 0; sameOrder && i < soilList.Count(); ++i)
@@ -987,13 +1057,13 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       }
     }
     // The links of unchanged soils still name the same tables by the same numbers.
-    const bool linksUnchanged = !changedOnly && savedApplies && saved.LinksKnown && newCurves.empty() &&
+    const bool linksUnchanged = !inPlace && savedApplies && saved.LinksKnown && newCurves.empty() &&
                                 deletedTables.empty() && SameTables(saved.Tables, next.Tables) &&
                                 SameCurveNames(saved.CurveNames, curves);
 
     // --- Everything that would be written is checked before anything is ------------------
     session.Operation = QStringLiteral("WriteMaterials");
-    for (const auto& [number, soil] : renamed)
+    for (const auto& [place, soil] : renamed)
       if (CharacterCount(soil->Name()) > MaterialNameLength)
         throw TKSaveRefusal{QStringLiteral("The name of material \"%1\" is longer than %2 characters.")
                               .arg(Shown(soil->Name()))
@@ -1028,8 +1098,8 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     // The link of a soil to its stress table holds 25 characters: a longer table name
     // cannot be linked, and must not be stored as no table at all.
     // Which curve a link names; the numbers of new curves are known once they are written.
-    const TKLinkNumbers curveNames = changedOnly ? TKLinkNumbers() : LinkNumbersOf(curves, [](int) { return 0; });
-    const TKLinkNumbers& namedCurves = changedOnly ? saved.Links : curveNames;
+    const TKLinkNumbers curveNames = inPlace ? TKLinkNumbers() : LinkNumbersOf(curves, [](int) { return 0; });
+    const TKLinkNumbers& namedCurves = inPlace ? saved.Links : curveNames;
     for (size_t i = 0; i < valueSoils.size(); ++i)
     {
       if (unchanged[i] && linksUnchanged)
@@ -1052,7 +1122,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     // --- Parameter names --------------------------------------------------------------------
     session.Operation = QStringLiteral("WriteParameterNames");
     bool keysMissing = false;
-    std::vector<TKKeyPlan> keys = changedOnly ? std::move(plannedKeys) : PlanKeys(*definition, next.Keys, keysMissing);
+    std::vector<TKKeyPlan> keys = inPlace ? std::move(plannedKeys) : PlanKeys(*definition, next.Keys, keysMissing);
     // The names as this save leaves them; the baseline takes them once it commits.
     std::vector<std::pair<int, QString>> keysAfter = next.Keys;
     std::vector<TKKeyPlan*> newKeys;
@@ -1138,41 +1208,48 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     // A name that another user has given a material since the baseline is taken: renaming or
     // adding a material under it would leave two materials of one name. This save's own
     // renames are no other user's.
-    QHash<int, QString> ownName = baselineName;
+    QHash<int, QString> givenName;
     const auto namedSince = [&](int number, const QString& name) {
-      const auto own = ownName.constFind(number);
-      return own == ownName.constEnd() || !SameTextAscii(*own, name);
+      const auto given = givenName.constFind(number);
+      if (given != givenName.constEnd())
+        return !SameTextAscii(*given, name);
+      const QString* own = baselineNameOf(number);
+      return !own || !SameTextAscii(*own, name);
     };
     if (!renamed.empty())
     {
+      QStringList names;
+      for (const auto& [place, soil] : renamed)
+        names.append(soil->Name());
       QMultiHash<QString, std::pair<int, QString>> takenNames;
-      TKNativeStatement& current = session.RunText(QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS"));
+      TKNativeStatement& current = MaterialsPerhapsNamed(session, access, names);
       while (current.Fetch())
       {
         const QString name = TrimText(current.ColumnText(1));
         if (namedSince(current.ColumnInt(0), name))
           takenNames.insert(UpperCaseAscii(name), {current.ColumnInt(0), name});
       }
-      for (const auto& [number, soil] : renamed)
+      for (const auto& [place, soil] : renamed)
         for (const auto& [other, name] : takenNames.values(UpperCaseAscii(soil->Name())))
-          if (other != number)
+          if (other != next.Materials[place].first)
             throw TKSaveRefusal{ClashMessage(MaterialText(name))};
-      for (const auto& [number, soil] : renamed)
+      for (const auto& [place, soil] : renamed)
       {
+        const auto& [number, was] = next.Materials[place];
         TKNativeStatement& update = session.Prepare(
           QStringLiteral("UPDATE Materials SET MA_NAME = ? WHERE MA_NR = ? AND TRIM(MA_NAME) = ?"));
         update.BindText(0, soil->Name());
         update.BindInt(1, number);
-        update.BindText(2, baselineName.value(number));
+        update.BindText(2, was);
         session.Run(update);
-        ownName.insert(number, soil->Name());
+        givenName.insert(number, soil->Name());
         if (update.RowsChanged() == 1)
           continue;
         TKNativeStatement& now = session.Prepare(QStringLiteral("SELECT MA_NAME FROM MATERIALS WHERE MA_NR = ?"));
         now.BindInt(0, number);
         session.Run(now);
         if (!now.Fetch() || TrimText(now.ColumnText(0)) != soil->Name())
-          throw TKSaveRefusal{ClashMessage(MaterialText(baselineName.value(number)))};
+          throw TKSaveRefusal{ClashMessage(MaterialText(was))};
       }
     }
     if (!deleted.empty())
@@ -1213,16 +1290,24 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     {
       // A material of the same name that another user added or renamed since is a clash, not a twin.
       QSet<QString> addedNames;
+      QStringList names;
       for (const TKSoil* soil : added)
-        addedNames.insert(UpperCaseAscii(soil->Name()));
-      int maxIndex = 0;
-      TKNativeStatement& current = session.RunText(QStringLiteral("SELECT MA_NR, MA_NAME, MA_INDEX FROM MATERIALS"));
+        if (!addedNames.contains(UpperCaseAscii(soil->Name())))
+        {
+          addedNames.insert(UpperCaseAscii(soil->Name()));
+          names.append(soil->Name());
+        }
+      TKNativeStatement& current = MaterialsPerhapsNamed(session, access, names);
       while (current.Fetch())
       {
-        maxIndex = std::max(maxIndex, current.IsNull(2) ? 0 : current.ColumnInt(2));
         const QString name = TrimText(current.ColumnText(1));
         if (namedSince(current.ColumnInt(0), name) && addedNames.contains(UpperCaseAscii(name)))
           throw TKSaveRefusal{ClashMessage(MaterialText(name))};
+      }
+      TKNativeStatement& last = session.RunText(QStringLiteral("SELECT MAX(MA_INDEX) FROM MATERIALS"));
+      int maxIndex = last.Fetch() && !last.IsNull(0) ? std::max(0, last.ColumnInt(0)) : 0;
+      while (last.Fetch())
+      {
       }
       TKNativeStatement& insert = session.Prepare(
         QStringLiteral("INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES (?, ?, ?) RETURNING MA_NR"));
@@ -1371,10 +1456,10 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       return kept >= 0 ? kept : newMaterialOf.value(soil, -1);
     };
     // The stress-table link: the number of the table the soil names, 0 when none.
-    const TKLinkNumbers writtenLinks = changedOnly ? TKLinkNumbers() : LinkNumbersOf(curves, [&](int i) {
+    const TKLinkNumbers writtenLinks = inPlace ? TKLinkNumbers() : LinkNumbersOf(curves, [&](int i) {
       return numberOfCurve.value(curves.GetCurve(i), 0);
     });
-    const TKLinkNumbers& links = changedOnly ? saved.Links : writtenLinks;
+    const TKLinkNumbers& links = inPlace ? saved.Links : writtenLinks;
     for (const TKKeyPlan& key : keys)
     {
       if (!key.Stress)
@@ -1505,7 +1590,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     // --- What the baseline becomes, applied once the save commits --------------------------------
     session.Operation = QStringLiteral("SaveSoils");
     std::optional<std::vector<std::pair<int, QString>>> materialsAfter;
-    if (!renamed.empty() || !added.empty() || !deleted.empty())
+    if (!inPlace && (!renamed.empty() || !added.empty() || !deleted.empty()))
     {
       std::vector<std::pair<int, QString>> materials;
       const QSet<int> gone(deleted.begin(), deleted.end());
@@ -1551,6 +1636,9 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       next.RemoveMaterial(number);
     if (materialsAfter)
       next.Materials = std::move(*materialsAfter);
+    else
+      for (const auto& [place, soil] : renamed)
+        next.Materials[place].second = soil->Name();
     if (tablesAfter)
       next.Tables = std::move(*tablesAfter);
     next.Keys = std::move(keysAfter);
@@ -1558,21 +1646,22 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     next.TablesKnown = true;
     // Every soil now holds what the baseline holds, but those whose values were found equal
     // to another user's and so left unwritten.
-    if (changedOnly)
+    if (inPlace)
     {
-      // The rest of the note stands: only the visited soils take their new revisions.
+      // The rest of the note stands: only the visited soils take their new revisions and names.
       TKSavedSoils& noted = next.Saved;
       for (size_t k = 0; k < valueSoils.size(); ++k)
       {
         const TKSoil* soil = valueSoils[k];
-        noted.Soils[static_cast<size_t>((*changedOnly)[k])].Revision =
-          unwrittenSoils.contains(soil) ? 0 : soil->Revision();
+        TKSavedSoil& entry = noted.Soils[static_cast<size_t>(inPlace->Changed[k])];
+        entry.Revision = unwrittenSoils.contains(soil) ? 0 : soil->Revision();
+        entry.Name = soil->Name();
       }
       if (noted.Journal != 0 && soilList.ChangeJournal() == noted.Journal)
       {
         // The soils the journal named are noted now: a new journal names what changes next.
         std::vector<size_t> unsaved;
-        for (int i : *changedOnly)
+        for (int i : inPlace->Changed)
           if (noted.Soils[static_cast<size_t>(i)].Revision == 0)
             unsaved.push_back(static_cast<size_t>(i));
         noted.Unsaved = std::move(unsaved);
@@ -1624,27 +1713,30 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
 }
 
 void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList,
-  const TKStressCurveList& curves, bool valuesOnly)
+  const TKStressCurveList& curves, const std::vector<int>* renamed)
 {
   // The Access kind's write transaction holds the whole file already.
-  if (FDatabaseKind != ctInterbase || valuesOnly)
+  if (FDatabaseKind != ctInterbase || (renamed && renamed->empty()))
     return;
   // Only a name the project did not hold when it was read can become a twin; saves that
-  // change values only still run side by side.
+  // change values only still run side by side. A rename in place is taken for a new name.
   const TKSoilDataBaseline& base = Baseline();
-  bool newName = !base.SoilsKnown || !base.TablesKnown;
-  QSet<QString> known;
-  for (const auto& [number, name] : base.Materials)
-    known.insert(UpperCaseAscii(name));
-  for (int i = 0; !newName && i < soilList.Count(); ++i)
-    newName = !known.contains(UpperCaseAscii(soilList.GetSoil(i)->Name()));
-  known.clear();
-  for (const TKBaselineTable& table : base.Tables)
-    known.insert(UpperCaseAscii(table.Name));
-  for (int i = 0; !newName && i < curves.Count(); ++i)
-    newName = !known.contains(UpperCaseAscii(curves.GetCurve(i)->Name()));
+  bool newName = renamed || !base.SoilsKnown || !base.TablesKnown;
   if (!newName)
-    return;
+  {
+    QSet<QString> known;
+    for (const auto& [number, name] : base.Materials)
+      known.insert(UpperCaseAscii(name));
+    for (int i = 0; !newName && i < soilList.Count(); ++i)
+      newName = !known.contains(UpperCaseAscii(soilList.GetSoil(i)->Name()));
+    known.clear();
+    for (const TKBaselineTable& table : base.Tables)
+      known.insert(UpperCaseAscii(table.Name));
+    for (int i = 0; !newName && i < curves.Count(); ++i)
+      newName = !known.contains(UpperCaseAscii(curves.GetCurve(i)->Name()));
+    if (!newName)
+      return;
+  }
   // Not shown to the statement hook: it writes nothing.
   auto lock = transaction.Prepare(
     QStringLiteral("UPDATE DBINFO SET DI_DBVERSION = DI_DBVERSION WHERE DI_NR = (SELECT MIN(DI_NR) FROM DBINFO)"));

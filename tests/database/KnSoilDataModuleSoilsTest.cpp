@@ -785,6 +785,8 @@ TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash
     const char* Name;
     TKUserChange A;
     TKUserChange B;
+    // The name as the first user gave it.
+    const char* Taken = "Foo";
   };
   const TCase cases[] = {
     {"renamed to it by one, added by the other", [](auto& a) { a.Soil("Sand").SetName("Foo"); },
@@ -793,6 +795,11 @@ TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash
       [](auto& b) { b.Soil("Sand").SetName("Foo"); }},
     {"renamed to it by both, from different materials", [](auto& a) { a.Soil("Sand").SetName("Foo"); },
       [](auto& b) { b.Soil("Clay").SetName("foo"); }},
+    // The marks of a search pattern are part of the name.
+    {"a name with pattern marks, renamed to by both", [](auto& a) { a.Soil("Sand").SetName("5%_a\\b"); },
+      [](auto& b) { b.Soil("Clay").SetName("5%_A\\B"); }, "5%_a\\b"},
+    {"a name with pattern marks, added by both", [](auto& a) { AddNamedSoil(a, "x_%\\"); },
+      [](auto& b) { AddNamedSoil(b, "X_%\\"); }, "x_%\\"},
   };
   int n = 0;
   for (const TCase& c : cases)
@@ -813,17 +820,32 @@ TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash
     catch (const EDataModuleError& e)
     {
       // The message as every clash gives it, after its date.
-      EXPECT_TRUE(e.Message().endsWith("  Another user changed material \"Foo\" since the project was read. Nothing was saved."))
+      EXPECT_TRUE(e.Message().endsWith(
+        QString("  Another user changed material \"%1\" since the project was read. Nothing was saved.").arg(c.Taken)))
         << e.Message().toStdString();
     }
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(ReadColumn("SELECT MA_NAME FROM MATERIALS WHERE UPPER(MA_NAME) = 'FOO'"), QStringList{"Foo"});
+    QStringList taken;
+    for (const QString& name : ReadColumn("SELECT MA_NAME FROM MATERIALS"))
+      if (SameTextAscii(name, c.Taken))
+        taken.append(name);
+    EXPECT_EQ(taken, QStringList{c.Taken});
   }
   // The same name given by this user alone, in one save, is no clash.
   auto user = OpenAsUser(DatabasePath("taken1"));
   user->Soil("Foo").SetName("Bar");
   user->Soil("Clay").SetName("Foo");
   EXPECT_NO_THROW(user->Save());
+  // Nor are names another user gave that only contain the one given, or differ from it beyond
+  // ASCII case.
+  auto [a, b] = TwoUsers("contained");
+  a->Soil("Sand").SetName("Foo bar");
+  AddNamedSoil(*a, "\u00d6l");
+  ASSERT_NO_THROW(a->Save());
+  b->Soil("Clay").SetName("Foo");
+  AddNamedSoil(*b, "\u00f6l");
+  EXPECT_NO_THROW(b->Save());
+  EXPECT_EQ(OpenAsUser(DatabasePath("contained"))->Soils.Count(), 5);
 }
 
 TEST_P(KnSoilDataModuleSoils, ASaveThatLandsWhileAnotherIsUnderWayIsStillCaught)
