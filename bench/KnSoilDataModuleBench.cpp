@@ -395,7 +395,9 @@ enum class TKSaveChange
 {
   Nothing,
   Value,
-  Name
+  Name,
+  Add,
+  Delete
 };
 
 void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change)
@@ -431,6 +433,14 @@ void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change
       list.GetSoil(500)->SetValueByName(QStringLiteral("SoilGamDry"), SoilTextCurrentVersion, value += 0.25);
     else if (change == TKSaveChange::Name)
       list.GetSoil(500)->SetName(QStringLiteral("Renamed %1").arg(value += 0.25));
+    else if (change == TKSaveChange::Add)
+    {
+      auto soil = std::make_unique<TKSoil>(list.GetSoil(500));
+      soil->SetName(QStringLiteral("Added %1").arg(value += 0.25));
+      list.AddSoil(soil);
+    }
+    else if (change == TKSaveChange::Delete)
+      list.RemoveAndFree(list.GetSoil(500));
     state.ResumeTiming();
     const TClock::time_point start = TClock::now();
     // As the product saves: the selection, then the soils and stress tables.
@@ -482,10 +492,22 @@ void BM_SaveNothingChanged(benchmark::State& state, TKConnectionType kind)
 }
 
 // A rename changes a material's name: the save checks that no other user gave that name to
-// a material since, which reads every material's name.
+// a material since, which the engine looks for among every material's name.
 void BM_SaveOneRename(benchmark::State& state, TKConnectionType kind)
 {
   RunSave(state, kind, TKSaveChange::Name);
+}
+
+// A new material at the end of the list, its name checked as a rename's is.
+void BM_SaveOneAdd(benchmark::State& state, TKConnectionType kind)
+{
+  RunSave(state, kind, TKSaveChange::Add);
+}
+
+// One material deleted: the save checks that nobody changed it since.
+void BM_SaveOneDelete(benchmark::State& state, TKConnectionType kind)
+{
+  RunSave(state, kind, TKSaveChange::Delete);
 }
 
 // The peak resident memory (VmHWM) of this process in MiB, and the peak set back to what is
@@ -944,6 +966,8 @@ LITHOVA_BENCH(BM_Open, Access, ctAccess, 3);
 LITHOVA_BENCH(BM_SaveOneChange, Access, ctAccess, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveNothingChanged, Access, ctAccess, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveOneRename, Access, ctAccess, 10);
+LITHOVA_BENCH(BM_SaveOneAdd, Access, ctAccess, 10);
+LITHOVA_BENCH(BM_SaveOneDelete, Access, ctAccess, 10);
 LITHOVA_BENCH(BM_FloorInsert, Firebird, ctInterbase, 2);
 LITHOVA_BENCH(BM_FirstSave, Firebird, ctInterbase, 2);
 LITHOVA_BENCH(BM_FloorRead, Firebird, ctInterbase, 3);
@@ -951,6 +975,8 @@ LITHOVA_BENCH(BM_Open, Firebird, ctInterbase, 3);
 LITHOVA_BENCH(BM_SaveOneChange, Firebird, ctInterbase, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveOneRename, Firebird, ctInterbase, 10);
+LITHOVA_BENCH(BM_SaveOneAdd, Firebird, ctInterbase, 10);
+LITHOVA_BENCH(BM_SaveOneDelete, Firebird, ctInterbase, 10);
 BENCHMARK_CAPTURE(BM_SavePeakMemory, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000);
 BENCHMARK_CAPTURE(BM_SavePeakMemory, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000);
 
