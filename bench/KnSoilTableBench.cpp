@@ -143,6 +143,27 @@ void BM_StoreAfterOneEdit(benchmark::State& state)
   state.counters["rows"] = double(table.Grid().Rows());
 }
 
+// The store a save makes of the grid after one row was deleted: the soils of the other rows
+// stay the objects they were, so the save that follows compares none of their values.
+void BM_StoreAfterOneDeletedRow(benchmark::State& state)
+{
+  TKBenchProject project(int(state.range(0)));
+  TKSoilTableController table;
+  table.SoilList = &project.List;
+  table.Initialize();
+  table.FillGrid();
+  table.StoreGrid();
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    table.SetCurrentCell(table.NameColumn, 500);
+    table.DeleteRows();
+    state.ResumeTiming();
+    table.StoreGrid();
+  }
+  state.counters["rows"] = double(table.Grid().Rows());
+}
+
 // The window from creation until it is on screen and drawn, as the user waits for it.
 void BM_OpenWindow(benchmark::State& state)
 {
@@ -169,6 +190,7 @@ BENCHMARK(BM_FillGrid)->ArgName("soils")->Arg(SoilCount)->Arg(5000)->Unit(benchm
 BENCHMARK(BM_FilterSwitch)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFilterSwitchAfterFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreAfterOneEdit)->ArgName("soils")->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreAfterOneDeletedRow)->ArgName("soils")->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSwitchOnScreen)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -672,6 +672,14 @@ void TKSoilTableController::NoteRowsInList(int defaultIndex, bool stored)
   FRowsInList.ChangeCount = stored ? Grid().ChangeCount() : 0;
   FRowsInList.DefaultIndex = defaultIndex;
   FRowsInList.Separator = DecimalSeparator();
+  FRowsInList.TrailingDefault = false;
+  FRowsInList.RowStamps.clear();
+  if (stored)
+  {
+    FRowsInList.RowStamps.reserve(size_t(Grid().Rows()));
+    for (int row = 1; row <= Grid().Rows(); ++row)
+      FRowsInList.RowStamps.push_back(Grid().RowStamp(row));
+  }
 }
 
 bool TKSoilTableController::StoreChangedRows()
@@ -681,8 +689,8 @@ bool TKSoilTableController::StoreChangedRows()
   const int defaultIndex = noted.DefaultIndex;
   if (!SoilList || noted.List != SoilList || SoilList->LayoutStamp() != noted.ListLayout ||
       Grid().RowsLayout() != noted.RowsLayout || FHasDefaultSoil != (defaultIndex >= 0) ||
-      SoilList->Count() != rows + (defaultIndex >= 0 ? 1 : 0) || noted.Separator != DecimalSeparator() ||
-      FRowSoilsSeparator != DecimalSeparator())
+      SoilList->Count() != rows + (defaultIndex >= 0 ? 1 : 0) + (noted.TrailingDefault ? 1 : 0) ||
+      noted.Separator != DecimalSeparator() || FRowSoilsSeparator != DecimalSeparator())
     return false;
   // Every changed row is converted before any soil changes: a bad cell leaves the list as it was.
   const QString defaultName = TKSoilList::DefaultSoilName();
@@ -718,7 +726,89 @@ bool TKSoilTableController::StoreChangedRows()
     if (target->Id() != soil->Id())
       target->SetId(soil->Id());
   }
+  // Every row now holds what its soil holds.
+  std::vector<quint64>& stamps = FRowsInList.RowStamps;
+  if (stamps.size() != size_t(rows))
+  {
+    stamps.clear();
+    for (int row = 1; row <= rows; ++row)
+      stamps.push_back(Grid().RowStamp(row));
+  }
+  else
+    for (const auto& [row, soil] : changed)
+      stamps[size_t(row - 1)] = Grid().RowStamp(row);
   FRowsInList.ChangeCount = Grid().ChangeCount();
+  if (noted.TrailingDefault)
+  {
+    // As a full store, which keeps only the default material a fill found.
+    SoilList->Delete(SoilList->Count() - 1);
+    FRowsInList.TrailingDefault = false;
+    FRowsInList.ListLayout = SoilList->LayoutStamp();
+  }
+  return true;
+}
+
+bool TKSoilTableController::StoreMovedRows()
+{
+  const TRowsInList& noted = FRowsInList;
+  const int defaultIndex = noted.DefaultIndex;
+  if (!SoilList || noted.List != SoilList || SoilList->LayoutStamp() != noted.ListLayout || noted.RowStamps.empty() ||
+      FHasDefaultSoil != (defaultIndex >= 0) ||
+      SoilList->Count() != int(noted.RowStamps.size()) + (defaultIndex >= 0 ? 1 : 0) + (noted.TrailingDefault ? 1 : 0) ||
+      noted.Separator != DecimalSeparator() || FRowSoilsSeparator != DecimalSeparator())
+    return false;
+  // Every new or changed row is converted before the list changes: a bad cell leaves the list
+  // as it was. A row converted before, and not changed since, gives a copy of that soil.
+  const QString defaultName = TKSoilList::DefaultSoilName();
+  const int rows = Grid().Rows();
+  std::vector<int> keptAt(static_cast<size_t>(rows), -1);
+  std::vector<std::unique_ptr<TKSoil>> made(static_cast<size_t>(rows));
+  // Rows unchanged since the store bear the stamps it noted, in the same order (inserts and
+  // deletes keep the order of the others): each is found walking the noted stamps once.
+  size_t next = 0;
+  for (int row = 1; row <= rows; ++row)
+  {
+    const quint64 stamp = Grid().RowStamp(row);
+    if (stamp <= noted.ChangeCount)
+    {
+      while (next < noted.RowStamps.size() && noted.RowStamps[next] != stamp)
+        ++next;
+      // A row from before the store, or rows in another order: stored in full.
+      if (next == noted.RowStamps.size())
+        return false;
+      keptAt[size_t(row - 1)] = int(next) + (defaultIndex >= 0 && int(next) >= defaultIndex ? 1 : 0);
+      ++next;
+      continue;
+    }
+    TRowSoils& rowSoils = FRowSoils[stamp];
+    if (!rowSoils.Stored)
+    {
+      auto converted = std::make_shared<TKSoil>();
+      RowToSoil(*converted, row);
+      rowSoils.Stored = std::move(converted);
+    }
+    if (SameTextAscii(TrimText(rowSoils.Stored->Name()), defaultName))
+      return false;
+    made[size_t(row - 1)] = CopyOfSoil(*rowSoils.Stored);
+  }
+  // Taken from the last, so that no soil is looked up.
+  std::vector<std::unique_ptr<TKObject>> taken(static_cast<size_t>(SoilList->Count()));
+  for (int i = SoilList->Count() - 1; i >= 0; --i)
+    taken[size_t(i)] = SoilList->Delete(i);
+  for (int row = 1; row <= rows; ++row)
+  {
+    const int at = keptAt[size_t(row - 1)];
+    std::unique_ptr<TKSoil> soil = at >= 0 ? std::unique_ptr<TKSoil>(static_cast<TKSoil*>(taken[size_t(at)].release()))
+                                           : std::move(made[size_t(row - 1)]);
+    soil->SetSoilDefinition(SoilList->SoilDefinition());
+    SoilList->Append(std::move(soil));
+  }
+  // The default material keeps its values and number, last, as a full store leaves it.
+  if (defaultIndex >= 0)
+    SoilList->Append(std::unique_ptr<TKSoil>(static_cast<TKSoil*>(taken[size_t(defaultIndex)].release())));
+  // The soils of deleted rows, those a changed row replaced and a trailing default material go
+  // with Taken, as a full store leaves them.
+  NoteRowsInList(defaultIndex >= 0 ? SoilList->Count() - 1 : -1, true);
   return true;
 }
 
@@ -727,9 +817,9 @@ void TKSoilTableController::StoreGrid()
   TKTableController::StoreGrid();
   if (!SoilList)
     return;
-  if (StoreChangedRows())
+  if (StoreChangedRows() || StoreMovedRows())
   {
-    // The list holds the grid's rows where they stood; a refill would sort them by name.
+    // The list holds the grid's rows where they stand; a refill would sort them by name.
     FMatchedList = nullptr;
     return;
   }
@@ -809,8 +899,21 @@ void TKSoilTableController::AddRow()
     Grid().SetCellColor(FColorColumn, newRow, Grid().CellColor(FColorColumn, source));
   Grid().SetCellText(SoilIdentifierColumn, newRow, QStringLiteral("-1"));
   StoreGrid();
-  if (SoilList)
-    SoilList->EnsureDefaultSoil();
+  if (!SoilList)
+    return;
+  SoilList->EnsureDefaultSoil();
+  // The rows stand where the store left them, and the default material after them: shown by
+  // no row, it is the one the fill found, or one the next store drops.
+  if (FRowsInList.List == SoilList && FRowsInList.ChangeCount == Grid().ChangeCount() &&
+      SoilList->Count() == Grid().Rows() + 1 &&
+      SoilList->IndexOfName(TKSoilList::DefaultSoilName()) == SoilList->Count() - 1)
+  {
+    FRowsInList.ListLayout = SoilList->LayoutStamp();
+    if (FHasDefaultSoil)
+      FRowsInList.DefaultIndex = SoilList->Count() - 1;
+    else
+      FRowsInList.TrailingDefault = true;
+  }
 }
 
 void TKSoilTableController::InsertRow()

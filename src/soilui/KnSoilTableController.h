@@ -203,6 +203,12 @@ private:
     quint64 ChangeCount = 0;
     int DefaultIndex = -1;
     QChar Separator;
+    // The stamp of each row as it was stored (empty until a store): a row that still bears
+    // one holds what that row's soil holds, wherever the row moved since.
+    std::vector<quint64> RowStamps;
+    // After the rows, the list holds a default material that no row shows and that the fill
+    // did not find (an added row ensures one): the next store drops it.
+    bool TrailingDefault = false;
   };
   TRowsInList FRowsInList;
   // Notes that the rows stand in the list in order, past DefaultIndex (-1: no default
@@ -211,6 +217,10 @@ private:
   // Stores the rows changed since the last fill or store into their soils; False, changing
   // nothing, when the list or the rows moved since or a changed row takes the default name.
   bool StoreChangedRows();
+  // Stores the rows after rows were inserted or deleted since the last store: the soils of
+  // rows unchanged since stay the very objects they were, in the rows' new order; False,
+  // changing nothing, when the list changed since or a changed row takes the default name.
+  bool StoreMovedRows();
 
   std::vector<TParameterColumn> FParameterColumns;
   quint64 FMatchedChangeCount = 0;

@@ -509,6 +509,37 @@ void TKTableController::CheckNames()
     return;
   const int rows = FGrid.Rows();
   TKCheckedNames& checked = FCheckedNames;
+  if (checked.Valid && checked.Column == NameColumn && checked.RowsLayout != FGrid.RowsLayout())
+  {
+    // Rows deleted since, and none new or changed: the names are some of those that passed,
+    // found in the same order.
+    std::vector<QString> names;
+    std::vector<quint64> stamps;
+    names.reserve(size_t(rows));
+    stamps.reserve(size_t(rows));
+    size_t next = 0;
+    for (int row = 1; row <= rows; ++row)
+    {
+      const quint64 stamp = FGrid.RowStamp(row);
+      if (stamp > checked.ChangeCount)
+        break;
+      while (next < checked.Stamps.size() && checked.Stamps[next] != stamp)
+        ++next;
+      if (next == checked.Stamps.size())
+        break;
+      names.push_back(checked.Names[next]);
+      stamps.push_back(stamp);
+      ++next;
+    }
+    if (names.size() == size_t(rows))
+    {
+      checked.Names = std::move(names);
+      checked.Stamps = std::move(stamps);
+      checked.RowsLayout = FGrid.RowsLayout();
+      checked.ChangeCount = FGrid.ChangeCount();
+      return;
+    }
+  }
   if (checked.Valid && checked.Column == NameColumn && checked.RowsLayout == FGrid.RowsLayout() &&
       checked.Names.size() == size_t(rows))
   {
@@ -516,8 +547,14 @@ void TKTableController::CheckNames()
     bool same = true;
     if (checked.ChangeCount != FGrid.ChangeCount())
       for (int row = 1; same && row <= rows; ++row)
-        same = FGrid.RowStamp(row) <= checked.ChangeCount ||
-               FGrid.CellText(NameColumn, row) == checked.Names[size_t(row - 1)];
+      {
+        const quint64 stamp = FGrid.RowStamp(row);
+        if (stamp <= checked.ChangeCount)
+          continue;
+        same = FGrid.CellText(NameColumn, row) == checked.Names[size_t(row - 1)];
+        // A failed comparison makes the full check below note every row again.
+        checked.Stamps[size_t(row - 1)] = stamp;
+      }
     if (same)
     {
       checked.ChangeCount = FGrid.ChangeCount();
@@ -547,8 +584,12 @@ void TKTableController::CheckNames()
     firstRowOf.insert(key, i);
   }
   checked.Names.resize(size_t(rows));
+  checked.Stamps.resize(size_t(rows));
   for (int row = 1; row <= rows; ++row)
+  {
     checked.Names[size_t(row - 1)] = FGrid.CellText(NameColumn, row);
+    checked.Stamps[size_t(row - 1)] = FGrid.RowStamp(row);
+  }
   checked.Column = NameColumn;
   checked.RowsLayout = FGrid.RowsLayout();
   checked.ChangeCount = FGrid.ChangeCount();

@@ -231,8 +231,9 @@ private:
   int FCurrentRow = 0;
   TKGridSelection FSelection;
   TKTableButtonState FButtonState;
-  // The names the last check of names passed, row by row, with the grid's counts then: while
-  // the rows stand where they stood, a check reads only the names of rows changed since.
+  // The names the last check of names passed, row by row with the rows' stamps, and the
+  // grid's counts then: while the rows stand where they stood, a check reads only the names
+  // of rows changed since; after rows were only deleted, it reads none.
   struct TKCheckedNames
   {
     bool Valid = false;
@@ -240,6 +241,7 @@ private:
     quint64 RowsLayout = 0;
     quint64 ChangeCount = 0;
     std::vector<QString> Names;
+    std::vector<quint64> Stamps;
   };
   TKCheckedNames FCheckedNames;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace
@@ -181,14 +182,27 @@ TEST_F(KnSoilTableController, TheDefaultMaterialHasNoRowAndSurvivesAStore)
 {
   TKSoil* undetermined = AddSoil(TKSoilList::DefaultSoilName(), 7, 5.0);
   undetermined->SetPhi(12.0);
+  AddSoil("Zeta", 13, 9.0);
   Table.FillGrid();
   EXPECT_TRUE(Table.HasDefaultSoil());
-  EXPECT_EQ(Table.Grid().Rows(), 3);
+  EXPECT_EQ(Table.Grid().Rows(), 4);
   Table.StoreGrid();
-  EXPECT_EQ(Names(), QStringList({"Clay", "Peat", "Sand", "Undetermined"}));
+  EXPECT_EQ(Names(), QStringList({"Clay", "Peat", "Sand", "Undetermined", "Zeta"}));
   const TKSoil* kept = List.GetSoil(3);
   EXPECT_EQ(kept->Id(), 7);
   EXPECT_EQ(kept->GamDry(), 5.0);
+  EXPECT_EQ(kept->Phi(), 12.0);
+  // A row deleted since: the default material keeps its soil, now last, as a full store
+  // leaves it, and every other row its own.
+  const TKSoil* clay = List.GetSoil(0);
+  const TKSoil* zeta = List.GetSoil(4);
+  Table.SetCurrentCell(Table.NameColumn, Row("Peat"));
+  Table.DeleteRows();
+  Table.StoreGrid();
+  EXPECT_EQ(Names(), QStringList({"Clay", "Sand", "Zeta", "Undetermined"}));
+  EXPECT_EQ(List.GetSoil(0), clay);
+  EXPECT_EQ(List.GetSoil(2), zeta);
+  EXPECT_EQ(List.GetSoil(3), kept);
   EXPECT_EQ(kept->Phi(), 12.0);
 }
 
@@ -499,12 +513,63 @@ TEST_F(KnSoilTableController, AStoreWithoutARefillChangesOnlyTheSoilsOfRowsEdite
         << stored.GetSoil(i)->Name().toStdString();
     stored.FreeItems();
   }
-  // A new row moves the rows in the list: the whole list is stored again.
-  Table.SetCurrentCell(Table.NameColumn, Row("Sand"));
-  Table.InsertRow();
-  Table.StoreGrid();
-  EXPECT_EQ(List.Count(), int(soils.size()) + 1);
-  EXPECT_EQ(List.ChangeJournal(), 0u);
-  EXPECT_EQ(List.FindSoil(QStringLiteral("Loam"))->GamDry(), 15.0);
-  EXPECT_EQ(List.FindSoil(QStringLiteral("Sand"))->GamDry(), 19.0);
+  // Rows inserted or deleted: the soil of each row unchanged since stays the same object, the
+  // soils in the rows' order; a new or changed row gives a new soil.
+  struct TMove
+  {
+    const char* What;
+    // Makes the move; gives the names of the rows that are new or changed.
+    std::function<QStringList()> Edit;
+  };
+  const TMove moves[] = {
+    {"a row inserted",
+     [&] {
+       Table.SetCurrentCell(Table.NameColumn, Row("Sand"));
+       Table.InsertRow();
+       // The new row is a copy of Sand's, which the insert writes anew below it.
+       return QStringList{Table.Grid().CellText(Table.NameColumn, Table.CurrentRow()), "Sand"};
+     }},
+    {"a row deleted",
+     [&] {
+       Table.SetCurrentCell(Table.NameColumn, Row("Peat"));
+       Table.DeleteRows();
+       return QStringList();
+     }},
+    {"a row deleted and another edited",
+     [&] {
+       Table.SetCurrentCell(Table.NameColumn, Row("Loam"));
+       Table.DeleteRows();
+       Table.Grid().SetCellText(gamDry, Row("Sand"), QStringLiteral("21"));
+       return QStringList{"Sand"};
+     }},
+  };
+  for (const TMove& move : moves)
+  {
+    SCOPED_TRACE(move.What);
+    std::map<QString, const TKSoil*> before;
+    for (int i = 0; i < List.Count(); ++i)
+      before[List.GetSoil(i)->Name()] = List.GetSoil(i);
+    const QStringList fresh = move.Edit();
+    Table.StoreGrid();
+    ASSERT_EQ(List.Count(), Table.Grid().Rows());
+    for (int row = 1; row <= Table.Grid().Rows(); ++row)
+    {
+      const TKSoil* soil = List.GetSoil(row - 1);
+      EXPECT_EQ(soil->Name(), Table.Grid().CellText(Table.NameColumn, row));
+      const auto old = before.find(soil->Name());
+      EXPECT_EQ(old != before.end() && old->second == soil, !fresh.contains(soil->Name())) << soil->Name().toStdString();
+    }
+    TKSoilList stored;
+    FullStore(stored);
+    ASSERT_EQ(stored.Count(), List.Count());
+    for (int i = 0; i < stored.Count(); ++i)
+    {
+      const TKSoil* soil = List.FindSoil(stored.GetSoil(i)->Name());
+      ASSERT_NE(soil, nullptr);
+      EXPECT_TRUE(soil->HasSameData(*stored.GetSoil(i))) << soil->Name().toStdString();
+      EXPECT_EQ(soil->Id(), stored.GetSoil(i)->Id());
+    }
+    stored.FreeItems();
+  }
+  EXPECT_EQ(List.FindSoil(QStringLiteral("Sand"))->GamDry(), 21.0);
 }

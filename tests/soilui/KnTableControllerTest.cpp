@@ -402,6 +402,17 @@ TEST_F(KnTableController, ACheckAfterAPassedOneStillFindsEveryNameChangedSince)
        Table.Grid().InsertRows(2, 1);
        Table.Grid().SetCellText(NameCol, 2, QStringLiteral("Clay"));
      }},
+    {"a row deleted, then a name taken from another row",
+     [&] {
+       Table.Grid().DeleteRow(2);
+       Table.Grid().SetCellText(NameCol, 2, QStringLiteral("CLAY "));
+     }},
+    {"a row deleted and the names passed, then a name taken",
+     [&] {
+       Table.Grid().DeleteRow(3);
+       EXPECT_EQ(ErrorOf([&] { Table.CheckNames(); }), QString());
+       Table.Grid().SetCellText(NameCol, 1, QStringLiteral("sand"));
+     }},
   };
   for (const auto& [what, change] : changes)
   {

@@ -272,10 +272,22 @@ TEST_F(LVMainForm, ASaveSendsOnlyTheValueTypedSinceTheLastAndNothingWhenNothingW
     else
       EXPECT_EQ(statements, QStringList());
   }
+  // A new material: the save only inserts it and its values, and every other soil stays the
+  // one the save knows.
+  statements.clear();
+  AddMaterial(QStringLiteral("Loam"), QStringLiteral("17"));
+  ASSERT_TRUE(Form->HandleFileSave());
+  ASSERT_FALSE(writes().isEmpty());
+  for (const QString& write : writes())
+    EXPECT_TRUE(write.startsWith(QLatin1String("INSERT"))) << write.toStdString();
+  std::vector<uint64_t> kept = identities();
+  kept.pop_back();
+  EXPECT_EQ(kept, soils);
   GlobalSoilDataModule().SetStatementHook({});
   ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
   EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Clay")), 16.0);
   EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Sand")), 18.0);
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Loam")), 17.0);
 }
 
 TEST_F(LVMainForm, AnOpenedProjectShowsItsFirstRowAndFirstColumn)
