@@ -873,6 +873,36 @@ void TKSoilTableController::StoreGrid()
     FRowsInList = TRowsInList();
 }
 
+void TKSoilTableController::ShowSoilIds(const std::vector<int>& positions)
+{
+  const TRowsInList& noted = FRowsInList;
+  const int rows = Grid().Rows();
+  const int defaultIndex = noted.DefaultIndex;
+  // Only while the rows stand where the last store found them.
+  if (!SoilList || noted.List != SoilList || SoilList->LayoutStamp() != noted.ListLayout ||
+      Grid().RowsLayout() != noted.RowsLayout || noted.RowStamps.size() != size_t(rows) ||
+      SoilList->Count() != rows + (defaultIndex >= 0 ? 1 : 0) + (noted.TrailingDefault ? 1 : 0))
+    return;
+  // Nothing typed since the store: the rows still hold what their soils hold.
+  const bool stored = Grid().ChangeCount() == noted.ChangeCount;
+  for (int position : positions)
+  {
+    if (position < 0 || position >= SoilList->Count() || position == defaultIndex)
+      continue;
+    const int row = position + 1 - (defaultIndex >= 0 && position > defaultIndex ? 1 : 0);
+    if (row > rows)
+      continue;
+    const QString id = QString::number(SoilList->GetSoil(position)->Id());
+    if (SoilList->GetSoil(position)->Id() < 0 || Grid().CellText(SoilIdentifierColumn, row) == id)
+      continue;
+    Grid().SetCellText(SoilIdentifierColumn, row, id);
+    if (stored)
+      FRowsInList.RowStamps[size_t(row - 1)] = Grid().RowStamp(row);
+  }
+  if (stored)
+    FRowsInList.ChangeCount = Grid().ChangeCount();
+}
+
 void TKSoilTableController::ControlsToData()
 {
   StoreGrid();

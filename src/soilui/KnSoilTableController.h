@@ -87,6 +87,9 @@ public:
   void InsertRow() override;
   void FillGrid() override;
   void StoreGrid() override;
+  // After a save numbered the soils at Positions of the list (those it found without a
+  // number): their rows show the numbers, so that storing such a row again keeps its material.
+  void ShowSoilIds(const std::vector<int>& positions);
   void SelectCurrentCell() override;
   void InitNewRow() override;
   void UpdateButtons() override;

@@ -279,7 +279,16 @@ bool TLVMainForm::WriteInputFile()
   if (!module.Connection().GetConnected())
     return false;
   module.WriteApplicationInfoModuleSelection(FSoilModelSelection);
-  return module.SaveSoils(GlobalSoilList());
+  // New soils get their numbers from the save; the table shows them after it.
+  std::vector<int> unnumbered;
+  for (int i = 0; i < GlobalSoilList().Count(); ++i)
+    if (GlobalSoilList().GetSoil(i)->Id() < 0)
+      unnumbered.push_back(i);
+  if (!module.SaveSoils(GlobalSoilList()))
+    return false;
+  if (!unnumbered.empty() && SoilTableShowsLists())
+    FSoilTableDlg->SoilTable().ShowSoilIds(unnumbered);
+  return true;
 }
 
 void TLVMainForm::PrepareSaveAsDatabase(const QString& oldDatabase, const QString& target)

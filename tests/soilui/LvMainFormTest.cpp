@@ -283,11 +283,17 @@ TEST_F(LVMainForm, ASaveSendsOnlyTheValueTypedSinceTheLastAndNothingWhenNothingW
   std::vector<uint64_t> kept = identities();
   kept.pop_back();
   EXPECT_EQ(kept, soils);
+  // Renamed after that save, it keeps its material: the row shows the number the save gave.
+  statements.clear();
+  Table().Grid().SetCellText(Table().NameColumn, RowOf(QStringLiteral("Loam")), QStringLiteral("Silt"));
+  ASSERT_TRUE(Form->HandleFileSave());
+  ASSERT_EQ(writes().size(), 1);
+  EXPECT_TRUE(writes().front().startsWith(QLatin1String("UPDATE Materials"))) << writes().front().toStdString();
   GlobalSoilDataModule().SetStatementHook({});
   ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
   EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Clay")), 16.0);
   EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Sand")), 18.0);
-  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Loam")), 17.0);
+  EXPECT_DOUBLE_EQ(SoilValue(QStringLiteral("Silt")), 17.0);
 }
 
 TEST_F(LVMainForm, AnOpenedProjectShowsItsFirstRowAndFirstColumn)
