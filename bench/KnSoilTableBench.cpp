@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -119,10 +121,8 @@ void BM_FilterSwitchOnScreen(benchmark::State& state)
   delete dialog;
 }
 
-// The store a save makes of the grid after one typed value, the grid stored once since it was
-// filled: it writes that row into its soil and leaves the others as they are, so its cost stays
-// the same from 1,000 to 20,000 soils.
-void BM_StoreAfterOneEdit(benchmark::State& state)
+// The store a save makes of the grid after Edit, the grid stored once since it was filled.
+void RunStoreAfter(benchmark::State& state, const std::function<void(TKSoilTableController&)>& edit)
 {
   TKBenchProject project(int(state.range(0)));
   TKSoilTableController table;
@@ -130,38 +130,36 @@ void BM_StoreAfterOneEdit(benchmark::State& state)
   table.Initialize();
   table.FillGrid();
   table.StoreGrid();
-  const int gamDry = table.ParameterColumn(QStringLiteral("SoilGamDry"));
-  bool odd = false;
   for (auto _ : state)
   {
     state.PauseTiming();
-    table.Grid().SetCellText(gamDry, 500, odd ? QStringLiteral("12.00") : QStringLiteral("13.00"));
-    odd = !odd;
+    edit(table);
     state.ResumeTiming();
     table.StoreGrid();
   }
   state.counters["rows"] = double(table.Grid().Rows());
 }
 
-// The store a save makes of the grid after one row was deleted: the soils of the other rows
-// stay the objects they were, so the save that follows compares none of their values.
+// After one typed value the store writes that row into its soil and leaves the others as they
+// are, so its cost stays the same from 1,000 to 20,000 soils.
+void BM_StoreAfterOneEdit(benchmark::State& state)
+{
+  bool odd = false;
+  RunStoreAfter(state, [&odd](TKSoilTableController& table) {
+    const int gamDry = table.ParameterColumn(QStringLiteral("SoilGamDry"));
+    table.Grid().SetCellText(gamDry, 500, odd ? QStringLiteral("12.00") : QStringLiteral("13.00"));
+    odd = !odd;
+  });
+}
+
+// After one deleted row the soils of the other rows stay the objects they were, so the save
+// that follows compares none of their values.
 void BM_StoreAfterOneDeletedRow(benchmark::State& state)
 {
-  TKBenchProject project(int(state.range(0)));
-  TKSoilTableController table;
-  table.SoilList = &project.List;
-  table.Initialize();
-  table.FillGrid();
-  table.StoreGrid();
-  for (auto _ : state)
-  {
-    state.PauseTiming();
+  RunStoreAfter(state, [](TKSoilTableController& table) {
     table.SetCurrentCell(table.NameColumn, 500);
     table.DeleteRows();
-    state.ResumeTiming();
-    table.StoreGrid();
-  }
-  state.counters["rows"] = double(table.Grid().Rows());
+  });
 }
 
 // The window from creation until it is on screen and drawn, as the user waits for it.
