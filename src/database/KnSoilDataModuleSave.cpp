@@ -515,6 +515,12 @@ struct TKInPlaceChanges
 {
   std::vector<int> Changed;
   std::vector<int> Renamed;
+  // Soils new to the note, each a new material, in list order (also in Changed), and the
+  // materials of the noted soils that left the list.
+  std::vector<int> Added;
+  std::vector<int> Deleted;
+  // The list's items are no longer those noted.
+  bool ItemsChanged = false;
 };
 
 // The links of Curves, each curve standing for the table number NumberOf gives it.
@@ -534,19 +540,20 @@ TKLinkNumbers LinkNumbersOf(const TKStressCurveList& curves, const std::function
   return links;
 }
 
-// The soils that changed since the last save, when each kept its place and its material:
-// the same soils and curves in the same order, each soil with the material of its Id, the
-// curves untouched. Nothing when anything else changed, and the save must match soils to
-// materials in full. Only the soils the journal names are looked at (every soil when it no
-// longer runs), and only at their stamps, their Id and, when they changed, their name.
+// The soils that changed since the last save, when the noted soils kept their order and
+// their materials: soils may have gone and new ones come, each new one without a material
+// number (or with the number of a soil that went, whose material it then keeps), the curves
+// untouched. Nothing when anything else changed, and the save must match soils to materials
+// in full. While the journal runs only the soils it names are looked at; else every soil,
+// only at its identity, stamps and Id and, when it changed, its name.
 std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baseline, const TKSoilList& soilList,
   const TKStressCurveList& curves)
 {
   const TKSavedSoils& saved = baseline.Saved;
   const size_t count = static_cast<size_t>(soilList.Count());
+  const size_t noted = saved.Soils.size();
   if (!baseline.SoilsKnown || !baseline.TablesKnown || !SavedStateApplies(saved, soilList) || !saved.LinksKnown ||
-      !saved.OneToOne || saved.Soils.size() != count || saved.Items.size() != count ||
-      baseline.Materials.size() != count)
+      !saved.OneToOne || saved.Items.size() != noted || baseline.Materials.size() != noted)
     return std::nullopt;
   const size_t curveCount = static_cast<size_t>(curves.Count());
   if (saved.CurveItems.size() != curveCount || saved.Curves.size() != curveCount ||
@@ -584,9 +591,84 @@ std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baselin
         return std::nullopt;
     return changes;
   }
+  if (count == noted)
+  {
+    // A new soil may sit where a freed one sat: its identity tells them apart.
+    bool same = true;
+    for (size_t i = 0; same && i < count; ++i)
+      same = soilList.GetItem(static_cast<int>(i)) == saved.Items[i] &&
+             SoilAt(soilList, static_cast<int>(i))->Identity() == saved.Soils[i].Identity;
+    if (same)
+    {
+      for (size_t i = 0; i < count; ++i)
+        if (!look(i))
+          return std::nullopt;
+      return changes;
+    }
+  }
+  // Soils went or came: the noted ones that stay are found in their order, walking the note once.
+  changes.ItemsChanged = true;
+  std::vector<char> gone(noted, 0);
+  size_t next = 0;
   for (size_t i = 0; i < count; ++i)
-    if (!look(i))
+  {
+    const TKObject* item = soilList.GetItem(static_cast<int>(i));
+    const TKSoil* soil = static_cast<const TKSoil*>(item);
+    const auto found = saved.PositionOf.find(item);
+    if (found == saved.PositionOf.end() || saved.Soils[found->second].Identity != soil->Identity())
+    {
+      changes.Added.push_back(static_cast<int>(i));
+      continue;
+    }
+    if (found->second < next)
+      return std::nullopt; // moved
+    for (; next < found->second; ++next)
+      gone[next] = 1;
+    const TKSavedSoil& entry = saved.Soils[next++];
+    if (soil->Id() != entry.Material)
       return std::nullopt;
+    if (soil->Revision() != entry.Revision)
+    {
+      changes.Changed.push_back(static_cast<int>(i));
+      if (soil->Name() != entry.Name)
+        changes.Renamed.push_back(static_cast<int>(i));
+    }
+  }
+  for (; next < noted; ++next)
+    gone[next] = 1;
+  // The materials of the soils that went; a new soil carrying one of those numbers keeps it.
+  QHash<int, size_t> goneAt;
+  for (size_t k = 0; k < noted; ++k)
+    if (gone[k])
+      goneAt.insert(saved.Soils[k].Material, k);
+  std::vector<int> added;
+  for (int i : changes.Added)
+  {
+    const TKSoil* soil = SoilAt(soilList, i);
+    if (soil->Id() < 0)
+    {
+      added.push_back(i);
+      continue;
+    }
+    const auto kept = goneAt.constFind(soil->Id());
+    if (kept == goneAt.constEnd())
+      return std::nullopt;
+    changes.Changed.push_back(i);
+    if (soil->Name() != saved.Soils[*kept].Name)
+      changes.Renamed.push_back(i);
+    goneAt.erase(kept);
+  }
+  // A new soil named as a material that went keeps that material when matched in full.
+  for (int i : added)
+    for (auto it = goneAt.constBegin(); it != goneAt.constEnd(); ++it)
+      if (SameTextAscii(SoilAt(soilList, i)->Name(), saved.Soils[it.value()].Name))
+        return std::nullopt;
+  changes.Added = std::move(added);
+  for (auto it = goneAt.constBegin(); it != goneAt.constEnd(); ++it)
+    changes.Deleted.push_back(it.key());
+  changes.Changed.insert(changes.Changed.end(), changes.Added.begin(), changes.Added.end());
+  std::sort(changes.Changed.begin(), changes.Changed.end());
+  std::sort(changes.Renamed.begin(), changes.Renamed.end());
   return changes;
 }
 
@@ -924,7 +1006,13 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
   try
   {
-    TakeSaveTurn(*transaction, soilList, curves, inPlace ? &inPlace->Renamed : nullptr);
+    std::vector<int> named;
+    if (inPlace)
+    {
+      named = inPlace->Renamed;
+      named.insert(named.end(), inPlace->Added.begin(), inPlace->Added.end());
+    }
+    TakeSaveTurn(*transaction, soilList, curves, inPlace ? &named : nullptr);
     // Parts never read from this database are what it holds now.
     session.Operation = QStringLiteral("ReadMaterials");
     if (!next.SoilsKnown)
@@ -959,14 +1047,19 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       for (auto it = match.SoilOfMaterial.constBegin(); it != match.SoilOfMaterial.constEnd(); ++it)
         materialOfSoil.insert(it.value(), it.key());
     }
-    else if (!inPlace->Renamed.empty())
+    else
     {
-      QHash<int, TKSoil*> renamedSoil;
-      for (int i : inPlace->Renamed)
-        renamedSoil.insert(soilList.GetSoil(i)->Id(), soilList.GetSoil(i));
-      for (size_t m = 0; m < next.Materials.size(); ++m)
-        if (TKSoil* soil = renamedSoil.value(next.Materials[m].first, nullptr))
-          renamed.emplace_back(m, soil);
+      if (!inPlace->Renamed.empty())
+      {
+        QHash<int, TKSoil*> renamedSoil;
+        for (int i : inPlace->Renamed)
+          renamedSoil.insert(soilList.GetSoil(i)->Id(), soilList.GetSoil(i));
+        for (size_t m = 0; m < next.Materials.size(); ++m)
+          if (TKSoil* soil = renamedSoil.value(next.Materials[m].first, nullptr))
+            renamed.emplace_back(m, soil);
+      }
+      for (int i : inPlace->Added)
+        added.push_back(soilList.GetSoil(i));
     }
     // The name this user last read or saved for material Number; null when the material is
     // new since.
@@ -981,8 +1074,12 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         [number](const std::pair<int, QString>& material) { return material.first == number; });
       return found == next.Materials.end() ? nullptr : &found->second;
     };
+    const auto nameOf = [&](int number) {
+      const QString* name = baselineNameOf(number);
+      return name ? *name : QString();
+    };
     QHash<int, TKSoil*>& soilOfMaterial = match.SoilOfMaterial;
-    std::vector<int> deleted = match.Deleted;
+    std::vector<int> deleted = inPlace ? inPlace->Deleted : match.Deleted;
     std::sort(deleted.begin(), deleted.end());
     const auto keptMaterial = [&](const TKSoil* soil) {
       return inPlace ? soil->Id() : materialOfSoil.value(soil, -1);
@@ -1273,14 +1370,14 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
             value = std::nan("");
           const TKBaselineValue* stored = next.Find(material, values.ColumnInt(1));
           if (!stored || ValueChanged(ParameterKindGeneral, stored->Value, value))
-            throw TKSaveRefusal{ClashMessage(MaterialText(baselineName.value(material)))};
+            throw TKSaveRefusal{ClashMessage(MaterialText(nameOf(material)))};
         }
       }
       // Renamed or with other values since is a clash; gone already is what this user wants.
       for (int number : deleted)
-        if (nameNow.contains(number) && (nameNow.value(number) != baselineName.value(number) ||
+        if (nameNow.contains(number) && (nameNow.value(number) != nameOf(number) ||
                                           valuesNow.value(number) != ValueCount(next, number)))
-          throw TKSaveRefusal{ClashMessage(MaterialText(baselineName.value(number)))};
+          throw TKSaveRefusal{ClashMessage(MaterialText(nameOf(number)))};
       // The values first, so no value is left without its material.
       for (const QString& table : {QStringLiteral("parametervalues"), QStringLiteral("materials")})
         for (size_t from = 0; from < deleted.size(); from += InListChunk)
@@ -1637,8 +1734,17 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     if (materialsAfter)
       next.Materials = std::move(*materialsAfter);
     else
+    {
+      // In place: the renamed by their places, then the deleted out and the added after.
       for (const auto& [place, soil] : renamed)
         next.Materials[place].second = soil->Name();
+      if (!deleted.empty())
+        std::erase_if(next.Materials, [&](const std::pair<int, QString>& material) {
+          return std::binary_search(deleted.begin(), deleted.end(), material.first);
+        });
+      for (const TKSoil* soil : added)
+        next.Materials.emplace_back(newMaterialOf.value(soil), soil->Name());
+    }
     if (tablesAfter)
       next.Tables = std::move(*tablesAfter);
     next.Keys = std::move(keysAfter);
@@ -1646,7 +1752,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     next.TablesKnown = true;
     // Every soil now holds what the baseline holds, but those whose values were found equal
     // to another user's and so left unwritten.
-    if (inPlace)
+    if (inPlace && !inPlace->ItemsChanged)
     {
       // The rest of the note stands: only the visited soils take their new revisions and names.
       TKSavedSoils& noted = next.Saved;
@@ -1686,7 +1792,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       nowSaved.Soils.push_back(
         {soil->Identity(), unwrittenSoils.contains(soil) ? 0 : soil->Revision(), soil->Id(), soil->Name()});
     }
-    CompleteOneToOneNote(nowSaved, next.Tables, soilList, curves, writtenLinks);
+    CompleteOneToOneNote(nowSaved, next.Tables, soilList, curves, links);
     next.Saved = std::move(nowSaved);
     if (loadedBaseline)
       FBaseline = std::move(*loadedBaseline);

@@ -145,6 +145,37 @@ const TKChangeCase ChangeCases[] = {
       u.Soil("Peat").SetStressTableName(QString("Curve %1").arg(10 + step));
     }},
   {"model selection", [](TKProjectUser& u, int step) { u.Selection = step % 2 ? SoilModuleBit(0) : AllSoilModules; }},
+  // As the table stores a changed row once rows moved: a new soil under the old one's number.
+  {"a soil replaced by a renamed copy keeping its number",
+    [](TKProjectUser& u, int step) {
+      TKSoil& old = u.Soil("Peat");
+      auto copy = std::make_unique<TKSoil>(&old);
+      copy->SetId(old.Id());
+      copy->SetGamDry(12.5 + step);
+      const int at = u.Soils.IndexOf(&old);
+      u.Soils.RemoveAndFree(&old);
+      u.Soils.Insert(at, std::move(copy));
+      u.Soil("Peat").SetName(step % 2 ? "PEAT" : "Peat");
+    }},
+  {"an add, a delete and values at once",
+    [](TKProjectUser& u, int step) {
+      const TKSoil* gone = u.Soils.FindSoil("Clay");
+      u.Soils.RemoveAndFree(gone ? gone : &u.Soil(QString("Gravel %1").arg(step - 1)));
+      auto soil = std::make_unique<TKSoil>(&u.Soil("Sand"));
+      soil->SetName(QString("Gravel %1").arg(step));
+      u.Soils.AddSoil(soil);
+      u.Soil("Sand").SetPhi(26.5 + step);
+    }},
+  // A new soil named as the material of one that went keeps that material.
+  {"a soil deleted and another added under its name",
+    [](TKProjectUser& u, int step) {
+      u.Soils.RemoveAndFree(&u.Soil("Clay"));
+      auto soil = std::make_unique<TKSoil>();
+      soil->SetName(step % 2 ? "CLAY" : "clay");
+      soil->SetSoilDefinition(u.Soils.SoilDefinition());
+      soil->SetCohesion(3.5 * step);
+      u.Soils.AddSoil(soil);
+    }},
   {"nothing", [](TKProjectUser&, int) {}},
 };
 
