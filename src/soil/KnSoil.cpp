@@ -531,8 +531,28 @@ TKSoil::~TKSoil() = default;
 
 void TKSoil::Touch()
 {
+  if (FFilling)
+  {
+    FFillChanged = true;
+    return;
+  }
   FRevision = NextChangeStamp();
   NoteChange();
+}
+
+void TKSoil::BeginFill()
+{
+  FFilling = true;
+}
+
+void TKSoil::EndFill()
+{
+  FFilling = false;
+  if (FFillChanged)
+  {
+    FFillChanged = false;
+    Touch();
+  }
 }
 
 void TKSoil::SetName(const QString& Value)
