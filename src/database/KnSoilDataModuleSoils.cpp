@@ -332,7 +332,8 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
           undrainedRows.push_back({soil, value});
           break;
         case TKParameterUse::Value:
-          if (number == cohesionNumber)
+          // Asked only when the database has the older undrained key.
+          if (number == cohesionNumber && undrainedNumber >= 0)
             soilsWithCohesion.insert(soil);
           if (use->Kind == ParameterKindSet)
             soil->SetEnumValueByCodeAt(use->SoilIndex, value);
