@@ -390,7 +390,8 @@ bool HoldsStoredValues(const TKSoil& soil, const TKMaterialValues* stored, const
     if (!value)
       return false;
     const double held = key.Plain ? fields[size_t(key.SoilIndex)] : soil.GetValueAsFloatAt(key.SoilIndex, true);
-    if (ValueChanged(key.Kind, value->Value, held))
+    // Equal is unchanged for every kind; only the rest need the rounding comparison.
+    if (held != value->Value && ValueChanged(key.Kind, value->Value, held))
       return false;
   }
   return true;

@@ -277,9 +277,11 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
       RunStatementText(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
       rows->Run();
       read.ReserveValues(static_cast<size_t>(soilList.Count()), uses.size());
-      // Rows come a material at a time: the soil last found is kept at hand.
+      // Rows come a material at a time: the soil last found is kept at hand, and filled, so
+      // that it takes one new revision for its values rather than one each.
       int lastMaterial = 0;
       TKSoil* soil = nullptr;
+      TKSoilFill fill;
       while (rows->Fetch())
       {
         const int material = rows->ColumnInt(1);
@@ -288,6 +290,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
         {
           soil = soilsById.value(material, nullptr);
           lastMaterial = material;
+          fill.MoveTo(soil);
         }
         const TKParameterUse* use =
           number > 0 && number < static_cast<int>(uses.size()) ? &uses[static_cast<size_t>(number)] : &unused;
@@ -329,7 +332,8 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
           undrainedRows.push_back({soil, value});
           break;
         case TKParameterUse::Value:
-          if (number == cohesionNumber)
+          // Asked only when the database has the older undrained key.
+          if (number == cohesionNumber && undrainedNumber >= 0)
             soilsWithCohesion.insert(soil);
           if (use->Kind == ParameterKindSet)
             soil->SetEnumValueByCodeAt(use->SoilIndex, value);

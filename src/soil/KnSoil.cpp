@@ -531,8 +531,33 @@ TKSoil::~TKSoil() = default;
 
 void TKSoil::Touch()
 {
+  if (FFilling)
+  {
+    FFillChanged = true;
+    return;
+  }
   FRevision = NextChangeStamp();
   NoteChange();
+}
+
+void TKSoil::BeginFill()
+{
+  FFilling = true;
+  // A fill sets most fields of a soil made well before, whose values have left the cache by
+  // then: they are fetched together rather than missed one field at a time.
+  constexpr size_t valuesPerLine = 64 / sizeof(double);
+  for (size_t i = 0; i < FValues.size(); i += valuesPerLine)
+    __builtin_prefetch(&FValues[i], 1);
+}
+
+void TKSoil::EndFill()
+{
+  FFilling = false;
+  if (FFillChanged)
+  {
+    FFillChanged = false;
+    Touch();
+  }
 }
 
 void TKSoil::SetName(const QString& Value)

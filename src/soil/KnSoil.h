@@ -180,7 +180,12 @@ public:
   void SetCurKo(int Index, double Value);
 
 private:
+  friend class TKSoilFill;
   void Touch();
+  // While a fill lasts a change takes no stamp of its own: its end takes one for all of them
+  // and tells the holding list once.
+  void BeginFill();
+  void EndFill();
   void SetField(int KeyIndex, int Version, double Value);
   // Keeps Value in the field; a new revision when its bits differ from the field's.
   void StoreField(int KeyIndex, double Value);
@@ -196,4 +201,32 @@ private:
   int FStressTableNr = -1;
   uint64_t FIdentity = 0;
   uint64_t FRevision = 0;
+  bool FFilling = false;
+  // A change was made during the fill.
+  bool FFillChanged = false;
+};
+
+// Fills soils from a store that sets many of their values at once (a database read), one soil
+// at a time: a soil takes one new revision when its fill ends, if anything changed, not one
+// per value.
+class TKSoilFill
+{
+public:
+  TKSoilFill() = default;
+  ~TKSoilFill() { MoveTo(nullptr); }
+  TKSoilFill(const TKSoilFill&) = delete;
+  TKSoilFill& operator=(const TKSoilFill&) = delete;
+
+  // Ends the fill of the soil at hand, if any, and starts one of Soil (none for null).
+  void MoveTo(TKSoil* Soil)
+  {
+    if (FSoil)
+      FSoil->EndFill();
+    FSoil = Soil;
+    if (FSoil)
+      FSoil->BeginFill();
+  }
+
+private:
+  TKSoil* FSoil = nullptr;
 };

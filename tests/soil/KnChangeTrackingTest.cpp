@@ -90,6 +90,35 @@ TEST_F(KnChangeTracking, ReadingOrGivingAnIdIsNoChangeButReadingASoilBlockIs)
   EXPECT_NE(soil.Revision(), revision);
 }
 
+TEST_F(KnChangeTracking, AFilledSoilTakesOneRevisionWhenItsFillEnds)
+{
+  TKSoilList list;
+  list.Append(std::make_unique<TKSoil>());
+  list.Append(std::make_unique<TKSoil>());
+  TKSoil& soil = *list.GetSoil(0);
+  TKSoil& other = *list.GetSoil(1);
+  list.StartChangeJournal();
+  uint64_t revision = soil.Revision();
+  TKSoilFill fill;
+  fill.MoveTo(&soil);
+  soil.SetValueByName("SoilGamDry", SoilTextCurrentVersion, 18.5);
+  soil.SetEnumValueByCode("SoilMatType", 2);
+  EXPECT_EQ(soil.Revision(), revision);
+  // Ending one soil's fill gives it its new revision, and the list hears of it once.
+  fill.MoveTo(&other);
+  EXPECT_NE(soil.Revision(), revision);
+  EXPECT_EQ(list.ChangedItems(), std::vector<const TKObject*>{&soil});
+  // A fill that changed nothing takes no revision.
+  revision = other.Revision();
+  other.SetPhi(other.Phi());
+  fill.MoveTo(nullptr);
+  EXPECT_EQ(other.Revision(), revision);
+  // After its fill, every change is one again.
+  revision = soil.Revision();
+  soil.SetPhi(31.0);
+  EXPECT_NE(soil.Revision(), revision);
+}
+
 TEST_F(KnChangeTracking, EveryChangeOfAStressTableGivesItANewRevision)
 {
   const std::pair<const char*, std::function<void(TKStressCurve&)>> changes[] = {
