@@ -480,32 +480,6 @@ QString StatementVerb(const TKTokens& s)
   return s.empty() || s[0].Kind != TKToken::Word ? QString() : UpperCaseAscii(s[0].Value);
 }
 
-// Jet keeps an index on the columns of every relationship; SQLite does not, and without one
-// each delete of a parent row reads the whole child table to check the key. Gives Table's
-// foreign keys the index Jet would have, unless it is there.
-void IndexJetForeignKeys(QSqlDatabase& db, const QString& table)
-{
-  const TKStatementResult keys = RunBoundStatement(db,
-    QStringLiteral("SELECT id, \"from\" FROM pragma_foreign_key_list(?) ORDER BY id, seq"), {table}, true);
-  std::map<int, QStringList> columnsOfKey;
-  for (int row = 0; row < keys.RowCount; ++row)
-    columnsOfKey[keys.Value(row, 0).toInt()].append(keys.Value(row, 1).toString());
-  for (const auto& [key, columns] : columnsOfKey)
-  {
-    const QString name = QStringLiteral("IX_%1_%2").arg(table, columns.join(QLatin1Char('_')));
-    const TKStatementResult found = RunBoundStatement(db,
-      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"), {name}, true);
-    if (found.RowCount != 0)
-      continue;
-    QStringList quoted;
-    for (const QString& column : columns)
-      quoted.append(QuoteName(column));
-    RunBoundStatement(db,
-      QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(QuoteName(name), QuoteName(table), quoted.join(QStringLiteral(", "))),
-      {}, false);
-  }
-}
-
 // Adds a foreign key to an existing table. SQLite has no ALTER TABLE for that; a foreign
 // key lives only in the table's schema text, so the text is extended in place (after a trial
 // CREATE of the new text) and the rows already there are checked against the key. Rebuilding
@@ -560,7 +534,6 @@ void AddJetForeignKey(QSqlDatabase& db, const TKJetStatement& st)
       RunBoundStatement(db, QStringLiteral("PRAGMA foreign_key_check(%1)").arg(QuoteName(realName)), {}, true);
     if (broken.RowCount != 0)
       throw EDatabaseError(QStringLiteral("The rows of table '%1' do not meet the new foreign key").arg(realName));
-    IndexJetForeignKeys(db, realName);
     RunBoundStatement(db, QStringLiteral("RELEASE lithova_add_key"), {}, false);
   }
   catch (...)
@@ -754,19 +727,6 @@ void OpenJetDatabase(QSqlDatabase& db, const QString& path, int busyTimeoutMs)
     if (e.Message() == ProjectInUseText)
       throw EDatabaseError(ProjectOpenElsewhereText);
     throw EDatabaseError(QStringLiteral("The file '%1' is not a database of this program: %2").arg(path, e.Message()));
-  }
-  // A project made before its relationships were indexed gets the indexes once. One that
-  // cannot take them now (another program writing to it) is only slower to delete from.
-  try
-  {
-    const TKStatementResult tables = RunBoundStatement(db,
-      QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
-      {}, true);
-    for (int row = 0; row < tables.RowCount; ++row)
-      IndexJetForeignKeys(db, tables.Value(row, 0).toString());
-  }
-  catch (const EDatabaseError&)
-  {
   }
 }
 

@@ -5,6 +5,7 @@
 #include "KnFileUtils.h"
 #include "KnGlobals.h"
 #include "KnJetDialect.h"
+#include "KnNativeStatement.h"
 #include "KnQuery.h"
 #include "KnSoilDataModulePooledQuery.h"
 #include "KnSoilDataModuleScripts.h"
@@ -19,6 +20,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -535,7 +537,41 @@ bool TKSoilDataModule::OpenDatabase(const QString& fileName)
   if (!reason.isEmpty())
     LogAndRaise(QStringLiteral("In trying to open this database (%1) the following error occured:\r\r%2")
                   .arg(fileName, reason));
+  IndexAccessProject();
   return true;
+}
+
+void TKSoilDataModule::IndexAccessProject()
+{
+  if (FDatabaseKind != ctAccess)
+    return;
+  try
+  {
+    QStringList missing;
+    {
+      const std::unique_ptr<TKNativeTransaction> read = StartNativeTransaction(false);
+      const std::unique_ptr<TKNativeStatement> indexes =
+        read->Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+      indexes->Run();
+      QSet<QString> names;
+      while (indexes->Fetch())
+        names.insert(UpperCaseAscii(indexes->ColumnText(0)));
+      for (const QString& statement : AccessIndexStatements())
+        if (!names.contains(UpperCaseAscii(statement.section(u' ', 2, 2))))
+          missing << statement;
+    }
+    if (missing.isEmpty())
+      return;
+    const std::unique_ptr<TKNativeTransaction> write = StartNativeTransaction(true);
+    for (const QString& statement : missing)
+      write->Prepare(statement)->Run();
+    write->Commit();
+  }
+  catch (const EDatabaseError&)
+  {
+    // Another program writing to the project now: it is only slower to delete from, and gets
+    // the indexes when opened another time.
+  }
 }
 
 bool TKSoilDataModule::TableExists(QString& tableName)

@@ -300,6 +300,8 @@ private:
   }
   // A transaction on the engine's own API over the open connection.
   std::unique_ptr<TKNativeTransaction> StartNativeTransaction(bool write);
+  // A project of the Access kind made before its indexes gets them once it is open.
+  void IndexAccessProject();
   void SetParameterProperties(const std::vector<std::pair<int, QString>>& keys);
   void SaveChanges(TKSoilList& soilList, TKStressCurveList& curves);
   // True when neither a soil nor a stress table changed since the last save: such a save

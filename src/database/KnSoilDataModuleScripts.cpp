@@ -240,7 +240,19 @@ QStringList CreateInterbaseScriptLines()
 
 QStringList CreateAccessScriptLines()
 {
-  return SplitScript(CreateAccessScript);
+  QStringList lines = SplitScript(CreateAccessScript);
+  for (const QString& statement : AccessIndexStatements())
+    lines << QString() << statement;
+  return lines;
+}
+
+const QStringList& AccessIndexStatements()
+{
+  static const QStringList statements = {
+    QStringLiteral("CREATE INDEX IX_PARAMETERVALUES_MA_NR ON PARAMETERVALUES (MA_NR);"),
+    QStringLiteral("CREATE INDEX IX_SIGMATAUVALUES_ST_NR ON SIGMATAUVALUES (ST_NR);"),
+  };
+  return statements;
 }
 
 std::vector<TKScriptStatement> SplitScriptStatements(const QStringList& lines)

@@ -12,6 +12,12 @@
 // (the form the script runner splits).
 QStringList CreateInterbaseScriptLines();
 QStringList CreateAccessScriptLines();
+// The indexes of the Access kind beyond its keys, one statement each, in the creation script
+// too: a save that deletes a material or a stress table finds its rows by them, where the
+// engine would otherwise read every value to check the keys (Firebird indexes its foreign
+// keys itself). The index on parameter names is left out on purpose: no save deletes one,
+// and it would cost every new material a write in hundreds of places of it.
+const QStringList& AccessIndexStatements();
 
 // One statement of a script as the runner runs it: its lines joined by '\n' and the number
 // of its first line in the script (1-based).

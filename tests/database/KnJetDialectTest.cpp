@@ -381,27 +381,4 @@ TEST(KnJetOpen, AProjectLockedByAnotherProgramIsReportedAsOpenThere)
   EXPECT_EQ(OpenError(name, 100), QString());
 }
 
-// Every relationship has an index on its columns, as Jet keeps one, so deleting a material
-// does not read every value; a project made without it gets it when opened.
-TEST_F(KnJetDatabase, ARelationshipHasAnIndexOnItsColumnsAndAnOlderProjectGetsItWhenOpened)
-{
-  const char* indexes = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'PARAMETERVALUES' "
-                        "AND sql LIKE '%(\"MA_NR\")'";
-  EXPECT_EQ(Count(indexes), 0);
-  Exec("INSERT INTO MATERIALS (MA_NAME) VALUES ('Clay')");
-  Exec("INSERT INTO PARAMETERVALUES (MA_NR, PV_VALUE) VALUES (1, 2.5)");
-  Exec("ALTER TABLE PARAMETERVALUES ADD CONSTRAINT FK_PV_MA FOREIGN KEY (MA_NR) REFERENCES MATERIALS (MA_NR)");
-  EXPECT_EQ(Count(indexes), 1);
-  Connection.Disconnect();
-  {
-    TKOtherProgram older(FileName);
-    older.Exec(QStringLiteral("DROP INDEX IX_PARAMETERVALUES_MA_NR"));
-  }
-  EXPECT_EQ(Count(indexes), 1);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM PARAMETERVALUES WHERE MA_NR = 1"), 1);
-  // Opened again, the project keeps the one index.
-  Connection.Disconnect();
-  EXPECT_EQ(Count(indexes), 1);
-}
-
 }  // namespace

@@ -63,10 +63,12 @@ TEST(KnSoilDataModuleScripts, InterbaseScriptHasTablesGeneratorsTriggersAndKeysI
   EXPECT_TRUE(statements[3].contains("AI_MODULESELECTION BLOB SUB_TYPE 0 SEGMENT SIZE 80,"));
 }
 
-TEST(KnSoilDataModuleScripts, AccessScriptHasSevenTablesThenThreeForeignKeys)
+TEST(KnSoilDataModuleScripts, AccessScriptHasSevenTablesThenThreeForeignKeysThenItsIndexes)
 {
   const QStringList statements = Statements(CreateAccessScriptLines());
-  ASSERT_EQ(statements.size(), 10);
+  ASSERT_EQ(statements.size(), 12);
+  EXPECT_EQ(statements.mid(10), AccessIndexStatements());
+  EXPECT_TRUE(statements[10].startsWith("CREATE INDEX IX_PARAMETERVALUES_MA_NR ON PARAMETERVALUES (MA_NR)"));
   const QStringList tables = {"DBINFO", "APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "PARAMETERVALUES",
     "SIGMATAUNAMES", "SIGMATAUVALUES"};
   for (int i = 0; i < 7; ++i)

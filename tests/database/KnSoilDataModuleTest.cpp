@@ -351,6 +351,41 @@ TSoilModuleSet StoredSelection(TKSoilDataModule& module)
 
 }  // namespace
 
+// Deleting a material or a stress table finds their rows through an index on the key: Firebird
+// makes one for every foreign key, the Access kind has them from its creation, and a project of
+// that kind made without them gets them when opened. Parameter names, which no save deletes,
+// have none: it would cost every new material a write in hundreds of places.
+TEST_P(KnSoilDataModuleKinds, DeletesFindTheirRowsThroughAnIndexAndAnOlderProjectGetsItWhenOpened)
+{
+  const QString file = DatabasePath("indexed");
+  ASSERT_TRUE(Module().CreateDatabase(file));
+  const auto indexed = [&] {
+    QStringList found;
+    if (Kind() == ctAccess)
+    {
+      for (const QString& sql : ReadColumn("SELECT sql FROM sqlite_master WHERE type = 'index'"))
+        found << sql.section(u' ', 4).remove(u' ');
+    }
+    else
+      found = ReadColumn("SELECT TRIM(i.RDB$RELATION_NAME) || '(' || TRIM(s.RDB$FIELD_NAME) || ')' FROM RDB$INDICES i "
+                         "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                         "WHERE i.RDB$FOREIGN_KEY IS NOT NULL");
+    found.sort();
+    return found;
+  };
+  const QStringList keys = {"PARAMETERVALUES(MA_NR)", "SIGMATAUVALUES(ST_NR)"};
+  if (Kind() != ctAccess)
+  {
+    EXPECT_TRUE(indexed().contains(keys[0]) && indexed().contains(keys[1])) << indexed().join(' ').toStdString();
+    return;
+  }
+  EXPECT_EQ(indexed(), keys);
+  Module().Disconnect();
+  RunElsewhere(Kind(), file, {"DROP INDEX IX_PARAMETERVALUES_MA_NR", "DROP INDEX IX_SIGMATAUVALUES_ST_NR"});
+  ASSERT_TRUE(Module().OpenDatabase(file));
+  EXPECT_EQ(indexed(), keys);
+}
+
 TEST_P(KnSoilDataModuleKinds, EverySaveAfterAFailedCommitWorksOnceTheCauseIsGone)
 {
   const QString file = DatabasePath("failing");
