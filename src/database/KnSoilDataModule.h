@@ -266,10 +266,10 @@ private:
   // Saves that could give two materials (or stress tables) one name take turns: such a save's
   // transaction locks the first row of the version table (waiting, within the lock time-out,
   // for a save under way elsewhere to end) and then sees what that save wrote.
-  // Renamed: for a save that changes soils in place, the positions of the soils it renames,
-  // the only names it can give; null for a save that may give any name.
+  // Named: for a save that changes soils in place, the positions of the soils it renames or
+  // adds, the only names it can give; null for a save that may give any name.
   void TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList, const TKStressCurveList& curves,
-    const std::vector<int>* renamed);
+    const std::vector<int>* named);
   // What a save that failed with E reports: another user's save met in a race is the clash
   // message, a lost or silent server says so and that nothing was saved; anything else is the
   // engine's text after Operation.

@@ -968,8 +968,9 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   const bool access = FDatabaseKind == ctAccess;
   if (NothingToSave(soilList, curves))
     return;
-  // The common save after editing values and names: only the soils that changed are visited,
-  // under the parameter names the last save left (a name to add makes every soil's values new).
+  // The common save after editing values, names and rows: only the soils that changed, came or
+  // went are visited, under the parameter names the last save left (a name to add makes every
+  // soil's values new).
   std::optional<TKInPlaceChanges> inPlace = ChangesInPlace(Baseline(), soilList, curves);
   std::vector<TKKeyPlan> plannedKeys;
   if (inPlace)
@@ -1023,7 +1024,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       LoadTablesBaseline(*transaction, next);
 
     // --- Materials: which soil keeps which material --------------------------------------
-    // A save in place keeps every material with its soil: nothing to match.
+    // A save in place keeps every other material with its soil: nothing to match.
     QHash<int, QString> baselineName;
     TKMaterialMatch match;
     // Renamed materials in the baseline's order: (place there, soil).
@@ -1087,7 +1088,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     };
 
     // --- Stress tables: kept by name, changed, deleted, new ------------------------------
-    // A save of values only has its curves as noted: every one kept, none changed.
+    // A save in place has its curves as noted: every one kept, none changed.
     std::vector<std::pair<TKStressCurve*, size_t>> keptCurves;
     std::vector<TKStressCurve*> newCurves;
     std::vector<size_t> changedTables;
@@ -1820,15 +1821,15 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
 }
 
 void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList,
-  const TKStressCurveList& curves, const std::vector<int>* renamed)
+  const TKStressCurveList& curves, const std::vector<int>* named)
 {
   // The Access kind's write transaction holds the whole file already.
-  if (FDatabaseKind != ctInterbase || (renamed && renamed->empty()))
+  if (FDatabaseKind != ctInterbase || (named && named->empty()))
     return;
   // Only a name the project did not hold when it was read can become a twin; saves that
-  // change values only still run side by side. A rename in place is taken for a new name.
+  // change values only still run side by side. A name given in place is taken for a new one.
   const TKSoilDataBaseline& base = Baseline();
-  bool newName = renamed || !base.SoilsKnown || !base.TablesKnown;
+  bool newName = named || !base.SoilsKnown || !base.TablesKnown;
   if (!newName)
   {
     QSet<QString> known;
