@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QBuffer;
@@ -266,10 +267,10 @@ private:
   // Saves that could give two materials (or stress tables) one name take turns: such a save's
   // transaction locks the first row of the version table (waiting, within the lock time-out,
   // for a save under way elsewhere to end) and then sees what that save wrote.
-  // Named: for a save that changes soils in place, the positions of the soils it renames or
-  // adds, the only names it can give; null for a save that may give any name.
+  // GivesNames: for a save that changes soils in place, whether it renames or adds any, the
+  // only names it can give; none for a save that may give any name.
   void TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList, const TKStressCurveList& curves,
-    const std::vector<int>* named);
+    std::optional<bool> givesNames);
   // What a save that failed with E reports: another user's save met in a race is the clash
   // message, a lost or silent server says so and that nothing was saved; anything else is the
   // engine's text after Operation.

@@ -568,47 +568,29 @@ std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baselin
       return std::nullopt;
   }
   TKInPlaceChanges changes;
-  // False when the soil at I left its place or its material.
-  const auto look = [&](size_t i) {
-    const TKObject* item = soilList.GetItem(static_cast<int>(i));
-    if (item != saved.Items[i])
+  // Notes how the soil at I changed since it was noted as Entry; false when it left the
+  // material of Entry.
+  const auto compare = [&](size_t i, const TKSoil& soil, const TKSavedSoil& entry) {
+    if (soil.Id() != entry.Material)
       return false;
-    const TKSoil* soil = static_cast<const TKSoil*>(item);
-    const TKSavedSoil& entry = saved.Soils[i];
-    if (soil->Identity() != entry.Identity || soil->Id() != entry.Material)
-      return false;
-    if (soil->Revision() == entry.Revision)
-      return true;
-    changes.Changed.push_back(static_cast<int>(i));
-    // A renamed soil renames its material.
-    if (soil->Name() != entry.Name)
-      changes.Renamed.push_back(static_cast<int>(i));
+    if (soil.Revision() != entry.Revision)
+    {
+      changes.Changed.push_back(static_cast<int>(i));
+      // A renamed soil renames its material.
+      if (soil.Name() != entry.Name)
+        changes.Renamed.push_back(static_cast<int>(i));
+    }
     return true;
   };
   if (const std::optional<std::vector<size_t>> journalled = JournalledPositions(saved, soilList))
   {
+    // The list holds the noted items in their places.
     for (size_t i : *journalled)
-      if (!look(i))
+      if (!compare(i, *SoilAt(soilList, static_cast<int>(i)), saved.Soils[i]))
         return std::nullopt;
     return changes;
   }
-  if (count == noted)
-  {
-    // A new soil may sit where a freed one sat: its identity tells them apart.
-    bool same = true;
-    for (size_t i = 0; same && i < count; ++i)
-      same = soilList.GetItem(static_cast<int>(i)) == saved.Items[i] &&
-             SoilAt(soilList, static_cast<int>(i))->Identity() == saved.Soils[i].Identity;
-    if (same)
-    {
-      for (size_t i = 0; i < count; ++i)
-        if (!look(i))
-          return std::nullopt;
-      return changes;
-    }
-  }
-  // Soils went or came: the noted ones that stay are found in their order, walking the note once.
-  changes.ItemsChanged = true;
+  // The noted soils that stay are found in their order, walking the note once; the others went.
   std::vector<char> gone(noted, 0);
   size_t next = 0;
   for (size_t i = 0; i < count; ++i)
@@ -616,6 +598,7 @@ std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baselin
     const TKObject* item = soilList.GetItem(static_cast<int>(i));
     const TKSoil* soil = static_cast<const TKSoil*>(item);
     const auto found = saved.PositionOf.find(item);
+    // A new soil may sit where a freed one sat: its identity tells them apart.
     if (found == saved.PositionOf.end() || saved.Soils[found->second].Identity != soil->Identity())
     {
       changes.Added.push_back(static_cast<int>(i));
@@ -625,15 +608,8 @@ std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baselin
       return std::nullopt; // moved
     for (; next < found->second; ++next)
       gone[next] = 1;
-    const TKSavedSoil& entry = saved.Soils[next++];
-    if (soil->Id() != entry.Material)
+    if (!compare(i, *soil, saved.Soils[next++]))
       return std::nullopt;
-    if (soil->Revision() != entry.Revision)
-    {
-      changes.Changed.push_back(static_cast<int>(i));
-      if (soil->Name() != entry.Name)
-        changes.Renamed.push_back(static_cast<int>(i));
-    }
   }
   for (; next < noted; ++next)
     gone[next] = 1;
@@ -642,6 +618,7 @@ std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baselin
   for (size_t k = 0; k < noted; ++k)
     if (gone[k])
       goneAt.insert(saved.Soils[k].Material, k);
+  changes.ItemsChanged = !changes.Added.empty() || !goneAt.isEmpty();
   std::vector<int> added;
   for (int i : changes.Added)
   {
@@ -660,16 +637,20 @@ std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baselin
     goneAt.erase(kept);
   }
   // A new soil named as a material that went keeps that material when matched in full.
-  for (int i : added)
-    for (auto it = goneAt.constBegin(); it != goneAt.constEnd(); ++it)
-      if (SameTextAscii(SoilAt(soilList, i)->Name(), saved.Soils[it.value()].Name))
+  if (!added.empty() && !goneAt.isEmpty())
+  {
+    QSet<QString> goneNames;
+    for (const size_t k : std::as_const(goneAt))
+      goneNames.insert(UpperCaseAscii(saved.Soils[k].Name));
+    for (int i : added)
+      if (goneNames.contains(UpperCaseAscii(SoilAt(soilList, i)->Name())))
         return std::nullopt;
+  }
   changes.Added = std::move(added);
   for (auto it = goneAt.constBegin(); it != goneAt.constEnd(); ++it)
     changes.Deleted.push_back(it.key());
   changes.Changed.insert(changes.Changed.end(), changes.Added.begin(), changes.Added.end());
   std::sort(changes.Changed.begin(), changes.Changed.end());
-  std::sort(changes.Renamed.begin(), changes.Renamed.end());
   return changes;
 }
 
@@ -1008,13 +989,8 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
   try
   {
-    std::vector<int> named;
-    if (inPlace)
-    {
-      named = inPlace->Renamed;
-      named.insert(named.end(), inPlace->Added.begin(), inPlace->Added.end());
-    }
-    TakeSaveTurn(*transaction, soilList, curves, inPlace ? &named : nullptr);
+    TakeSaveTurn(*transaction, soilList, curves,
+      inPlace ? std::optional<bool>(!inPlace->Renamed.empty() || !inPlace->Added.empty()) : std::nullopt);
     // Parts never read from this database are what it holds now.
     session.Operation = QStringLiteral("ReadMaterials");
     if (!next.SoilsKnown)
@@ -1025,7 +1001,6 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
 
     // --- Materials: which soil keeps which material --------------------------------------
     // A save in place keeps every other material with its soil: nothing to match.
-    QHash<int, QString> baselineName;
     TKMaterialMatch match;
     // Renamed materials in the baseline's order: (place there, soil).
     std::vector<std::pair<size_t, TKSoil*>> renamed;
@@ -1034,8 +1009,6 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     QHash<const TKSoil*, int> materialOfSoil;
     if (!inPlace)
     {
-      for (const auto& [number, name] : next.Materials)
-        baselineName.insert(number, name);
       match = MatchSoilsToMaterials(soilList, next.Materials);
       for (size_t m = 0; m < next.Materials.size(); ++m)
       {
@@ -1064,17 +1037,13 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         added.push_back(soilList.GetSoil(i));
     }
     // The name this user last read or saved for material Number; null when the material is
-    // new since.
+    // new since. Made only when a check asks for one: most saves in place never do.
+    QHash<int, const QString*> baselineName;
     const auto baselineNameOf = [&](int number) -> const QString* {
-      if (!inPlace)
-      {
-        const auto found = baselineName.constFind(number);
-        return found == baselineName.constEnd() ? nullptr : &*found;
-      }
-      // A save in place looks up a few materials only: no table of them all.
-      const auto found = std::find_if(next.Materials.begin(), next.Materials.end(),
-        [number](const std::pair<int, QString>& material) { return material.first == number; });
-      return found == next.Materials.end() ? nullptr : &found->second;
+      if (baselineName.isEmpty())
+        for (const auto& [material, name] : next.Materials)
+          baselineName.insert(material, &name);
+      return baselineName.value(number, nullptr);
     };
     const auto nameOf = [&](int number) {
       const QString* name = baselineNameOf(number);
@@ -1821,15 +1790,15 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
 }
 
 void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList,
-  const TKStressCurveList& curves, const std::vector<int>* named)
+  const TKStressCurveList& curves, std::optional<bool> givesNames)
 {
   // The Access kind's write transaction holds the whole file already.
-  if (FDatabaseKind != ctInterbase || (named && named->empty()))
+  if (FDatabaseKind != ctInterbase || (givesNames && !*givesNames))
     return;
   // Only a name the project did not hold when it was read can become a twin; saves that
   // change values only still run side by side. A name given in place is taken for a new one.
   const TKSoilDataBaseline& base = Baseline();
-  bool newName = named || !base.SoilsKnown || !base.TablesKnown;
+  bool newName = givesNames.has_value() || !base.SoilsKnown || !base.TablesKnown;
   if (!newName)
   {
     QSet<QString> known;

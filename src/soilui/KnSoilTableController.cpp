@@ -682,15 +682,26 @@ void TKSoilTableController::NoteRowsInList(int defaultIndex, bool stored)
   }
 }
 
+bool TKSoilTableController::ListStandsAsNoted(int rows) const
+{
+  const TRowsInList& noted = FRowsInList;
+  return SoilList && noted.List == SoilList && SoilList->LayoutStamp() == noted.ListLayout &&
+         FHasDefaultSoil == (noted.DefaultIndex >= 0) &&
+         SoilList->Count() == rows + (noted.DefaultIndex >= 0 ? 1 : 0) + (noted.TrailingDefault ? 1 : 0);
+}
+
+int TKSoilTableController::NotedPosition(int index) const
+{
+  const int defaultIndex = FRowsInList.DefaultIndex;
+  return index + (defaultIndex >= 0 && index >= defaultIndex ? 1 : 0);
+}
+
 bool TKSoilTableController::StoreChangedRows()
 {
   const TRowsInList& noted = FRowsInList;
   const int rows = Grid().Rows();
-  const int defaultIndex = noted.DefaultIndex;
-  if (!SoilList || noted.List != SoilList || SoilList->LayoutStamp() != noted.ListLayout ||
-      Grid().RowsLayout() != noted.RowsLayout || FHasDefaultSoil != (defaultIndex >= 0) ||
-      SoilList->Count() != rows + (defaultIndex >= 0 ? 1 : 0) + (noted.TrailingDefault ? 1 : 0) ||
-      noted.Separator != DecimalSeparator() || FRowSoilsSeparator != DecimalSeparator())
+  if (!ListStandsAsNoted(rows) || Grid().RowsLayout() != noted.RowsLayout || noted.Separator != DecimalSeparator() ||
+      FRowSoilsSeparator != DecimalSeparator())
     return false;
   // Every changed row is converted before any soil changes: a bad cell leaves the list as it was.
   const QString defaultName = TKSoilList::DefaultSoilName();
@@ -717,7 +728,7 @@ bool TKSoilTableController::StoreChangedRows()
     }
   for (const auto& [row, soil] : changed)
   {
-    TKSoil* target = SoilList->GetSoil(row - 1 + (defaultIndex >= 0 && row - 1 >= defaultIndex ? 1 : 0));
+    TKSoil* target = SoilList->GetSoil(NotedPosition(row - 1));
     if (!target->HasSameData(*soil))
     {
       target->Assign(*soil);
@@ -752,9 +763,7 @@ bool TKSoilTableController::StoreMovedRows()
 {
   const TRowsInList& noted = FRowsInList;
   const int defaultIndex = noted.DefaultIndex;
-  if (!SoilList || noted.List != SoilList || SoilList->LayoutStamp() != noted.ListLayout || noted.RowStamps.empty() ||
-      FHasDefaultSoil != (defaultIndex >= 0) ||
-      SoilList->Count() != int(noted.RowStamps.size()) + (defaultIndex >= 0 ? 1 : 0) + (noted.TrailingDefault ? 1 : 0) ||
+  if (noted.RowStamps.empty() || !ListStandsAsNoted(int(noted.RowStamps.size())) ||
       noted.Separator != DecimalSeparator() || FRowSoilsSeparator != DecimalSeparator())
     return false;
   // Every new or changed row is converted before the list changes: a bad cell leaves the list
@@ -776,7 +785,7 @@ bool TKSoilTableController::StoreMovedRows()
       // A row from before the store, or rows in another order: stored in full.
       if (next == noted.RowStamps.size())
         return false;
-      keptAt[size_t(row - 1)] = int(next) + (defaultIndex >= 0 && int(next) >= defaultIndex ? 1 : 0);
+      keptAt[size_t(row - 1)] = NotedPosition(int(next));
       ++next;
       continue;
     }
@@ -879,9 +888,7 @@ void TKSoilTableController::ShowSoilIds(const std::vector<int>& positions)
   const int rows = Grid().Rows();
   const int defaultIndex = noted.DefaultIndex;
   // Only while the rows stand where the last store found them.
-  if (!SoilList || noted.List != SoilList || SoilList->LayoutStamp() != noted.ListLayout ||
-      Grid().RowsLayout() != noted.RowsLayout || noted.RowStamps.size() != size_t(rows) ||
-      SoilList->Count() != rows + (defaultIndex >= 0 ? 1 : 0) + (noted.TrailingDefault ? 1 : 0))
+  if (!ListStandsAsNoted(rows) || Grid().RowsLayout() != noted.RowsLayout || noted.RowStamps.size() != size_t(rows))
     return;
   // Nothing typed since the store: the rows still hold what their soils hold.
   const bool stored = Grid().ChangeCount() == noted.ChangeCount;

@@ -217,6 +217,10 @@ private:
   // Notes that the rows stand in the list in order, past DefaultIndex (-1: no default
   // material); Stored: the soils hold what the rows hold.
   void NoteRowsInList(int defaultIndex, bool stored);
+  // The list holds the soils the note speaks of where it put them, Rows of them in rows.
+  bool ListStandsAsNoted(int rows) const;
+  // The list position of the soil of the row at Index (0-based) as noted.
+  int NotedPosition(int index) const;
   // Stores the rows changed since the last fill or store into their soils; False, changing
   // nothing, when the list or the rows moved since or a changed row takes the default name.
   bool StoreChangedRows();
