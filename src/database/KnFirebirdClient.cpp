@@ -457,6 +457,28 @@ void RestoreProgramSignalHandlers()
     ::sigaction(TerminationSignals[i], &GProgramHandlers[i], nullptr);
 }
 
+// The library puts in its handlers at its first attachment, and only then, before it
+// reaches any server. An attachment that fails at once (no database named) lets it do so here,
+// so that the program's handling is back before an attachment that may wait for a silent
+// server: a program waiting so still ends on a termination signal.
+void LetTheLibraryTakeTheSignalsFirst()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // The library settles its character set at its first attachment too.
+    const TKUtf8FileNames utf8;
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle handle = 0;
+    isc_attach_database(status, 0, "", &handle, 0, nullptr);
+    if (handle)
+    {
+      ISC_STATUS_ARRAY detachStatus = {};
+      isc_detach_database(detachStatus, &handle);
+    }
+    RestoreProgramSignalHandlers();
+  });
+}
+
 }  // namespace
 
 void EnsureFirebirdEnvironment()
@@ -481,6 +503,7 @@ void CreateFirebirdDatabase(const QString& name, const QString& userName, const 
   const QByteArray path = name.toUtf8();
   if (path.size() > 32767)
     throw EDatabaseError(QStringLiteral("The database name is too long"));
+  LetTheLibraryTakeTheSignalsFirst();
   ISC_STATUS_ARRAY status = {};
   isc_db_handle handle = 0;
   const ISC_STATUS rc = isc_create_database(status, static_cast<short>(path.size()), path.constData(), &handle,
@@ -497,6 +520,7 @@ void CreateFirebirdDatabase(const QString& name, const QString& userName, const 
 bool OpenFirebirdDatabase(QSqlDatabase& db)
 {
   EnsureFirebirdEnvironment();
+  LetTheLibraryTakeTheSignalsFirst();
   const TKUtf8FileNames utf8;
   const bool opened = db.open();
   RestoreProgramSignalHandlers();
@@ -509,6 +533,7 @@ namespace
 // cleared at once whatever the outcome.
 void AttachWithLogin(ISC_STATUS* status, const QByteArray& path, QByteArray& dpb, isc_db_handle& handle)
 {
+  LetTheLibraryTakeTheSignalsFirst();
   {
     const TKUtf8FileNames utf8;
     isc_attach_database(status, static_cast<short>(path.size()), path.constData(), &handle,
