@@ -985,7 +985,7 @@ BENCHMARK_CAPTURE(BM_SavePeakMemory, Firebird, ctInterbase)->Unit(benchmark::kMi
     ->Arg(1000)->Arg(5000)
 
 LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Access, ctAccess, 4);
-LITHOVA_BESIDE(BM_OpenBesideFloor, Access, ctAccess, 6);
+LITHOVA_BESIDE(BM_OpenBesideFloor, Access, ctAccess, 20);
 LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Firebird, ctInterbase, 2);
 LITHOVA_BESIDE(BM_OpenBesideFloor, Firebird, ctInterbase, 4);
 BENCHMARK_CAPTURE(BM_FloorInsertRows, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(2)

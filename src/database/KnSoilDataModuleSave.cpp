@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <thread>
 #include <chrono>
 #include <functional>
 #include <cmath>
@@ -803,12 +804,31 @@ void TKSoilDataModule::RememberReadSoils(const TKSoilList& soilList)
   saved.KeyPlan = keys;
   const std::vector<TKHeldKey> held = HeldKeys(keys);
   // A value the soil cannot hold as stored (an unknown code, a missing row) is one the next
-  // save writes: such a soil is not taken as unchanged.
-  for (int i = 0; i < soilList.Count(); ++i)
+  // save writes: such a soil is not taken as unchanged. Soils and values are only read here:
+  // a large list is checked in two halves at once.
+  const int count = soilList.Count();
+  std::vector<char> same(static_cast<size_t>(count));
+  const auto check = [&](int from, int to) {
+    for (int i = from; i < to; ++i)
+    {
+      const TKSoil* soil = soilList.GetSoil(i);
+      same[static_cast<size_t>(i)] = HoldsStoredValues(*soil, baseline.MaterialValues(soil->Id()), held);
+    }
+  };
+  constexpr int halvedFrom = 512;
+  if (count >= halvedFrom)
+  {
+    std::thread firstHalf(check, 0, count / 2);
+    check(count / 2, count);
+    firstHalf.join();
+  }
+  else
+    check(0, count);
+  saved.Soils.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
   {
     const TKSoil* soil = soilList.GetSoil(i);
-    const bool same = HoldsStoredValues(*soil, baseline.MaterialValues(soil->Id()), held);
-    saved.Soils.push_back({soil->Identity(), same ? soil->Revision() : 0, soil->Id(), soil->Name()});
+    saved.Soils.push_back({soil->Identity(), same[static_cast<size_t>(i)] ? soil->Revision() : 0, soil->Id(), soil->Name()});
   }
   baseline.Saved = std::move(saved);
 }

@@ -5,6 +5,7 @@
 #include "KnNativeStatement.h"
 #include "KnParameters.h"
 #include "KnQuery.h"
+#include "KnRowHandOff.h"
 #include "KnSoil.h"
 #include "KnSoilDataModulePooledQuery.h"
 #include "KnSoilList.h"
@@ -266,10 +267,80 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
   QSet<TKSoil*> soilsWithCohesion;
   TKSoilDataBaseline read;
 
+  // A value row as the engine gives it.
+  struct TValueRow
+  {
+    int ValueNumber;
+    int Material;
+    int Parameter;
+    // NaN for a null as for a stored NaN.
+    double Value;
+    bool Null;
+  };
+  // Rows come a material at a time: the soil last found is kept at hand, and filled, so that
+  // it takes one new revision for its values rather than one each.
+  int lastMaterial = 0;
+  TKSoil* soil = nullptr;
+  TKSoilFill fill;
+  const auto applyRows = [&](const std::vector<TValueRow>& batch) {
+    for (const TValueRow& row : batch)
+    {
+      const int material = row.Material;
+      const int number = row.Parameter;
+      if (!soil || material != lastMaterial)
+      {
+        soil = soilsById.value(material, nullptr);
+        lastMaterial = material;
+        fill.MoveTo(soil);
+      }
+      double value = row.Value;
+      read.AddValue(row.ValueNumber, material, number, value);
+      if (!soil)
+        continue;
+      // A null value reads as 0.
+      if (row.Null)
+        value = 0.0;
+      const TKParameterUse* use =
+        number > 0 && number < static_cast<int>(uses.size()) ? &uses[static_cast<size_t>(number)] : &unused;
+      switch (use->Use)
+      {
+      case TKParameterUse::Skip:
+        break;
+      case TKParameterUse::Stress:
+      {
+        const double truncated = std::trunc(value);
+        if (!std::isfinite(truncated) || truncated < std::numeric_limits<int>::min() ||
+            truncated > std::numeric_limits<int>::max())
+          throw EConvertError(QStringLiteral("Stress table number %1 of material \"%2\" is out of range")
+                                .arg(value)
+                                .arg(soil->Name()));
+        soil->SetStressTableNr(static_cast<int>(truncated));
+        const auto name = stressNameByNumber.constFind(soil->StressTableNr());
+        if (name != stressNameByNumber.constEnd())
+          soil->SetStressTableName(*name);
+        break;
+      }
+      case TKParameterUse::Undrained:
+        undrainedRows.push_back({soil, value});
+        break;
+      case TKParameterUse::Value:
+        // Asked only when the database has the older undrained key.
+        if (number == cohesionNumber && undrainedNumber >= 0)
+          soilsWithCohesion.insert(soil);
+        if (use->Kind == ParameterKindSet)
+          soil->SetEnumValueByCodeAt(use->SoilIndex, value);
+        else
+          soil->SetValueByIndex(use->SoilIndex, 0, value);
+        break;
+      }
+    }
+  };
+
   try
   {
     // Every value row straight from the engine, typed, without a join: rows of unknown
-    // materials are passed over anyway.
+    // materials are passed over anyway. The rows are applied to the soils while the engine
+    // gives the next ones.
     std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
     {
       std::unique_ptr<TKNativeStatement> rows =
@@ -277,71 +348,30 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
       RunStatementText(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
       rows->Run();
       read.ReserveValues(static_cast<size_t>(soilList.Count()), uses.size());
-      // Rows come a material at a time: the soil last found is kept at hand, and filled, so
-      // that it takes one new revision for its values rather than one each.
-      int lastMaterial = 0;
-      TKSoil* soil = nullptr;
-      TKSoilFill fill;
-      while (rows->Fetch())
+      TKRowHandOff<TValueRow> handOff(applyRows);
+      while (!handOff.Failed() && rows->Fetch())
       {
         const int material = rows->ColumnInt(1);
         const int number = rows->ColumnInt(2);
-        if (!soil || material != lastMaterial)
-        {
-          soil = soilsById.value(material, nullptr);
-          lastMaterial = material;
-          fill.MoveTo(soil);
-        }
-        const TKParameterUse* use =
-          number > 0 && number < static_cast<int>(uses.size()) ? &uses[static_cast<size_t>(number)] : &unused;
         double value = 0.0;
         if (!rows->TryDouble(3, value))
         {
-          // A damaged row: say whose value it is.
-          if (!soil)
+          // A damaged row: say whose value it is, once every earlier row is applied (an
+          // earlier row's fault is the one to report).
+          if (!soilsById.contains(material))
             continue;
+          handOff.Finish();
+          const TKParameterUse* use =
+            number > 0 && number < static_cast<int>(uses.size()) ? &uses[static_cast<size_t>(number)] : &unused;
           throw EConvertError(QStringLiteral("The value of material \"%1\", parameter \"%2\" is not a number: '%3'")
-                                .arg(soil->Name(), use->Use != TKParameterUse::Skip ? use->Key : QString::number(number),
+                                .arg(soilsById.value(material)->Name(),
+                                  use->Use != TKParameterUse::Skip ? use->Key : QString::number(number),
                                   rows->ColumnText(3)));
         }
-        read.AddValue(rows->ColumnInt(0), material, number, value);
-        if (!soil)
-          continue;
-        // A null value reads as 0.
-        if (std::isnan(value) && rows->IsNull(3))
-          value = 0.0;
-        switch (use->Use)
-        {
-        case TKParameterUse::Skip:
-          break;
-        case TKParameterUse::Stress:
-        {
-          const double truncated = std::trunc(value);
-          if (!std::isfinite(truncated) || truncated < std::numeric_limits<int>::min() ||
-              truncated > std::numeric_limits<int>::max())
-            throw EConvertError(QStringLiteral("Stress table number %1 of material \"%2\" is out of range")
-                                  .arg(value)
-                                  .arg(soil->Name()));
-          soil->SetStressTableNr(static_cast<int>(truncated));
-          const auto name = stressNameByNumber.constFind(soil->StressTableNr());
-          if (name != stressNameByNumber.constEnd())
-            soil->SetStressTableName(*name);
-          break;
-        }
-        case TKParameterUse::Undrained:
-          undrainedRows.push_back({soil, value});
-          break;
-        case TKParameterUse::Value:
-          // Asked only when the database has the older undrained key.
-          if (number == cohesionNumber && undrainedNumber >= 0)
-            soilsWithCohesion.insert(soil);
-          if (use->Kind == ParameterKindSet)
-            soil->SetEnumValueByCodeAt(use->SoilIndex, value);
-          else
-            soil->SetValueByIndex(use->SoilIndex, 0, value);
-          break;
-        }
+        handOff.Add(TValueRow{rows->ColumnInt(0), material, number, value, std::isnan(value) && rows->IsNull(3)});
       }
+      handOff.Finish();
+      fill.MoveTo(nullptr);
     }
     transaction->Commit();
   }

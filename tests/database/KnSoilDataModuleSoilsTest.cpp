@@ -18,6 +18,8 @@
 #include <QBuffer>
 #include <QFileInfo>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -1040,6 +1042,72 @@ TEST_P(KnSoilDataModuleSoils, ADamagedValueNamesItsMaterialAndParameter)
   }
   EXPECT_TRUE(ReadTextFileLines(Module().LogFileName()).join('\n').contains("ReadSoilParameterValues: The value of material"));
   EXPECT_EQ(soils.Count(), 0);
+}
+
+TEST_P(KnSoilDataModuleSoils, AFaultAmongManyRowsIsTheFirstInReadingOrderAndLeavesTheListAlone)
+{
+  // Enough rows that they are applied while later ones are still being read.
+  for (int i = 0; i < 40; ++i)
+    AddSoil(QString("Soil %1").arg(i, 2, 10, QChar('0')), i);
+  const auto spoil = [&](const QString& soil, const QString& key, const QString& value) {
+    return QString("UPDATE PARAMETERVALUES SET PV_VALUE = %1 WHERE MA_NR = %2 AND PN_NR = "
+                   "(SELECT PN_NR FROM PARAMETERNAMES WHERE PN_NAME = '%3')")
+      .arg(value)
+      .arg(FSoils.FindSoil(soil)->Id())
+      .arg(key);
+  };
+  struct TCase
+  {
+    bool AccessOnly;
+    // Soil, key and the value put in its place.
+    std::vector<std::array<QString, 3>> Spoilt;
+    QString Message;
+  };
+  const TCase cases[] = {
+    {true, {{"Soil 39", "SoilGamDry", "'abc'"}}, "material \"Soil 39\", parameter \"SoilGamDry\" is not a number"},
+    {false, {{"Soil 39", "SoilStressTableName", "1e300"}}, "of material \"Soil 39\" is out of range"},
+    // The earlier row's fault is reported, though the later one (the next row) is found
+    // before the earlier is applied.
+    {true, {{"Soil 38", "SoilStressTableName", "1e300"}, {"Soil 39", "SoilStressTableName", "'abc'"}},
+      "of material \"Soil 38\" is out of range"},
+  };
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    if (c.AccessOnly && Kind() == ctInterbase)
+      continue;
+    SCOPED_TRACE(c.Message.toStdString());
+    CreateProject(QString("faults%1").arg(++n));
+    QStringList script;
+    for (const auto& [soil, key, value] : c.Spoilt)
+      script << spoil(soil, key, value) << QString();
+    ASSERT_TRUE(Module().RunScript(script));
+    TKSoilList soils;
+    soils.SetDefinition(&FDefinition);
+    auto kept = std::make_unique<TKSoil>();
+    kept->SetName("Keep me");
+    soils.Append(std::move(kept));
+    try
+    {
+      Module().ReadSoils(soils);
+      ADD_FAILURE() << "read";
+    }
+    catch (const EDataModuleError& e)
+    {
+      EXPECT_TRUE(e.Message().contains(c.Message)) << e.Message().toStdString();
+    }
+    ASSERT_EQ(soils.Count(), 1);
+    EXPECT_EQ(soils.GetSoil(0)->Name(), "Keep me");
+    soils.FreeItems();
+    // Mended, the project reads whole again.
+    ASSERT_TRUE(Module().RunScript({spoil("Soil 38", "SoilStressTableName", "-1"), "",
+      spoil("Soil 39", "SoilStressTableName", "-1"), "", spoil("Soil 39", "SoilGamDry", "7.5")}));
+    Module().ReadSoils(soils);
+    ASSERT_EQ(soils.Count(), FSoils.Count());
+    EXPECT_EQ(soils.FindSoil("Soil 39")->GetValueAsFloat("SoilGamDry", true), 7.5);
+    ExpectSameStoredValues(*FSoils.GetSoil(20), *soils.FindSoil("Soil 20"), FDefinition);
+    soils.FreeItems();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleSoils, ::testing::Values(ctAccess, ctInterbase),
