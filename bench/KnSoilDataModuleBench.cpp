@@ -397,7 +397,8 @@ enum class TKSaveChange
   Value,
   Name,
   Add,
-  Delete
+  Delete,
+  Move
 };
 
 void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change)
@@ -441,6 +442,8 @@ void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change
     }
     else if (change == TKSaveChange::Delete)
       list.RemoveAndFree(list.GetSoil(500));
+    else if (change == TKSaveChange::Move)
+      list.Move(500, list.Count() - 1);
     state.ResumeTiming();
     const TClock::time_point start = TClock::now();
     // As the product saves: the selection, then the soils and stress tables.
@@ -508,6 +511,13 @@ void BM_SaveOneAdd(benchmark::State& state, TKConnectionType kind)
 void BM_SaveOneDelete(benchmark::State& state, TKConnectionType kind)
 {
   RunSave(state, kind, TKSaveChange::Delete);
+}
+
+// One material moved to the end of the list: the order of the list is not stored, so
+// nothing is written.
+void BM_SaveOneMove(benchmark::State& state, TKConnectionType kind)
+{
+  RunSave(state, kind, TKSaveChange::Move);
 }
 
 // The peak resident memory (VmHWM) of this process in MiB, and the peak set back to what is
@@ -968,6 +978,7 @@ LITHOVA_BENCH(BM_SaveNothingChanged, Access, ctAccess, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveOneRename, Access, ctAccess, 10);
 LITHOVA_BENCH(BM_SaveOneAdd, Access, ctAccess, 10);
 LITHOVA_BENCH(BM_SaveOneDelete, Access, ctAccess, 10);
+LITHOVA_BENCH(BM_SaveOneMove, Access, ctAccess, 10)->Arg(20000);
 LITHOVA_BENCH(BM_FloorInsert, Firebird, ctInterbase, 2);
 LITHOVA_BENCH(BM_FirstSave, Firebird, ctInterbase, 2);
 LITHOVA_BENCH(BM_FloorRead, Firebird, ctInterbase, 3);
@@ -977,6 +988,7 @@ LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveOneRename, Firebird, ctInterbase, 10);
 LITHOVA_BENCH(BM_SaveOneAdd, Firebird, ctInterbase, 10);
 LITHOVA_BENCH(BM_SaveOneDelete, Firebird, ctInterbase, 10);
+LITHOVA_BENCH(BM_SaveOneMove, Firebird, ctInterbase, 10)->Arg(20000);
 BENCHMARK_CAPTURE(BM_SavePeakMemory, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000);
 BENCHMARK_CAPTURE(BM_SavePeakMemory, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000);
 

@@ -542,10 +542,9 @@ TKLinkNumbers LinkNumbersOf(const TKStressCurveList& curves, const std::function
   return links;
 }
 
-// The soils that changed since the last save, when the noted soils kept their order and
-// their materials: soils may have gone and new ones come, each new one without a material
-// number (or with the number of a soil that went, whose material it then keeps), the curves
-// untouched. Nothing when anything else changed, and the save must match soils to materials
+// The soils that changed since the last save, when the noted soils kept their materials:
+// soils may have moved, gone and new ones come, each new one without a material number (or
+// with the number of a soil that went, whose material it then keeps), the curves untouched. Nothing when anything else changed, and the save must match soils to materials
 // in full. While the journal runs only the soils it names are looked at; else every soil,
 // only at its identity, stamps and Id and, when it changed, its name.
 std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baseline, const TKSoilList& soilList,
@@ -591,9 +590,11 @@ std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baselin
         return std::nullopt;
     return changes;
   }
-  // The noted soils that stay are found in their order, walking the note once; the others went.
-  std::vector<char> gone(noted, 0);
-  size_t next = 0;
+  // The noted soils that stay are found through the note, in whatever order they now stand
+  // (the order of the list is not stored); the others went.
+  std::vector<char> gone(noted, 1);
+  bool moved = false;
+  size_t last = 0;
   for (size_t i = 0; i < count; ++i)
   {
     const TKObject* item = soilList.GetItem(static_cast<int>(i));
@@ -605,21 +606,21 @@ std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baselin
       changes.Added.push_back(static_cast<int>(i));
       continue;
     }
-    if (found->second < next)
-      return std::nullopt; // moved
-    for (; next < found->second; ++next)
-      gone[next] = 1;
-    if (!compare(i, *soil, saved.Soils[next++]))
+    const size_t position = found->second;
+    if (!gone[position])
+      return std::nullopt; // one soil twice in the list
+    gone[position] = 0;
+    moved = moved || position < last;
+    last = position;
+    if (!compare(i, *soil, saved.Soils[position]))
       return std::nullopt;
   }
-  for (; next < noted; ++next)
-    gone[next] = 1;
   // The materials of the soils that went; a new soil carrying one of those numbers keeps it.
   QHash<int, size_t> goneAt;
   for (size_t k = 0; k < noted; ++k)
     if (gone[k])
       goneAt.insert(saved.Soils[k].Material, k);
-  changes.ItemsChanged = !changes.Added.empty() || !goneAt.isEmpty();
+  changes.ItemsChanged = !changes.Added.empty() || !goneAt.isEmpty() || moved;
   std::vector<int> added;
   for (int i : changes.Added)
   {
