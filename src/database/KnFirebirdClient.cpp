@@ -8,11 +8,13 @@
 #include <QSqlDriver>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -457,6 +459,19 @@ void RestoreProgramSignalHandlers()
     ::sigaction(TerminationSignals[i], &GProgramHandlers[i], nullptr);
 }
 
+// Termination signals that came while the library took its handlers, a bit each.
+std::atomic<unsigned> GHeldTermination{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+
+void HoldTermination(int signal)
+{
+  for (size_t i = 0; i < std::size(TerminationSignals); ++i)
+    if (TerminationSignals[i] == signal)
+      GHeldTermination.fetch_or(1u << i);
+}
+
+std::function<void()> GFirstAttachmentHook;
+
 // The library puts in its handlers at its first attachment, and only then, before it
 // reaches any server. An attachment that fails at once (no database named) lets it do so here,
 // so that the program's handling is back before an attachment that may wait for a silent
@@ -465,21 +480,44 @@ void LetTheLibraryTakeTheSignalsFirst()
 {
   static std::once_flag once;
   std::call_once(once, [] {
-    // The library settles its character set at its first attachment too.
-    const TKUtf8FileNames utf8;
-    ISC_STATUS_ARRAY status = {};
-    isc_db_handle handle = 0;
-    isc_attach_database(status, 0, "", &handle, 0, nullptr);
-    if (handle)
+    RememberProgramSignalHandlers();
+    // A termination signal meanwhile is held and given to the program's handling once that is
+    // back. Where no handler was before it, the library would take such a signal for itself:
+    // it would shut itself down, and the program would go on with no database to reach.
+    // Finding one, it passes the signal on.
+    struct sigaction hold = {};
+    hold.sa_handler = HoldTermination;
+    sigemptyset(&hold.sa_mask);
+    for (const int signal : TerminationSignals)
+      ::sigaction(signal, &hold, nullptr);
     {
-      ISC_STATUS_ARRAY detachStatus = {};
-      isc_detach_database(detachStatus, &handle);
+      // The library settles its character set at its first attachment too.
+      const TKUtf8FileNames utf8;
+      ISC_STATUS_ARRAY status = {};
+      isc_db_handle handle = 0;
+      isc_attach_database(status, 0, "", &handle, 0, nullptr);
+      if (handle)
+      {
+        ISC_STATUS_ARRAY detachStatus = {};
+        isc_detach_database(detachStatus, &handle);
+      }
+      if (GFirstAttachmentHook)
+        GFirstAttachmentHook();
     }
     RestoreProgramSignalHandlers();
+    const unsigned held = GHeldTermination.exchange(0);
+    for (size_t i = 0; i < std::size(TerminationSignals); ++i)
+      if (held & (1u << i))
+        ::raise(TerminationSignals[i]);
   });
 }
 
 }  // namespace
+
+void SetFirebirdFirstAttachmentHook(std::function<void()> hook)
+{
+  GFirstAttachmentHook = std::move(hook);
+}
 
 void EnsureFirebirdEnvironment()
 {

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,11 @@ QString FirebirdConnectOptions();
 // client library is first used. Raises EDatabaseError when that folder cannot be had
 // safely (see EnsureFirebirdLockFolder).
 void EnsureFirebirdEnvironment();
+
+// Hook runs once, inside the client library's first attachment, while the library puts in
+// its handlers of the termination signals: for tests that signal the program just then. Set
+// before any Firebird attachment.
+void SetFirebirdFirstAttachmentHook(std::function<void()> hook);
 
 // The current user's lock folder "lithova-firebird-<uid>" in TempFolder, made owner-only
 // when it is new. Anyone may put a name into a shared temporary folder, so the name is

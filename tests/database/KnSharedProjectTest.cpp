@@ -411,9 +411,30 @@ TEST_F(KnSharedProject, AProgramWaitingForASilentServerEndsOnTerminate)
     helper.kill();
     helper.waitForFinished(5000);
   }
-  EXPECT_TRUE(announced);
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+  // What the helper said tells a failure's cause.
+  const std::string said = QString::fromLocal8Bit(helper.readAllStandardOutput() + helper.readAllStandardError())
+                             .toStdString();
+  EXPECT_TRUE(announced) << said;
+  EXPECT_TRUE(ended) << said;
+  EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit) << "exit code " << helper.exitCode() << ": " << said;
+}
+
+// The client library takes the termination signals for itself at its first attachment; one
+// that comes just then still ends the program, as the program's own handling would.
+TEST_F(KnSharedProject, ATerminationSignalWhileTheClientLibraryStartsEndsTheProgram)
+{
+  const QString project = MakeProject(QStringLiteral("signalled"), {});
+  QProcess helper;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ISC_USER"), Engineer);
+  environment.insert(QStringLiteral("ISC_PASSWORD"), Server()->PasswordOf(Engineer));
+  helper.setProcessEnvironment(environment);
+  helper.start(QStringLiteral(LITHOVA_DATABASE_HELPER), {QStringLiteral("signalled"), project});
+  ASSERT_TRUE(helper.waitForFinished(20000));
+  const std::string said = QString::fromLocal8Bit(helper.readAllStandardOutput() + helper.readAllStandardError())
+                             .toStdString();
+  EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit) << "exit code " << helper.exitCode() << ": " << said;
+  EXPECT_EQ(said, "");
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
-// A second program for the database tests: opens ("open", "hold", "announce") or creates ("create") a
-// project, prints "open" and the number of its materials, and with "hold" keeps the project
-// open until its input ends. A failure prints "error" and the message.
+// A second program for the database tests: opens ("open", "hold", "announce", "signalled") or
+// creates ("create") a project, prints "open" and the number of its materials, and with "hold"
+// keeps the project open until its input ends. "signalled" sends itself a termination signal
+// while the Firebird client library starts. A failure prints "error" and the message.
 
 #include "KnErrors.h"
+#include "KnFirebirdClient.h"
 #include "KnSoilDataModule.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -18,7 +21,7 @@ int main(int argc, char** argv)
   QTextStream out(stdout);
   if (args.size() != 3)
   {
-    out << "error usage: hold|open|announce|create <file>" << Qt::endl;
+    out << "error usage: hold|open|announce|signalled|create <file>" << Qt::endl;
     return 2;
   }
   try
@@ -27,6 +30,8 @@ int main(int argc, char** argv)
     // "announce" says when it starts opening, for a test that signals it meanwhile.
     if (args[1] == QLatin1String("announce"))
       out << "opening" << Qt::endl;
+    if (args[1] == QLatin1String("signalled"))
+      SetFirebirdFirstAttachmentHook([] { std::raise(SIGTERM); });
     if (args[1] == QLatin1String("create"))
       module.CreateDatabase(args[2]);
     else
