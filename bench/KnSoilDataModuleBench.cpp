@@ -56,12 +56,14 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -791,12 +793,15 @@ void BM_FloorInsert(benchmark::State& state, TKConnectionType kind)
 // The first save beside its floor, both in each iteration.
 // Runs the project's operation and its floor once each an iteration (each answers the seconds
 // it took). Which runs first changes every iteration, so that neither always meets the other's
-// writes still on their way to the disk. Counters: "<what>_ms", "floor_ms" and their "ratio".
+// writes still on their way to the disk. Counters: "<what>_ms", "floor_ms" and their "ratio",
+// and the median of the iterations' own ratios ("ratio_median"), which a moment of other load
+// on the machine during one of the two sways less.
 void RunBesideFloor(benchmark::State& state, const char* what, const std::function<double()>& operation,
                     const std::function<double()>& floorOperation)
 {
   double total = 0.0;
   double floor = 0.0;
+  std::vector<double> ratios;
   bool operationFirst = true;
   for (auto _ : state)
   {
@@ -807,12 +812,17 @@ void RunBesideFloor(benchmark::State& state, const char* what, const std::functi
     operationFirst = !operationFirst;
     total += done;
     floor += floored;
+    ratios.push_back(done / floored);
     state.SetIterationTime(done + floored);
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters[std::string(what) + "_ms"] = 1000.0 * total / iterations;
   state.counters["floor_ms"] = 1000.0 * floor / iterations;
   state.counters["ratio"] = total / floor;
+  std::sort(ratios.begin(), ratios.end());
+  const size_t middle = ratios.size() / 2;
+  state.counters["ratio_median"] =
+    ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
 }
 
 void BM_FirstSaveBesideFloor(benchmark::State& state, TKConnectionType kind)

@@ -252,7 +252,14 @@ struct TKSoilDataBaseline
       FLastNumber = materialNumber;
       // Every slot at once: grown a row at a time, the vector would be filled anew per row.
       if (FLast->ByParameter.size() < FParameterSlots)
+      {
+        if (FLast->ByParameter.empty() && !FSpareSlots.empty())
+        {
+          FLast->ByParameter.swap(FSpareSlots.back());
+          FSpareSlots.pop_back();
+        }
         FLast->ByParameter.resize(FParameterSlots);
+      }
     }
     TKBaselineValue& slot = FLast->Slot(parameterNumber);
     if (!slot.Exists())
@@ -260,12 +267,18 @@ struct TKSoilDataBaseline
     ++FLast->Count;
   }
   // Sizes the values once for about Materials materials with parameter numbers below
-  // ParameterSlots each, so that reading a project does not grow them row by row.
+  // ParameterSlots each, so that reading a project does not grow them row by row. The slots
+  // are taken here, on the calling thread, and handed to the materials as their rows come: a
+  // thread that adds the rows then takes no memory of its own (each thread's allocations
+  // would come from a pool of that thread's, and the process would keep both).
   void ReserveValues(size_t materials, size_t parameterSlots)
   {
     Values.reserve(materials);
     FParameterSlots = std::min<size_t>(parameterSlots, TKMaterialValues::DirectLimit);
     FLast = nullptr;
+    FSpareSlots.assign(materials, {});
+    for (std::vector<TKBaselineValue>& spare : FSpareSlots)
+      spare.reserve(FParameterSlots);
   }
   // Values replaced whole: no soil is known to hold them any more.
   void ClearValues()
@@ -313,4 +326,5 @@ private:
   TKMaterialValues* FLast = nullptr;
   int FLastNumber = 0;
   size_t FParameterSlots = 0;
+  std::vector<std::vector<TKBaselineValue>> FSpareSlots;
 };

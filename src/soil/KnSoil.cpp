@@ -543,11 +543,6 @@ void TKSoil::Touch()
 void TKSoil::BeginFill()
 {
   FFilling = true;
-  // A fill sets most fields of a soil made well before, whose values have left the cache by
-  // then: they are fetched together rather than missed one field at a time.
-  constexpr size_t valuesPerLine = 64 / sizeof(double);
-  for (size_t i = 0; i < FValues.size(); i += valuesPerLine)
-    __builtin_prefetch(&FValues[i], 1);
 }
 
 void TKSoil::EndFill()
