@@ -26,9 +26,9 @@ QString FirebirdConnectOptions();
 // safely (see EnsureFirebirdLockFolder).
 void EnsureFirebirdEnvironment();
 
-// Hook runs once, inside the client library's first attachment, while the library puts in
-// its handlers of the termination signals: for tests that signal the program just then. Set
-// before any Firebird attachment.
+// Hook runs once, right after the client library's first attachment, while the library's own
+// handlers of the termination signals are still in place: for tests that signal the program
+// just then. Set before any Firebird attachment.
 void SetFirebirdFirstAttachmentHook(std::function<void()> hook);
 
 // The current user's lock folder "lithova-firebird-<uid>" in TempFolder, made owner-only

@@ -18,12 +18,12 @@
 #include <QSet>
 
 #include <algorithm>
-#include <thread>
 #include <chrono>
 #include <functional>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -544,9 +544,10 @@ TKLinkNumbers LinkNumbersOf(const TKStressCurveList& curves, const std::function
 
 // The soils that changed since the last save, when the noted soils kept their materials:
 // soils may have moved, gone and new ones come, each new one without a material number (or
-// with the number of a soil that went, whose material it then keeps), the curves untouched. Nothing when anything else changed, and the save must match soils to materials
-// in full. While the journal runs only the soils it names are looked at; else every soil,
-// only at its identity, stamps and Id and, when it changed, its name.
+// with the number of a soil that went, whose material it then keeps), the curves untouched.
+// Nothing when anything else changed, and the save must match soils to materials in full.
+// While the journal runs only the soils it names are looked at; else every soil, only at its
+// identity, stamps and Id and, when it changed, its name.
 std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baseline, const TKSoilList& soilList,
   const TKStressCurveList& curves)
 {

@@ -168,6 +168,21 @@ protected:
     return project;
   }
 
+  // The database helper program logs in as ENGINEER.
+  static void LogInAsEngineer(QProcess& helper)
+  {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ISC_USER"), Engineer);
+    environment.insert(QStringLiteral("ISC_PASSWORD"), Server()->PasswordOf(Engineer));
+    helper.setProcessEnvironment(environment);
+  }
+
+  // All the helper program printed, which tells a failure's cause.
+  static std::string Said(QProcess& helper)
+  {
+    return QString::fromLocal8Bit(helper.readAllStandardOutput() + helper.readAllStandardError()).toStdString();
+  }
+
   static std::unique_ptr<TKTestFirebirdServer>& Server()
   {
     static std::unique_ptr<TKTestFirebirdServer> server;
@@ -396,10 +411,7 @@ TEST_F(KnSharedProject, AProgramWaitingForASilentServerEndsOnTerminate)
 {
   const QString project = MakeProject(QStringLiteral("terminate"), {});
   QProcess helper;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("ISC_USER"), Engineer);
-  environment.insert(QStringLiteral("ISC_PASSWORD"), Server()->PasswordOf(Engineer));
-  helper.setProcessEnvironment(environment);
+  LogInAsEngineer(helper);
   Server()->Pause();
   helper.start(QStringLiteral(LITHOVA_DATABASE_HELPER), {QStringLiteral("announce"), project});
   const bool announced = helper.waitForStarted(10000) && helper.waitForReadyRead(10000);
@@ -411,9 +423,7 @@ TEST_F(KnSharedProject, AProgramWaitingForASilentServerEndsOnTerminate)
     helper.kill();
     helper.waitForFinished(5000);
   }
-  // What the helper said tells a failure's cause.
-  const std::string said = QString::fromLocal8Bit(helper.readAllStandardOutput() + helper.readAllStandardError())
-                             .toStdString();
+  const std::string said = Said(helper);
   EXPECT_TRUE(announced) << said;
   EXPECT_TRUE(ended) << said;
   EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit) << "exit code " << helper.exitCode() << ": " << said;
@@ -425,14 +435,10 @@ TEST_F(KnSharedProject, ATerminationSignalWhileTheClientLibraryStartsEndsTheProg
 {
   const QString project = MakeProject(QStringLiteral("signalled"), {});
   QProcess helper;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("ISC_USER"), Engineer);
-  environment.insert(QStringLiteral("ISC_PASSWORD"), Server()->PasswordOf(Engineer));
-  helper.setProcessEnvironment(environment);
+  LogInAsEngineer(helper);
   helper.start(QStringLiteral(LITHOVA_DATABASE_HELPER), {QStringLiteral("signalled"), project});
   ASSERT_TRUE(helper.waitForFinished(20000));
-  const std::string said = QString::fromLocal8Bit(helper.readAllStandardOutput() + helper.readAllStandardError())
-                             .toStdString();
+  const std::string said = Said(helper);
   EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit) << "exit code " << helper.exitCode() << ": " << said;
   EXPECT_EQ(said, "");
 }
