@@ -299,11 +299,16 @@ private:
       {
         lock.unlock();
         const bool answers = FirebirdServerAnswers(server, static_cast<int>(interval.count()));
-        if (!answers)
-          CutConnectionsTo(server);
         lock.lock();
         if (!answers)
+        {
+          // Marked before the cut: the error the cut brings to a waiting call is told apart
+          // from a lost connection by this mark.
           FStopped.insert(server);
+          lock.unlock();
+          CutConnectionsTo(server);
+          lock.lock();
+        }
         for (auto& [token, entry] : FEntries)
           if (entry.Server == server && entry.CheckAt == TClock::time_point::max())
             entry.CheckAt = answers ? TClock::now() + entry.Interval : TClock::time_point::max();
