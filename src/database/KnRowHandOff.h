@@ -78,6 +78,10 @@ private:
   // Batches handed over and not yet applied: enough to keep the worker busy while the reader
   // fills the next, few enough to hold little memory.
   static constexpr size_t MaxWaiting = 2;
+  // Batches in turn: an applied batch is filled again only after the others, once the
+  // applying thread's cache has let go of it. Filled at once, the reader would wait on that
+  // cache for every line it writes (a read of 1,000 materials took some 5% longer).
+  static constexpr size_t RingBatches = 16;
 
   TApply FApply;
   size_t FBatchRows;
@@ -86,8 +90,9 @@ private:
   std::mutex FMutex;
   std::condition_variable FChanged;
   std::deque<std::vector<Row>> FWaiting;
-  // Applied batches, kept for the reader to fill again.
-  std::vector<std::vector<Row>> FSpare;
+  // Applied batches, kept for the reader to fill again, the longest applied first.
+  std::deque<std::vector<Row>> FSpare;
+  size_t FBatchesMade = 1;
   bool FNoMore = false;
   bool FFinished = false;
   std::exception_ptr FError;
@@ -110,15 +115,16 @@ private:
       return;
     }
     FWaiting.push_back(std::move(FFilling));
-    if (FSpare.empty())
+    if (FSpare.empty() || FBatchesMade < RingBatches)
     {
       FFilling = std::vector<Row>();
       FFilling.reserve(FBatchRows);
+      ++FBatchesMade;
     }
     else
     {
-      FFilling = std::move(FSpare.back());
-      FSpare.pop_back();
+      FFilling = std::move(FSpare.front());
+      FSpare.pop_front();
     }
     lock.unlock();
     FChanged.notify_all();

@@ -166,7 +166,9 @@ public:
   // left as it was when reading fails.
   void ReadSoils(TKSoilList& soilList);
   void ReadMaterials(TKNumberedNames& names);
-  void ReadSoilParameterValues(TKSoilList& soilList);
+  // Fills the soils of the list from the values of their materials (their Ids); with Checks,
+  // notes there which soils hold what was read.
+  void ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilChecks* checks = nullptr);
   void ReadParameterNames(TKNumberedNames& names);
   void ReadParameterProperties();
   void GetParameterProperty(int number, TParameterProperty& property) const;
@@ -225,8 +227,9 @@ public:
   // the next save compares every soil with what was read or written, as the first save of a
   // project does; what it writes is the same.
   void ForgetUnchangedSoils() { FBaseline.Saved = TKSavedSoils(); }
-  // Notes which soils of List, just read, hold what was read (their Ids are their materials).
-  void RememberReadSoils(const TKSoilList& soilList);
+  // Notes which soils of List, just read, hold what was read (their Ids are their materials),
+  // through the checks made as they were read.
+  void RememberReadSoils(const TKSoilList& soilList, const TKReadSoilChecks& checks);
   // After ReadSoils and ReadStressCurves: notes which of the soils just read link to the
   // stress table their stored link names, so that the first save, like later ones, looks only
   // at what changed since. Does nothing when either list changed since it was read.

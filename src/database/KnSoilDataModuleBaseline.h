@@ -13,11 +13,11 @@
 
 #include <QHash>
 #include <QSet>
-#include <unordered_map>
 #include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // One PARAMETERVALUES row as read or written; a null value is NaN, as is a stored NaN. PV_NR is -1 for no row,
@@ -86,6 +86,46 @@ struct TKKeyPlan
   bool MatType = false;
   bool New = false;  // inserted by this save: no row holds it yet
   int SoilIndex = -1; // where the soil holds it, -1 when it does not
+};
+
+// A key a note of read soils compares, resolved once for all soils.
+struct TKHeldKey
+{
+  int Number;
+  int SoilIndex;
+  int Kind;
+  // Kept as stored: read straight from the soil's fields, not turned from ordinal to code.
+  bool Plain;
+};
+
+// Which soils of a read hold the values read for them, so that a save finds nothing of theirs
+// to write. A soil is checked as soon as its rows are applied, while they are at hand; one that
+// changed since, or took more rows, is checked again when asked. Checks are noted by one
+// thread at a time.
+class TKReadSoilChecks
+{
+public:
+  // The keys a save writes, from the parameter names (number, name) read: until they are
+  // planned, or while a key has no number, no soil is noted.
+  void Plan(const TKSoilDefinition& definition, const std::vector<std::pair<int, QString>>& keys);
+  bool Planned() const { return FPlanned; }
+  const std::vector<TKKeyPlan>& KeyPlan() const { return FKeys; }
+  // Checks Soil against Stored, the values read for its material.
+  void Note(const TKSoil& soil, const TKMaterialValues* stored);
+  // True when Soil holds Stored: from its check while it still applies.
+  bool Holds(const TKSoil& soil, const TKMaterialValues* stored) const;
+
+private:
+  struct TChecked
+  {
+    uint64_t Revision;
+    int Rows;
+    bool Holds;
+  };
+  bool FPlanned = false;
+  std::vector<TKKeyPlan> FKeys;
+  std::vector<TKHeldKey> FHeld;
+  std::unordered_map<const TKSoil*, TChecked> FChecked;
 };
 
 // What a soil's stress-table link stands for: the number of the table of the first curve of

@@ -350,16 +350,6 @@ std::vector<TKKeyPlan> PlanKeys(const TKSoilDefinition& definition, const std::v
   return keys;
 }
 
-// A key a note of read soils compares, resolved once for all soils.
-struct TKHeldKey
-{
-  int Number;
-  int SoilIndex;
-  int Kind;
-  // Kept as stored: read straight from the soil's fields, not turned from ordinal to code.
-  bool Plain;
-};
-
 // The keys of Plan a save compares with the stored values (the stress-table link aside, and
 // the material type of a soil that keeps none). A key without a number is stored for nobody.
 std::vector<TKHeldKey> HeldKeys(const std::vector<TKKeyPlan>& plan)
@@ -791,46 +781,47 @@ void TKSoilDataModule::LoadTablesBaseline(TKNativeTransaction& transaction, TKSo
   baseline.TablesKnown = true;
 }
 
-void TKSoilDataModule::RememberReadSoils(const TKSoilList& soilList)
+void TKReadSoilChecks::Plan(const TKSoilDefinition& definition, const std::vector<std::pair<int, QString>>& keys)
+{
+  FChecked.clear();
+  bool keysMissing = false;
+  FKeys = PlanKeys(definition, keys, keysMissing);
+  FHeld = HeldKeys(FKeys);
+  FPlanned = !keysMissing;
+}
+
+void TKReadSoilChecks::Note(const TKSoil& soil, const TKMaterialValues* stored)
+{
+  if (FPlanned)
+    FChecked[&soil] = {soil.Revision(), stored ? stored->Count : -1, HoldsStoredValues(soil, stored, FHeld)};
+}
+
+bool TKReadSoilChecks::Holds(const TKSoil& soil, const TKMaterialValues* stored) const
+{
+  const auto checked = FChecked.find(&soil);
+  if (checked != FChecked.end() && checked->second.Revision == soil.Revision() &&
+      checked->second.Rows == (stored ? stored->Count : -1))
+    return checked->second.Holds;
+  return HoldsStoredValues(soil, stored, FHeld);
+}
+
+void TKSoilDataModule::RememberReadSoils(const TKSoilList& soilList, const TKReadSoilChecks& checks)
 {
   TKSoilDataBaseline& baseline = Baseline();
   baseline.Saved = TKSavedSoils();
   const TKSoilDefinition* definition = soilList.SoilDefinition();
-  if (!definition || !baseline.SoilsKnown)
-    return;
-  bool keysMissing = false;
-  const std::vector<TKKeyPlan> keys = PlanKeys(*definition, baseline.Keys, keysMissing);
-  if (keysMissing)
+  if (!definition || !baseline.SoilsKnown || !checks.Planned())
     return;
   TKSavedSoils saved = NewSavedNote(soilList, *definition);
-  saved.KeyPlan = keys;
-  const std::vector<TKHeldKey> held = HeldKeys(keys);
+  saved.KeyPlan = checks.KeyPlan();
   // A value the soil cannot hold as stored (an unknown code, a missing row) is one the next
-  // save writes: such a soil is not taken as unchanged. Soils and values are only read here:
-  // a large list is checked in two halves at once.
+  // save writes: such a soil is not taken as unchanged.
   const int count = soilList.Count();
-  std::vector<char> same(static_cast<size_t>(count));
-  const auto check = [&](int from, int to) {
-    for (int i = from; i < to; ++i)
-    {
-      const TKSoil* soil = soilList.GetSoil(i);
-      same[static_cast<size_t>(i)] = HoldsStoredValues(*soil, baseline.MaterialValues(soil->Id()), held);
-    }
-  };
-  constexpr int halvedFrom = 512;
-  if (count >= halvedFrom)
-  {
-    std::thread firstHalf(check, 0, count / 2);
-    check(count / 2, count);
-    firstHalf.join();
-  }
-  else
-    check(0, count);
-  saved.Soils.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
   {
     const TKSoil* soil = soilList.GetSoil(i);
-    saved.Soils.push_back({soil->Identity(), same[static_cast<size_t>(i)] ? soil->Revision() : 0, soil->Id(), soil->Name()});
+    const bool same = checks.Holds(*soil, baseline.MaterialValues(soil->Id()));
+    saved.Soils.push_back({soil->Identity(), same ? soil->Revision() : 0, soil->Id(), soil->Name()});
   }
   baseline.Saved = std::move(saved);
 }

@@ -135,7 +135,8 @@ void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
     soil->SetSoilDefinition(soilList.SoilDefinition());
     loaded.Append(std::move(soil));
   }
-  ReadSoilParameterValues(loaded);
+  TKReadSoilChecks checks;
+  ReadSoilParameterValues(loaded, &checks);
   // What was read is what the next save compares with.
   TKSoilDataBaseline& baseline = Baseline();
   baseline.Materials.clear();
@@ -149,7 +150,7 @@ void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
     items[i] = loaded.Delete(static_cast<int>(i));
   for (std::unique_ptr<TKObject>& item : items)
     soilList.Append(std::unique_ptr<TKSoil>(static_cast<TKSoil*>(item.release())));
-  RememberReadSoils(soilList);
+  RememberReadSoils(soilList, checks);
 }
 
 void TKSoilDataModule::ReadMaterials(TKNumberedNames& names)
@@ -182,7 +183,7 @@ void TKSoilDataModule::ReadMaterials(TKNumberedNames& names)
     [](const TKNumberedName& a, const TKNumberedName& b) { return CompareTextAscii(a.Name, b.Name) < 0; });
 }
 
-void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
+void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilChecks* checks)
 {
   InitSQLConnection();
   TKNumberedNames stressNames;
@@ -195,6 +196,8 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
   for (const TKNumberedName& entry : keys)
     numberedKeys.emplace_back(entry.Number, entry.Name);
   SetParameterProperties(numberedKeys);
+  if (checks && soilList.SoilDefinition())
+    checks->Plan(*soilList.SoilDefinition(), numberedKeys);
   const int stressNumber = NumberOfName(keys, StressTableNameKey);
   const int undrainedNumber = NumberOfName(keys, UndrainedKey);
   const int cohesionNumber = NumberOfName(keys, CohesionUndrainedKey);
@@ -273,15 +276,21 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
     int ValueNumber;
     int Material;
     int Parameter;
+    bool Null;
     // NaN for a null as for a stored NaN.
     double Value;
-    bool Null;
   };
   // Rows come a material at a time: the soil last found is kept at hand, and filled, so that
   // it takes one new revision for its values rather than one each.
   int lastMaterial = 0;
   TKSoil* soil = nullptr;
   TKSoilFill fill;
+  // Ends the fill of the soil at hand, and checks it while its values are at hand.
+  const auto leaveSoil = [&] {
+    fill.MoveTo(nullptr);
+    if (soil && checks)
+      checks->Note(*soil, read.MaterialValues(lastMaterial));
+  };
   const auto applyRows = [&](const std::vector<TValueRow>& batch) {
     for (const TValueRow& row : batch)
     {
@@ -289,6 +298,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
       const int number = row.Parameter;
       if (!soil || material != lastMaterial)
       {
+        leaveSoil();
         soil = soilsById.value(material, nullptr);
         lastMaterial = material;
         fill.MoveTo(soil);
@@ -368,10 +378,10 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList)
                                   use->Use != TKParameterUse::Skip ? use->Key : QString::number(number),
                                   rows->ColumnText(3)));
         }
-        handOff.Add(TValueRow{rows->ColumnInt(0), material, number, value, std::isnan(value) && rows->IsNull(3)});
+        handOff.Add(TValueRow{rows->ColumnInt(0), material, number, std::isnan(value) && rows->IsNull(3), value});
       }
       handOff.Finish();
-      fill.MoveTo(nullptr);
+      leaveSoil();
     }
     transaction->Commit();
   }

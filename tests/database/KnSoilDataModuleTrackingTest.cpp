@@ -288,6 +288,28 @@ TEST_P(KnSoilDataModuleTracking, AChangeMadeWhileTheProjectWasReadIsSaved)
   EXPECT_EQ(user.Statements, QStringList());
 }
 
+// A soil is checked against its rows as they are applied: a row of its material that comes
+// later, after other materials' rows, counts as much as the first.
+TEST_P(KnSoilDataModuleTracking, ARowOfAMaterialThatComesApartIsNotedAsItEndsUp)
+{
+  const QString project = CreateProject("apart");
+  {
+    auto planter = Open(project);
+    // Peat's friction angle a second time, with another value, after every other row.
+    ASSERT_TRUE(planter->Module.RunScript({QString("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) SELECT %1, "
+                                                   "PN_NR, 27.25 FROM PARAMETERNAMES WHERE PN_NAME = 'SoilPhi'")
+                                             .arg(planter->Soil("Peat").Id())}));
+  }
+  auto tracked = Open(CopyProject(project, "tracked"));
+  auto full = Open(CopyProject(project, "full"));
+  ASSERT_EQ(tracked->Soil("Peat").Phi(), 27.25);
+  tracked->Save(false);
+  full->Save(true);
+  EXPECT_EQ(tracked->Statements, full->Statements);
+  EXPECT_EQ(DumpDatabase(tracked->Module), DumpDatabase(full->Module));
+  EXPECT_EQ(full->Writes().size(), 1) << full->Writes().join(u'\n').toStdString();
+}
+
 TEST_P(KnSoilDataModuleTracking, AnUnchangedSoilStillMeetsAnotherUsersClash)
 {
   const QString path = CreateProject("clash");
