@@ -99,32 +99,40 @@ struct TKHeldKey
 };
 
 // Which soils of a read hold the values read for them, so that a save finds nothing of theirs
-// to write. A soil is checked as soon as its rows are applied, while they are at hand; one that
+// to write. A soil is checked as its rows are applied, while they are at hand; rows of its
+// material that come later are checked again only when they hold a compared key. A soil that
 // changed since, or took more rows, is checked again when asked. Checks are noted by one
-// thread at a time.
+// thread at a time, and take no memory.
 class TKReadSoilChecks
 {
 public:
-  // The keys a save writes, from the parameter names (number, name) read: until they are
-  // planned, or while a key has no number, no soil is noted.
-  void Plan(const TKSoilDefinition& definition, const std::vector<std::pair<int, QString>>& keys);
+  // The keys a save writes, from the parameter names (number, name) read, for the soils of
+  // List: until they are planned, or while a key has no number, no soil is noted.
+  void Plan(const TKSoilList& soilList, const std::vector<std::pair<int, QString>>& keys);
   bool Planned() const { return FPlanned; }
   const std::vector<TKKeyPlan>& KeyPlan() const { return FKeys; }
-  // Checks Soil against Stored, the values read for its material.
-  void Note(const TKSoil& soil, const TKMaterialValues* stored);
+  // True when a row of parameter Number, which soils hold at SoilIndex (-1: nowhere), can
+  // change whether a soil holds what was read.
+  bool Compares(int number, int soilIndex) const;
+  // Checks Soil against Stored, the values read for its material; Compared: the rows applied
+  // since it was last checked include one that Compares.
+  void Note(const TKSoil& soil, const TKMaterialValues* stored, bool compared);
   // True when Soil holds Stored: from its check while it still applies.
   bool Holds(const TKSoil& soil, const TKMaterialValues* stored) const;
 
 private:
   struct TChecked
   {
-    uint64_t Revision;
-    int Rows;
-    bool Holds;
+    bool Checked = false;
+    bool Holds = false;
+    int Rows = 0;
+    uint64_t Revision = 0;
   };
   bool FPlanned = false;
   std::vector<TKKeyPlan> FKeys;
   std::vector<TKHeldKey> FHeld;
+  std::vector<char> FComparedNumbers;
+  std::vector<char> FComparedIndexes;
   std::unordered_map<const TKSoil*, TChecked> FChecked;
 };
 

@@ -781,27 +781,62 @@ void TKSoilDataModule::LoadTablesBaseline(TKNativeTransaction& transaction, TKSo
   baseline.TablesKnown = true;
 }
 
-void TKReadSoilChecks::Plan(const TKSoilDefinition& definition, const std::vector<std::pair<int, QString>>& keys)
+void TKReadSoilChecks::Plan(const TKSoilList& soilList, const std::vector<std::pair<int, QString>>& keys)
 {
+  FPlanned = false;
   FChecked.clear();
+  const TKSoilDefinition* definition = soilList.SoilDefinition();
+  if (!definition)
+    return;
   bool keysMissing = false;
-  FKeys = PlanKeys(definition, keys, keysMissing);
+  FKeys = PlanKeys(*definition, keys, keysMissing);
   FHeld = HeldKeys(FKeys);
+  FComparedNumbers.assign(TKMaterialValues::DirectLimit, 0);
+  FComparedIndexes.assign(SoilKeys().size(), 0);
+  for (const TKHeldKey& key : FHeld)
+  {
+    if (key.Number >= 0 && key.Number < TKMaterialValues::DirectLimit)
+      FComparedNumbers[size_t(key.Number)] = 1;
+    if (key.SoilIndex >= 0)
+      FComparedIndexes[size_t(key.SoilIndex)] = 1;
+  }
+  // Every soil's entry now, so that the thread that notes them takes no memory.
+  FChecked.reserve(static_cast<size_t>(soilList.Count()));
+  for (int i = 0; i < soilList.Count(); ++i)
+    FChecked.emplace(SoilAt(soilList, i), TChecked());
   FPlanned = !keysMissing;
 }
 
-void TKReadSoilChecks::Note(const TKSoil& soil, const TKMaterialValues* stored)
+bool TKReadSoilChecks::Compares(int number, int soilIndex) const
 {
-  if (FPlanned)
-    FChecked[&soil] = {soil.Revision(), stored ? stored->Count : -1, HoldsStoredValues(soil, stored, FHeld)};
+  // Unplanned, or beyond the direct range: counted as compared, so checked again.
+  if (number < 0 || size_t(number) >= FComparedNumbers.size() || FComparedNumbers[size_t(number)])
+    return true;
+  return soilIndex >= 0 && size_t(soilIndex) < FComparedIndexes.size() && FComparedIndexes[size_t(soilIndex)];
+}
+
+void TKReadSoilChecks::Note(const TKSoil& soil, const TKMaterialValues* stored, bool compared)
+{
+  if (!FPlanned)
+    return;
+  const auto entry = FChecked.find(&soil);
+  if (entry == FChecked.end())
+    return;
+  TChecked& checked = entry->second;
+  // Rows of no compared key leave what the check found as it was.
+  if (compared || !checked.Checked)
+    checked.Holds = HoldsStoredValues(soil, stored, FHeld);
+  checked.Checked = true;
+  checked.Rows = stored ? stored->Count : -1;
+  checked.Revision = soil.Revision();
 }
 
 bool TKReadSoilChecks::Holds(const TKSoil& soil, const TKMaterialValues* stored) const
 {
-  const auto checked = FChecked.find(&soil);
-  if (checked != FChecked.end() && checked->second.Revision == soil.Revision() &&
-      checked->second.Rows == (stored ? stored->Count : -1))
-    return checked->second.Holds;
+  const auto entry = FChecked.find(&soil);
+  if (entry != FChecked.end() && entry->second.Checked && entry->second.Revision == soil.Revision() &&
+      entry->second.Rows == (stored ? stored->Count : -1))
+    return entry->second.Holds;
   return HoldsStoredValues(soil, stored, FHeld);
 }
 

@@ -196,8 +196,8 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
   for (const TKNumberedName& entry : keys)
     numberedKeys.emplace_back(entry.Number, entry.Name);
   SetParameterProperties(numberedKeys);
-  if (checks && soilList.SoilDefinition())
-    checks->Plan(*soilList.SoilDefinition(), numberedKeys);
+  if (checks)
+    checks->Plan(soilList, numberedKeys);
   const int stressNumber = NumberOfName(keys, StressTableNameKey);
   const int undrainedNumber = NumberOfName(keys, UndrainedKey);
   const int cohesionNumber = NumberOfName(keys, CohesionUndrainedKey);
@@ -229,6 +229,8 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
     int Kind = ParameterKindGeneral;
     // The soil's own index of the key, looked up once.
     int SoilIndex = -1;
+    // A row of it can change whether a soil holds what was read (unknown: it can).
+    bool Compared = true;
   };
   // By number; numbers beyond the direct range (none in practice) are passed over.
   constexpr int directLimit = 65536;
@@ -245,6 +247,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
     use.Key = property.PN_NAME;
     use.Kind = property.Kind;
     use.SoilIndex = use.Kind == ParameterKindSet ? IndexOfSoilKey(use.Key) : TKSoil::SettableKeyIndex(use.Key);
+    use.Compared = !checks || checks->Compares(property.PN_NR, use.SoilIndex);
     use.Use = property.PN_NR == stressNumber ? TKParameterUse::Stress
               : property.PN_NR == undrainedNumber ? TKParameterUse::Undrained
                                                   : TKParameterUse::Value;
@@ -285,11 +288,14 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
   int lastMaterial = 0;
   TKSoil* soil = nullptr;
   TKSoilFill fill;
+  // Rows applied to the soil at hand include one of a compared key.
+  bool compared = false;
   // Ends the fill of the soil at hand, and checks it while its values are at hand.
   const auto leaveSoil = [&] {
     fill.MoveTo(nullptr);
     if (soil && checks)
-      checks->Note(*soil, read.MaterialValues(lastMaterial));
+      checks->Note(*soil, read.MaterialValues(lastMaterial), compared);
+    compared = false;
   };
   const auto applyRows = [&](const std::vector<TValueRow>& batch) {
     for (const TValueRow& row : batch)
@@ -312,6 +318,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
         value = 0.0;
       const TKParameterUse* use =
         number > 0 && number < static_cast<int>(uses.size()) ? &uses[static_cast<size_t>(number)] : &unused;
+      compared = compared || use->Compared;
       switch (use->Use)
       {
       case TKParameterUse::Skip:
