@@ -102,7 +102,7 @@ struct TKHeldKey
 // to write. A soil is checked as its rows are applied, while they are at hand; rows of its
 // material that come later are checked again only when they hold a compared key. A soil that
 // changed since, or took more rows, is checked again when asked. Checks are noted by one
-// thread at a time, and take no memory.
+// thread at a time; noting takes no memory (every soil's entry is made by Plan).
 class TKReadSoilChecks
 {
 public:

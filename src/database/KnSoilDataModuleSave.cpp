@@ -19,11 +19,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
-#include <thread>
 
 namespace
 {
@@ -785,6 +784,8 @@ void TKReadSoilChecks::Plan(const TKSoilList& soilList, const std::vector<std::p
 {
   FPlanned = false;
   FChecked.clear();
+  FComparedNumbers.clear();
+  FComparedIndexes.clear();
   const TKSoilDefinition* definition = soilList.SoilDefinition();
   if (!definition)
     return;
