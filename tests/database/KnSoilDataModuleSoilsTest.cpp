@@ -802,6 +802,12 @@ TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash
       [](auto& b) { b.Soil("Clay").SetName("5%_A\\B"); }, "5%_a\\b"},
     {"a name with pattern marks, added by both", [](auto& a) { AddNamedSoil(a, "x_%\\"); },
       [](auto& b) { AddNamedSoil(b, "X_%\\"); }, "x_%\\"},
+    // Stored by another program, with a tab before it and spaces after.
+    {"stored with blanks around it, renamed to by the other",
+      [](auto& a) {
+        ASSERT_TRUE(a.Module.RunScript({"INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('\tFoo  ', '', 9)"}));
+      },
+      [](auto& b) { b.Soil("Clay").SetName("foo"); }},
   };
   int n = 0;
   for (const TCase& c : cases)
