@@ -254,6 +254,9 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
     uses[static_cast<size_t>(property.PN_NR)] = use;
   }
   const TKParameterUse unused;
+  const auto useOf = [&](int number) {
+    return number > 0 && number < static_cast<int>(uses.size()) ? &uses[static_cast<size_t>(number)] : &unused;
+  };
 
   const auto apply = [](TKSoil& soil, const QString& key, int kind, double value) {
     if (kind == ParameterKindSet)
@@ -316,8 +319,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
       // A null value reads as 0.
       if (row.Null)
         value = 0.0;
-      const TKParameterUse* use =
-        number > 0 && number < static_cast<int>(uses.size()) ? &uses[static_cast<size_t>(number)] : &unused;
+      const TKParameterUse* use = useOf(number);
       compared = compared || use->Compared;
       switch (use->Use)
       {
@@ -378,8 +380,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
           if (!soilsById.contains(material))
             continue;
           handOff.Finish();
-          const TKParameterUse* use =
-            number > 0 && number < static_cast<int>(uses.size()) ? &uses[static_cast<size_t>(number)] : &unused;
+          const TKParameterUse* use = useOf(number);
           throw EConvertError(QStringLiteral("The value of material \"%1\", parameter \"%2\" is not a number: '%3'")
                                 .arg(soilsById.value(material)->Name(),
                                   use->Use != TKParameterUse::Skip ? use->Key : QString::number(number),
