@@ -183,6 +183,9 @@ public:
   bool SaveSoils(TKSoilList& soilList);
   // As SaveSoils, with the stress tables of Curves instead of the program's.
   bool SaveSoils(TKSoilList& soilList, TKStressCurveList& curves);
+  // True when a save would write something: the model selection, a soil or a stress table
+  // differs from what this module read or last saved. Reads nothing from the database.
+  bool HasChangesToSave(const TKSoilList& soilList, const TKStressCurveList& curves, TSoilModuleSet selection);
   int FindMaterialsMaxIndex();
   void WriteMaterialNameByKey(int materialNumber, const QString& name);
   bool DeleteMaterials(const std::vector<int>& numbers);

@@ -53,7 +53,8 @@ int main(int argc, char* argv[])
   }
   TKApplication app(argc, argv);
   TKApplication::setApplicationName(QStringLiteral(LITHOVA_PRODUCT_NAME));
-  TKApplication::setApplicationDisplayName(QStringLiteral(LITHOVA_PRODUCT_NAME));
+  // No display name: the platform would append it to every window title, and the main
+  // window's title already begins with the product's name.
   TKApplication::setApplicationVersion(QStringLiteral(LITHOVA_FILE_VERSION));
 
   app.InstallTerminationSignals();
