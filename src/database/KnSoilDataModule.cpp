@@ -392,7 +392,42 @@ void TKSoilDataModule::LogAndRaise(const QString& rawMessage)
   {
     // A log that cannot be written must not hide the error being reported.
   }
-  throw EDataModuleError(line);
+  throw EDataModuleError(UserTextOfLoggedFailure(message));
+}
+
+QString UserTextOfLoggedFailure(const QString& logged)
+{
+  // A step name is one CamelCase word, a file it worked on may follow in brackets.
+  static const QRegularExpression step(QStringLiteral("^([A-Z][a-z]+[A-Z][A-Za-z]*)(?: \\(([^)]*)\\))?: "));
+  const QRegularExpressionMatch match = step.match(logged);
+  if (!match.hasMatch())
+    return logged;
+  const QString name = match.captured(1);
+  QString detail = TrimText(logged.mid(match.capturedLength(0)));
+  if (!detail.isEmpty())
+    detail[0] = detail[0].toUpper();
+  const auto startsWith = [&name](std::initializer_list<const char*> prefixes) {
+    for (const char* prefix : prefixes)
+      if (name.startsWith(QLatin1String(prefix)))
+        return true;
+    return false;
+  };
+  QString what;
+  if (startsWith({"InitSQLConnection", "TestConnection", "Open"}))
+    what = QStringLiteral("The project database could not be opened.");
+  else if (startsWith({"Create", "GrantToEveryUser"}))
+    what = QStringLiteral("The project database could not be created.");
+  else if (startsWith({"RunUpdateScript", "UpdateDatabase", "FindUpdateScripts"}))
+    what = match.captured(2).isEmpty()
+             ? QStringLiteral("The project database could not be updated.")
+             : QStringLiteral("The project database could not be updated with %1.").arg(match.captured(2));
+  else if (startsWith({"Read", "Find"}))
+    what = QStringLiteral("The project database could not be read.");
+  else if (startsWith({"Write", "Delete", "Save", "Ensure", "Insert", "Update"}))
+    what = QStringLiteral("The project could not be saved.");
+  else
+    what = QStringLiteral("The project database reported an error.");
+  return detail.isEmpty() ? what : what + u'\n' + detail;
 }
 
 void TKSoilDataModule::ResetLog()
@@ -459,9 +494,9 @@ bool TKSoilDataModule::InitSQLConnection()
 {
   if (FConnection->GetConnected())
     return true;
+  const QString name = MapDatabasePath(FDatabaseFileName);
   try
   {
-    const QString name = MapDatabasePath(FDatabaseFileName);
     if (!FConnection->GetConnected())
     {
       const auto kind = static_cast<TKConnectionType>(FDatabaseKind);
@@ -474,7 +509,12 @@ bool TKSoilDataModule::InitSQLConnection()
   }
   catch (const std::exception& e)
   {
-    LogAndRaise(QStringLiteral("InitSQLConnection: ") + ExceptionMessage(e));
+    QString text = ExceptionMessage(e);
+    // A path that "Database.dir" gave, which the engine cannot open, is told as that.
+    if (name != TrimText(FDatabaseFileName) && text.contains(QLatin1String("I/O error")))
+      text = QStringLiteral("The database engine cannot reach %1, the path that the \"%2\" file gives for %3.\n%4")
+               .arg(QuotedStr(name), DatabaseDirFileName, QuotedStr(FDatabaseFileName), text);
+    LogAndRaise(QStringLiteral("InitSQLConnection: ") + text);
   }
   return true;
 }

@@ -96,7 +96,8 @@ public:
   // every soil's Id is its material number.
   virtual bool WriteMaterials(TKSoilList& soilList);
   // Appends the dated message to the log (with a hint when it speaks of a missing file or
-  // table) and raises EDataModuleError with the dated message.
+  // table) and raises EDataModuleError with the message in the user's words
+  // (UserTextOfLoggedFailure): no date, no name of an internal step.
   [[noreturn]] virtual void LogAndRaise(const QString& message);
   virtual bool FindUpdateScripts(const QString& folder, QStringList& scripts);
   virtual void AddDatabaseNames(QStringList& strings);
@@ -317,6 +318,11 @@ private:
   void LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
   void LoadTablesBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
 };
+
+// What a logged failure tells the user. A message the log names by the internal step that
+// failed ("ReadMaterials: <engine text>") becomes what happened in the user's words, with the
+// engine's text on the next line; any other message stands as it is.
+QString UserTextOfLoggedFailure(const QString& logged);
 
 // The program-wide module; created and freed by the product main window.
 TKSoilDataModule& GlobalSoilDataModule();
