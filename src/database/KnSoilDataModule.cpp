@@ -13,6 +13,7 @@
 #include "KnUtils.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -93,34 +95,39 @@ QString InterbaseDataFolder()
 }
 
 // A hidden name beside FileName, with Suffix, that no file has yet. It records the building
-// process, so a file left by one that was killed can be told from one being built.
+// machine and process, so a file left by one that was killed can be told from one being
+// built, also on a folder that several machines share.
 QString BuildingNameBeside(const QString& fileName, const QString& suffix)
 {
   const QFileInfo info(fileName);
   for (;;)
   {
-    const QString name = info.dir().filePath(QStringLiteral(".%1-new-%2-%3.%4")
-                                               .arg(info.completeBaseName())
-                                               .arg(QCoreApplication::applicationPid())
-                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
-                                               .arg(suffix));
+    // Joined, not formatted: a '%' in the project's name stays what it is.
+    const QString name = info.dir().filePath(
+      u'.' + info.completeBaseName() + QStringLiteral("-new-m") + BuildingMachineTag() + u'-' +
+      QString::number(QCoreApplication::applicationPid()) + u'-' +
+      QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) + u'.' + suffix);
     if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink())
       return name;
   }
 }
 
-// A building file (or its journal) whose recorded process is gone; a name of the older form
-// records none, and counts as left behind once nothing has written it for an hour.
+// A building file (or its journal) left behind: one of this machine whose recorded process
+// is gone, or any that nothing has written for an hour. A process number alone (the older
+// forms) may be another machine's, on a shared folder: only the hour counts for those.
 bool IsLeftoverBuildingFile(const QString& name, const struct stat& st)
 {
-  static const QRegularExpression pattern(QStringLiteral("^\\..*-new-(?:(\\d{1,10})-)?[0-9a-f]{8}\\.(?:mdb|gdb|fdb)(?:-journal)?$"),
+  static const QRegularExpression pattern(
+    QStringLiteral("^\\..*-new-(?:m([0-9a-f]{8})-(\\d{1,10})-|(?:\\d{1,10}-)?)[0-9a-f]{8}\\.(?:mdb|gdb|fdb)(?:-journal)?$"),
     QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch match = pattern.match(name);
   if (!match.hasMatch())
     return false;
-  if (match.captured(1).isEmpty())
-    return QDateTime::fromSecsSinceEpoch(st.st_mtime).secsTo(QDateTime::currentDateTime()) > 3600;
-  const qint64 owner = match.captured(1).toLongLong();
+  if (QDateTime::fromSecsSinceEpoch(st.st_mtime).secsTo(QDateTime::currentDateTime()) > 3600)
+    return true;
+  if (match.captured(1).compare(BuildingMachineTag(), Qt::CaseInsensitive) != 0)
+    return false;
+  const qint64 owner = match.captured(2).toLongLong();
   return owner != QCoreApplication::applicationPid() && !ProcessExists(owner);
 }
 
@@ -221,6 +228,17 @@ private:
 };
 
 } // namespace
+
+QString BuildingMachineTag()
+{
+  static const QString tag = [] {
+    QByteArray id = QSysInfo::machineUniqueId();
+    if (id.isEmpty())
+      id = QSysInfo::machineHostName().toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(8));
+  }();
+  return tag;
+}
 
 // --- Life cycle ---------------------------------------------------------------------------
 

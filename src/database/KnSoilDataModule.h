@@ -324,6 +324,10 @@ private:
 // engine's text on the next line; any other message stands as it is.
 QString UserTextOfLoggedFailure(const QString& logged);
 
+// Eight hex digits that stand for this machine in the name of a building file, so that a
+// cleanup on a shared folder tells this machine's files from another's.
+QString BuildingMachineTag();
+
 // The program-wide module; created and freed by the product main window.
 TKSoilDataModule& GlobalSoilDataModule();
 bool HasGlobalSoilDataModule();
