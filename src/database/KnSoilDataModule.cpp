@@ -421,9 +421,7 @@ QString UserTextOfLoggedFailure(const QString& logged)
   if (!match.hasMatch())
     return logged;
   const QString name = match.captured(1);
-  QString detail = TrimText(logged.mid(match.capturedLength(0)));
-  if (!detail.isEmpty())
-    detail[0] = detail[0].toUpper();
+  const QString detail = TrimText(logged.mid(match.capturedLength(0)));
   const auto startsWith = [&name](std::initializer_list<const char*> prefixes) {
     for (const char* prefix : prefixes)
       if (name.startsWith(QLatin1String(prefix)))
@@ -703,6 +701,11 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
       }
       else if (CreateAccessDatabase() && CreateTables())
         result = WriteCurrentVersion();
+      // A database that could not be completed (a full disk, a size limit) says why.
+      if (!result)
+        throw EDataModuleError(FLastScriptError.isEmpty()
+                                 ? QStringLiteral("The new database could not be completed.")
+                                 : QStringLiteral("The new database could not be completed: %1").arg(FLastScriptError));
       Disconnect();
       if (result && !onServer)
       {

@@ -19,6 +19,7 @@
 #include "LithovaVersion.h"
 #include "LvMainForm.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -36,6 +37,9 @@ bool HasDisplay()
 
 int main(int argc, char* argv[])
 {
+  // A write beyond the file-size limit fails as a write (and is reported as one) instead of
+  // ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The switches are read from the arguments as given, before any window exists.
   CaptureCommandLine(argc, argv);
   ApplyBatchSwitch();

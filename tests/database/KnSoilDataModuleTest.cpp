@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <csignal>
+#include <sys/resource.h>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -525,7 +527,17 @@ TEST_P(KnSoilDataModuleKinds, CreatingOverAProjectOpenInAnotherProgramIsRefusedA
     if (statement.startsWith("CREATE TABLE SIGMATAUVALUES"))
       throw EDatabaseError("injected failure");
   });
-  EXPECT_FALSE(second.CreateDatabase(file));
+  // It says why.
+  try
+  {
+    second.CreateDatabase(file);
+    ADD_FAILURE() << "an incomplete database counted as made";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().startsWith("The project database could not be created.\n")) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("injected failure")) << e.Message().toStdString();
+  }
   second.SetStatementHook({});
   EXPECT_EQ(RunHelper({"open", file}), "open 5");
   EXPECT_EQ(BuildingFiles(file), QStringList());
@@ -864,11 +876,11 @@ TEST(KnSoilDataModule, AFailureTellsTheUserWhatHappenedWithoutTheLogsStepNames)
     const char* Shown;
   } cases[] = {
     {"InitSQLConnection: I/O error during \"open\" operation", "The project database could not be opened.\nI/O error during \"open\" operation"},
-    {"ReadSoilParameterValues: the value of material 3 is no number", "The project database could not be read.\nThe value of material 3 is no number"},
-    {"WriteApplicationInfoModuleSelection: attempt to write a readonly database", "The project could not be saved.\nAttempt to write a readonly database"},
-    {"SaveSoils: disk I/O error", "The project could not be saved.\nDisk I/O error"},
-    {"CreateAccessDatabase: unable to open database file", "The project database could not be created.\nUnable to open database file"},
-    {"RunUpdateScript (Update_1.sql): syntax error", "The project database could not be updated with Update_1.sql.\nSyntax error"},
+    {"ReadSoilParameterValues: the value of material 3 is no number", "The project database could not be read.\nthe value of material 3 is no number"},
+    {"WriteApplicationInfoModuleSelection: attempt to write a readonly database", "The project could not be saved.\nattempt to write a readonly database"},
+    {"SaveSoils: disk I/O error", "The project could not be saved.\ndisk I/O error"},
+    {"CreateAccessDatabase: unable to open database file", "The project database could not be created.\nunable to open database file"},
+    {"RunUpdateScript (Update_1.sql): syntax error", "The project database could not be updated with Update_1.sql.\nsyntax error"},
     {"Another user changed material \"Clay\". Nothing was saved.", "Another user changed material \"Clay\". Nothing was saved."},
     {"Folder '/a/' cannot be used.\rPlease save elsewhere.", "Folder '/a/' cannot be used.\rPlease save elsewhere."},
   };
@@ -900,5 +912,34 @@ TEST(KnSoilDataModule, AFailureTellsTheUserWhatHappenedWithoutTheLogsStepNames)
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.first().startsWith(today + " ")) << log.first().toStdString();
     EXPECT_TRUE(log.first().contains("  InitSQLConnection: ")) << log.first().toStdString();
+  }
+}
+
+// A create that meets a file-size limit (a nearly full disk behaves alike) fails with its
+// reason and leaves nothing behind; the limit's signal is ignored, as the program does.
+TEST(KnSoilDataModule, ACreateStoppedByAFileSizeLimitSaysWhy)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const rlim_t limit : {rlim_t(8 * 1024), rlim_t(16 * 1024), rlim_t(24 * 1024)})
+  {
+    SCOPED_TRACE(limit);
+    const QString file = dir.filePath(QStringLiteral("limited-%1.mdb").arg(limit));
+    QProcess helper;
+    helper.setChildProcessModifier([limit] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit size = {limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    helper.start(QStringLiteral(LITHOVA_DATABASE_HELPER), {"create", file});
+    const QString reply = HelperReply(helper);
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(reply.startsWith("error The project database could not be created. ")) << reply.toStdString();
+    // The reason follows: more than the sentence that says what happened.
+    EXPECT_GT(reply.size(), QStringLiteral("error The project database could not be created. ").size() + 10)
+      << reply.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(BuildingFiles(file), QStringList());
   }
 }
