@@ -26,14 +26,17 @@
 #include "LvSoilTableDlg.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -577,7 +580,21 @@ TEST_F(LVMainForm, AFailedOpenLeavesEveryCaptionSayingNoProjectIsOpen)
       file.write(c.Content);
     }
 
-    EXPECT_ANY_THROW(Form->OpenFileChecked(other));
+    try
+    {
+      Form->OpenFileChecked(other);
+      ADD_FAILURE() << "no project opened, yet no error";
+    }
+    catch (const std::exception& e)
+    {
+      // The box the program shows: what happened, without the log's date or step names.
+      const size_t boxes = Responder.Requests().size();
+      Application()->HandleException(e);
+      ASSERT_EQ(Responder.Requests().size(), boxes + 1);
+      const QString box = Responder.Requests().back().Msg;
+      EXPECT_FALSE(box.contains(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat))) << box.toStdString();
+      EXPECT_FALSE(box.contains(QRegularExpression(QStringLiteral("\\b[A-Z][a-z]+[A-Z][A-Za-z]*: ")))) << box.toStdString();
+    }
     EXPECT_FALSE(Form->ProjectOpen());
     EXPECT_EQ(Form->windowTitle(), CurrentProductName());
     EXPECT_EQ(Form->ProjectLabel1()->text(), QString());
