@@ -73,6 +73,10 @@ public:
   // False closes it. Open errors raise EDatabaseError with the engine's message.
   void SetConnected(bool value);
   void Disconnect();
+  // Closing a connection to a server that does not answer is given up after the server checks
+  // (about the connect time-out): the connection is cut and counts as closed. What the user is
+  // to be told of the last such close, once; empty when every close was answered.
+  QString TakeCloseNotice();
 
   QString GetDatabaseName() const;
   void SetDatabaseName(const QString& name);

@@ -137,6 +137,10 @@ public:
   // every user (PUBLIC): the server's logins decide who gets in. Nothing for the embedded
   // engine and the Access kind.
   bool GrantToEveryUser();
+  // A project made by the embedded engine and then put where a server serves it grants
+  // nobody anything: opened through the server by its owner, it is given the rights a project
+  // made there has. Nothing for anyone else, or when the rights are there.
+  void GrantToEveryUserWhenNoneGranted();
   // Runs the script's statements in one transaction: all of them take effect, or none
   // does. False when a statement fails (LastScriptError then says which and why) or the
   // script holds none.

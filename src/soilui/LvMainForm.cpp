@@ -390,8 +390,12 @@ void TLVMainForm::CloseDatabase()
   }
   TKSoilDataModule& module = GlobalSoilDataModule();
   module.Connection().SetConnected(false);
+  // A server that did not answer was left without waiting: the project is closed all the same.
+  const QString notice = module.Connection().TakeCloseNotice();
   module.SetDatabaseFile(QString());
   AppGlobals().SetModified(false);
+  if (!notice.isEmpty())
+    ShowCenteredMessageDlg(notice, TKMsgDlgType::Warning, TKMsgButton::OK, 0);
 }
 
 bool TLVMainForm::CloseProject()
