@@ -692,6 +692,23 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
   return result;
 }
 
+void TKSoilDataModule::CopyDatabase(const QString& source, const QString& target)
+{
+  try
+  {
+    TKReplaceClaim claim;
+    if (QFileInfo::exists(target))
+      claim.Claim(IsAccessDatabaseFile(target) ? ctAccess : ctInterbase, target, MapDatabasePath(target),
+        ResolveDatabaseLogin(FInterbaseUserName, FInterbasePassword));
+    CopyFileReplacing(source, target);
+  }
+  catch (const std::exception& e)
+  {
+    // Told in the words of a create over a project that is open elsewhere.
+    LogAndRaise(QStringLiteral("CreateDatabase: ") + ExceptionMessage(e));
+  }
+}
+
 void TKSoilDataModule::GrantToEveryUserWhenNoneGranted()
 {
   if (FDatabaseKind != ctInterbase || FirebirdServerOf(MapDatabasePath(FDatabaseFileName)).isEmpty())

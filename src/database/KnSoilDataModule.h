@@ -132,6 +132,10 @@ public:
   bool TableExists(QString& tableName);
   bool TableExists(const QString& tableName);
   bool CreateDatabase(const QString& fileName);
+  // Copies the project file Source over Target (a local file of the same kind), as Save As
+  // does: Target is the whole copy or stays as it was, and, as a create over it, the copy is
+  // refused when another program has Target open.
+  void CopyDatabase(const QString& source, const QString& target);
   bool CreateAccessDatabase();
   // On a server, gives every right on the project's tables, generators and procedures to
   // every user (PUBLIC): the server's logins decide who gets in. Nothing for the embedded

@@ -295,7 +295,7 @@ void TLVMainForm::PrepareSaveAsDatabase(const QString& oldDatabase, const QStrin
 {
   TKSoilDataModule& module = GlobalSoilDataModule();
   if (!oldDatabase.isEmpty() && QFileInfo(oldDatabase).isFile() && IsSameDatabaseKind(oldDatabase, target))
-    CopyFileReplacing(oldDatabase, target);
+    module.CopyDatabase(oldDatabase, target);
   else if (!module.CreateDatabase(target))
     throw EDataModuleError(QStringLiteral("The database %1 could not be created.").arg(target));
   module.OpenDatabase(target);
