@@ -694,19 +694,22 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
 
 void TKSoilDataModule::CopyDatabase(const QString& source, const QString& target)
 {
-  try
+  TKReplaceClaim claim;
+  if (QFileInfo::exists(target))
   {
-    TKReplaceClaim claim;
-    if (QFileInfo::exists(target))
+    try
+    {
       claim.Claim(IsAccessDatabaseFile(target) ? ctAccess : ctInterbase, target, MapDatabasePath(target),
         ResolveDatabaseLogin(FInterbaseUserName, FInterbasePassword));
-    CopyFileReplacing(source, target);
+    }
+    catch (const std::exception& e)
+    {
+      // Told in the words of a create over a project that is open elsewhere.
+      LogAndRaise(QStringLiteral("CreateDatabase: ") + ExceptionMessage(e));
+    }
   }
-  catch (const std::exception& e)
-  {
-    // Told in the words of a create over a project that is open elsewhere.
-    LogAndRaise(QStringLiteral("CreateDatabase: ") + ExceptionMessage(e));
-  }
+  // Held until the copy is in place: no program opens the old file meanwhile.
+  CopyFileReplacing(source, target);
 }
 
 void TKSoilDataModule::GrantToEveryUserWhenNoneGranted()
