@@ -103,7 +103,8 @@ public:
   void SetLockTimeout(int milliseconds);
   int LockTimeout() const;
   // How long connecting to a Firebird server may take (at least a second) before it counts
-  // as not answering; it also paces the checks that a server still answers a statement.
+  // as not answering; it is also how long the server may stay silent when it is asked, during
+  // any other call, whether it still answers (at least ten seconds there).
   void SetConnectTimeout(int milliseconds);
   int ConnectTimeout() const;
 
