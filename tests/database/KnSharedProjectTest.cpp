@@ -550,7 +550,7 @@ TEST_F(KnSharedProject, AServerThatStopsAnsweringDuringAReadIsSaidSo)
   engineer->Module.SetStatementHook({});
   Server()->Resume();
   EXPECT_TRUE(paused);
-  EXPECT_TRUE(read.endsWith(QStringLiteral("  The server %1 does not answer.").arg(server))) << read.toStdString();
+  EXPECT_EQ(read, QStringLiteral("The server %1 does not answer.").arg(server));
 }
 
 // Leaving a project on a server that stopped answering (File > Close, or another project

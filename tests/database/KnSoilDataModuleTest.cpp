@@ -581,8 +581,8 @@ TEST_P(KnSoilDataModuleKinds, ACopyOverAProjectOpenElsewhereIsRefusedLikeACreate
   }
   catch (const EDataModuleError& e)
   {
-    EXPECT_TRUE(e.Message().endsWith("CreateDatabase: The project is open in another program."))
-      << e.Message().toStdString();
+    // The same words as a create over an open project.
+    EXPECT_EQ(e.Message(), "The project database could not be created.\nThe project is open in another program.");
   }
   EXPECT_EQ(names(holder), QStringList());
   EXPECT_EQ(BuildingFiles(target), QStringList());
