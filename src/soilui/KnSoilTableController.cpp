@@ -1001,13 +1001,10 @@ void TKSoilTableController::CurrentCellChanged()
   DoDataChanged(true);
 }
 
-void TKSoilTableController::EndCellEdit(int col, int row)
+bool TKSoilTableController::EndCellEdit(int col, int row)
 {
   if (col != NameColumn || !Grid().IsCell(col, row))
-  {
-    TKTableController::EndCellEdit(col, row);
-    return;
-  }
+    return TKTableController::EndCellEdit(col, row);
   try
   {
     CheckNames();
@@ -1016,7 +1013,9 @@ void TKSoilTableController::EndCellEdit(int col, int row)
   {
     Grid().SetCellText(col, row, Grid().PreviousEditText());
     ShowCenteredMessageDlg(e.Message(), TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+    return false;
   }
+  return true;
 }
 
 // --- Clipboard, drag and drop -------------------------------------------------------------------

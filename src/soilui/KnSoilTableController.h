@@ -125,7 +125,7 @@ public:
   // A move from Start to Pos starts a drag: more than 10 pixels across or 5 up or down.
   static bool IsDragMove(const QPoint& start, const QPoint& pos);
   // A finished name edit that breaks the name rules is undone, with a warning.
-  void EndCellEdit(int col, int row) override;
+  bool EndCellEdit(int col, int row) override;
   void DoDataChanged(bool changed);
   void DoEditStressTableAllowed(bool allowed);
   // Stores the grid, then hands the soil of the whole current row to Match; the soil Match

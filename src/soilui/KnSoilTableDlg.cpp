@@ -91,10 +91,10 @@ TKSoilTableDlg::TKSoilTableDlg(QWidget* parent) : TKTableDlg(std::make_unique<TK
   TableToolbar()->addSeparator();
   FMatchMaterial = TableToolbar()->addAction(MakeLetterIcon(QStringLiteral("M"), QColor(60, 140, 70)), QString());
   FMatchMaterial->setObjectName(QStringLiteral("MatchMaterialToolButton"));
-  connect(FMatchMaterial, &QAction::triggered, this, [this] { RunTableAction([this] { MatchMaterial(); }); });
+  connect(FMatchMaterial, &QAction::triggered, this, [this] { RunRowCommand([this] { MatchMaterial(); }); });
   FStressTables = TableToolbar()->addAction(MakeLetterIcon(QStringLiteral("S"), QColor(70, 100, 170)), QString());
   FStressTables->setObjectName(QStringLiteral("StressTablesToolButton"));
-  connect(FStressTables, &QAction::triggered, this, [this] { RunTableAction([this] { EditStressTables(); }); });
+  connect(FStressTables, &QAction::triggered, this, [this] { RunRowCommand([this] { EditStressTables(); }); });
 
   TableTopGrid()->viewport()->installEventFilter(this);
   TableTopGrid()->viewport()->setMouseTracking(true);
@@ -160,8 +160,7 @@ void TKSoilTableDlg::SyncFilterCombo()
 
 void TKSoilTableDlg::SoilModuleComboBoxChange(int index)
 {
-  TableTopGrid()->CommitOpenEditor();
-  RunTableAction([this, index] { SoilTable().SelectFilter(index); });
+  RunRowCommand([this, index] { SoilTable().SelectFilter(index); });
   // A refused switch leaves the filter on the model whose columns are shown.
   FSyncingCombo = true;
   FSoilModuleComboBox->setCurrentIndex(SoilTable().FilterIndex());
@@ -177,7 +176,7 @@ void TKSoilTableDlg::SetSoilModels(TSoilModuleSet mask)
 void TKSoilTableDlg::ControlsToData()
 {
   TKTableDlg::ControlsToData();
-  TableTopGrid()->CommitOpenEditor();
+  FinishCellEdit();
   SoilTable().ControlsToData();
 }
 
@@ -222,7 +221,7 @@ void TKSoilTableDlg::EditStressTables()
 
 void TKSoilTableDlg::InsertRowToolButtonClick()
 {
-  RunTableAction([this] {
+  RunRowCommand([this] {
     SoilTable().InsertRow();
     SoilTable().StoreGrid();
   });
@@ -230,7 +229,7 @@ void TKSoilTableDlg::InsertRowToolButtonClick()
 
 void TKSoilTableDlg::AddRowToolButtonClick()
 {
-  RunTableAction([this] {
+  RunRowCommand([this] {
     SoilTable().AddRow();
     SoilTable().StoreGrid();
   });
@@ -238,7 +237,7 @@ void TKSoilTableDlg::AddRowToolButtonClick()
 
 void TKSoilTableDlg::DeleteRowToolButtonClick()
 {
-  RunTableAction([this] {
+  RunRowCommand([this] {
     SoilTable().DeleteRows();
     SoilTable().StoreGrid();
   });
@@ -342,7 +341,7 @@ bool TKSoilTableDlg::eventFilter(QObject* object, QEvent* event)
     const QString text = drop->mimeData()->text();
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    RunTableAction([this, text] { SoilTable().DropText(text); });
+    RunRowCommand([this, text] { SoilTable().DropText(text); });
     return true;
   }
   default:

@@ -1020,13 +1020,13 @@ bool TKTableController::ClampCell(int col, int row)
   return replaced;
 }
 
-void TKTableController::EndCellEdit(int col, int row)
+bool TKTableController::EndCellEdit(int col, int row)
 {
   if (!FGrid.IsCell(col, row) || col == NameColumn)
-    return;
+    return true;
   const TKGridColumn& column = FGrid.Column(col);
   if (column.IsCheckBox())
-    return;
+    return true;
   try
   {
     if (column.IsClamped() && ClampCell(col, row) && !FPasting)
@@ -1040,6 +1040,7 @@ void TKTableController::EndCellEdit(int col, int row)
     FGrid.SetCellText(col, row, FGrid.PreviousEditText());
     throw NotAFloatInCellError(text, DataColToVisibleCol(col), row);
   }
+  return true;
 }
 
 void TKTableController::CurrentCellChanged()

@@ -199,8 +199,9 @@ public:
   void LeaveGrid();
   // A user edit of (Col, Row) ended: clamping (with a beep when a value changed) and
   // reformatting. A text that is no number is refused: the cell gets back its text from
-  // before the edit, and EKTableError names the text and the cell.
-  virtual void EndCellEdit(int col, int row);
+  // before the edit, and EKTableError names the text and the cell. False when a descendant
+  // refused the edit itself (undone, the user told).
+  virtual bool EndCellEdit(int col, int row);
   // The user moved to another cell (the view reported it through SetCurrentCell).
   virtual void CurrentCellChanged();
   // A row appended through the placeholder row becomes current.

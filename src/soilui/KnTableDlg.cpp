@@ -341,8 +341,12 @@ TKTableDlg::TKTableDlg(std::unique_ptr<TKTableController> controller, QWidget* p
     ReportViewState();
     RunTableAction([] {});
   });
-  connect(&FTable->Grid(), &TKGridModel::CellEdited, this,
-          [this](int col, int row) { RunTableAction([this, col, row] { FTable->EndCellEdit(col, row); }); });
+  connect(&FTable->Grid(), &TKGridModel::CellEdited, this, [this](int col, int row) {
+    bool taken = true;
+    if (!RunTableAction([this, col, row, &taken] { taken = FTable->EndCellEdit(col, row); }))
+      taken = false;
+    FEditRefused = FEditRefused || !taken;
+  });
   connect(&FTable->Grid(), &TKGridModel::RowAppended, this, [this](int row) {
     FTable->RowInserted(row, true);
   });
@@ -416,9 +420,10 @@ bool TKTableDlg::ValidateNumEdits()
 {
   if (!TKDialog::ValidateNumEdits())
     return false;
+  if (!FinishCellEdit())
+    return false;
   try
   {
-    FGrid->CommitOpenEditor();
     FTable->StoreGrid();
   }
   catch (const EKTableError& e)
@@ -490,57 +495,78 @@ void TKTableDlg::SetButtonPanelVisible(bool value)
   setMinimumWidth(value ? AlignPanel()->width() : 0);
 }
 
-void TKTableDlg::RunTableAction(const std::function<void()>& action)
+bool TKTableDlg::RunTableAction(const std::function<void()>& action)
 {
   try
   {
     action();
     FTable->UpdateButtons();
+    return true;
   }
   catch (const std::exception& e)
   {
     FTable->UpdateButtons();
     if (Application())
       Application()->HandleException(e);
+    return false;
   }
+}
+
+bool TKTableDlg::FinishCellEdit()
+{
+  if (!FGrid->IsEditing())
+    return true;
+  // The edit ends through the model, as Enter ends it; the cell's own check may refuse it.
+  FEditRefused = false;
+  FGrid->CommitOpenEditor();
+  const bool taken = !FEditRefused;
+  FEditRefused = false;
+  return taken;
+}
+
+bool TKTableDlg::RunRowCommand(const std::function<void()>& action)
+{
+  if (!FinishCellEdit())
+  {
+    FTable->UpdateButtons();
+    return false;
+  }
+  return RunTableAction(action);
 }
 
 void TKTableDlg::InsertRowToolButtonClick()
 {
-  RunTableAction([this] { FTable->InsertRow(); });
+  RunRowCommand([this] { FTable->InsertRow(); });
 }
 
 void TKTableDlg::AddRowToolButtonClick()
 {
-  RunTableAction([this] { FTable->AddRow(); });
+  RunRowCommand([this] { FTable->AddRow(); });
 }
 
 void TKTableDlg::DeleteRowToolButtonClick()
 {
-  RunTableAction([this] { FTable->DeleteRows(); });
+  RunRowCommand([this] { FTable->DeleteRows(); });
 }
 
 void TKTableDlg::CutToolButtonClick()
 {
-  RunTableAction([this] { FTable->CutSelection(); });
+  RunRowCommand([this] { FTable->CutSelection(); });
 }
 
 void TKTableDlg::CopyToolButtonClick()
 {
-  RunTableAction([this] { FTable->CopySelection(false); });
+  RunRowCommand([this] { FTable->CopySelection(false); });
 }
 
 void TKTableDlg::CopyWithHeadersToolButtonClick()
 {
-  RunTableAction([this] { FTable->CopySelection(true); });
+  RunRowCommand([this] { FTable->CopySelection(true); });
 }
 
 void TKTableDlg::PasteToolButtonClick()
 {
-  RunTableAction([this] {
-    FGrid->CommitOpenEditor();
-    FTable->Paste();
-  });
+  RunRowCommand([this] { FTable->Paste(); });
 }
 
 void TKTableDlg::ReportViewState()

@@ -93,7 +93,12 @@ public:
   bool ValidateNumEdits() override;
   void UpdateCaptions() override;
 
-  // Tool-button handlers: the operation, then the button state.
+  // Ends an open cell editor as Enter would: True when its text went into the cell (or no
+  // editor was open), False when the edit was refused and the user told why.
+  bool FinishCellEdit();
+
+  // Tool-button handlers: the operation, then the button state. An open cell edit is finished
+  // first; a refused one stops the operation.
   virtual void InsertRowToolButtonClick();
   virtual void AddRowToolButtonClick();
   virtual void DeleteRowToolButtonClick();
@@ -124,8 +129,12 @@ protected:
   void ApplyButtonState(const TKTableButtonState& state) override;
   void ColumnsChanged() override;
 
-  // Runs a table operation from a handler; an exception goes to the application's handler.
-  void RunTableAction(const std::function<void()>& action);
+  // Runs a table operation from a handler; an exception goes to the application's handler
+  // and gives False.
+  bool RunTableAction(const std::function<void()>& action);
+  // A command on rows, cells or the clipboard: FinishCellEdit, then the operation unless the
+  // edit was refused.
+  bool RunRowCommand(const std::function<void()>& action);
 
 private:
   void ReportViewState();
@@ -151,6 +160,7 @@ private:
   bool FShowCopyWithHeaders = false;
   bool FApplyingColumns = false;
   bool FAfterShowDone = false;
+  bool FEditRefused = false;
   int FFormMargin = 0;
   int FPanelMargin = 0;
 };

@@ -6,9 +6,12 @@
 #include "KnWidgetTestUtils.h"
 #include "LvSoilTableDlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -206,4 +209,82 @@ TEST_F(KnSoilTableDlg, AddedRowsGetUniqueNamesWithinTheNameLimit)
   for (int i = 0; i < List.Count(); ++i)
     EXPECT_LE(List.GetSoil(i)->Name().size(), 25) << List.GetSoil(i)->Name();
   Dlg->setParent(nullptr);
+}
+
+TEST_F(KnSoilTableDlg, AnOpenNameEditIsFinishedBeforeARowCommandRuns)
+{
+  // The user types into the name cell's editor and, with the editor still open, clicks a tool
+  // button: the typed name counts, and no internal text reaches the user.
+  struct TCase
+  {
+    const char* Command;
+    bool EmptyProject; // a new project: row 1 typed into the placeholder row first
+    QString Typed;
+    QStringList Names; // the grid's names afterwards
+    QString Clipboard; // what the clipboard holds afterwards (unchecked when empty)
+  };
+  const std::vector<TCase> cases = {
+    {"AddRowToolButton", true, "Loam", {"Loam", "Loam (1)"}, ""},
+    {"AddRowToolButton", false, "Loam", {"Clay", "Peat", "Loam", "Loam (1)"}, ""},
+    {"InsertRowToolButton", true, "Loam", {"Loam (1)", "Loam"}, ""},
+    {"InsertRowToolButton", false, "Loam", {"Clay", "Peat", "Loam (1)", "Loam"}, ""},
+    {"DeleteRowToolButton", false, "Loam", {"Clay", "Peat"}, ""},
+    {"CopyToolButton", false, "Loam", {"Clay", "Peat", "Loam"}, "Loam\r\n"},
+    {"PasteToolButton", true, "Loam", {"Silt"}, ""},
+    // Refused with its own message: the command does not run.
+    {"AddRowToolButton", false, "clay", {"Clay", "Peat", "Sand"}, ""},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.Command).arg(c.EmptyProject).arg(c.Typed).toStdString());
+    delete Dlg;
+    List.FreeItems();
+    if (!c.EmptyProject)
+      for (const char* name : {"Sand", "Clay", "Peat"})
+        Project.AddSoil(QLatin1String(name), List.Count() + 1, 12.0);
+    Dlg = TKForm::CreateForm<TLVSoilTableDlg>();
+    Dlg->SoilTable().SoilList = &List;
+    EmbedTableDlgInPanel(Dlg, Panel);
+    ActivateForTest(&Window);
+    QApplication::processEvents();
+    TKSoilTableController& table = Dlg->SoilTable();
+    TKGridModel& grid = table.Grid();
+    const int nameCol = table.NameColumn;
+    if (c.EmptyProject)
+      ASSERT_TRUE(grid.setData(grid.index(0, nameCol - 1), QStringLiteral("Clay"), Qt::EditRole));
+    const int row = grid.Rows();
+    Clipboard.SetText(QStringLiteral("Silt"));
+    TKScriptedResponder responder({TKMsgButton::OK});
+    const TKMessageResponderGuard guard(&responder);
+
+    const QModelIndex index = grid.index(row - 1, nameCol - 1);
+    QTableView* view = Dlg->TableTopGrid();
+    view->setFocus();
+    view->setCurrentIndex(index);
+    view->edit(index);
+    QApplication::processEvents();
+    auto* editor = view->findChild<QLineEdit*>(QStringLiteral("TableCellEditor"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    editor->setText(c.Typed);
+    Dlg->findChild<QAction*>(QLatin1String(c.Command))->trigger();
+    QApplication::processEvents();
+
+    QStringList names;
+    for (int r = 1; r <= grid.Rows(); ++r)
+      names << grid.CellText(nameCol, r);
+    EXPECT_EQ(names, c.Names);
+    EXPECT_FALSE(Dlg->TableTopGrid()->IsEditing());
+    if (c.Typed == QLatin1String("clay"))
+    {
+      ASSERT_EQ(responder.Requests().size(), 1u);
+      EXPECT_TRUE(responder.Requests()[0].Msg.contains(QStringLiteral("unique"))) << responder.Requests()[0].Msg.toStdString();
+    }
+    else
+      for (const TKMessageRequest& request : responder.Requests())
+        ADD_FAILURE() << request.Msg.toStdString();
+    if (!c.Clipboard.isEmpty())
+      EXPECT_EQ(Clipboard.Text(), c.Clipboard);
+    Dlg->setParent(nullptr);
+  }
 }
