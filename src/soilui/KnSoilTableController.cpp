@@ -546,7 +546,7 @@ double TKSoilTableController::CellValueOf(const TParameterColumn& column, int ro
     if (ReadNumberText(text, DecimalSeparator(), true, value) == TKNumberReading::Number)
       return value;
     const_cast<TKSoilTableController*>(this)->SelectCell(col, row);
-    throw EKTableError(QStringLiteral("\"%1\" is not a floating point value").arg(grid.CellText(col, row)));
+    throw EKTableError(QStringLiteral("\"%1\" is not a floating point value for %2.").arg(grid.CellText(col, row), CellName(col, row)));
   }
   default:
     return 0.0;

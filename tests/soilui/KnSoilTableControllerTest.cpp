@@ -217,7 +217,7 @@ TEST_F(KnSoilTableController, ABadCellLeavesTheListAsItWas)
   }
   catch (const EKTableError& e)
   {
-    EXPECT_EQ(e.Message(), QStringLiteral("\"abc\" is not a floating point value"));
+    EXPECT_EQ(e.Message(), QStringLiteral("\"abc\" is not a floating point value for Gamma-unsat of \"Peat\"."));
   }
   EXPECT_EQ(ListText(), before);
   EXPECT_EQ(Table.CurrentRow(), 2);
@@ -572,4 +572,31 @@ TEST_F(KnSoilTableController, AStoreWithoutARefillChangesOnlyTheSoilsOfRowsEdite
     stored.FreeItems();
   }
   EXPECT_EQ(List.FindSoil(QStringLiteral("Sand"))->GamDry(), 21.0);
+}
+
+TEST_F(KnSoilTableController, AnEditOutOfRangeIsStoredAsTheColumnsEndAndTheMessageNamesCaptionAndMaterial)
+{
+  struct TCase
+  {
+    const char* Parameter;
+    QString Typed;
+    QString Message;
+  };
+  const std::vector<TCase> cases = {
+    {"SoilPhi", "95", "95 lies outside the range of Friction angle (phi) of \"Clay\" (0.00 to 89.00): 89.00 was stored."},
+    {"SoilPhi", "-5", "-5 lies outside the range of Friction angle (phi) of \"Clay\" (0.00 to 89.00): 0.00 was stored."},
+    {"SoilGamDry", "1000000",
+     "1000000 lies outside the range of Gamma-unsat of \"Clay\" (0.01 to 100.00): 100.00 was stored."},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Typed.toStdString());
+    TKScriptedResponder responder;
+    const TKMessageResponderGuard guard(&responder);
+    const int col = Col(c.Parameter);
+    Table.Grid().setData(Table.Grid().index(Row(QStringLiteral("Clay")) - 1, col - 1), c.Typed, Qt::EditRole);
+    Table.EndCellEdit(col, Row(QStringLiteral("Clay")));
+    ASSERT_EQ(responder.Requests().size(), 1u);
+    EXPECT_EQ(responder.Requests()[0].Msg, c.Message);
+  }
 }

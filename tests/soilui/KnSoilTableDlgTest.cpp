@@ -170,7 +170,7 @@ TEST_F(KnSoilTableDlg, ARefusedPasteKeepsTheCellAndTheSaveKeepsTheValue)
     Dlg->TableTopGrid()->setCurrentIndex(table.Grid().index(0, col - 1));
     SendKeyForTest(Dlg->TableTopGrid(), Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(responder.Requests().size(), 1u);
-    EXPECT_TRUE(responder.Requests()[0].Msg.contains(QStringLiteral(" is not a floating point value in column ")));
+    EXPECT_TRUE(responder.Requests()[0].Msg.contains(QStringLiteral(" is not a floating point value for Gamma-unsat of \"")));
     EXPECT_EQ(table.Grid().CellText(col, 1), before);
     EXPECT_EQ(table.Grid().Rows(), 3);
   }
