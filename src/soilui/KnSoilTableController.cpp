@@ -482,6 +482,19 @@ std::shared_ptr<const TKNumberFormatter> TKSoilTableController::TParameterColumn
   return cached.Format;
 }
 
+QString TKSoilTableController::FormatColumnValue(int col, double value) const
+{
+  const int index = col - SoilFirstParameterColumn;
+  if (index >= 0 && index < int(FParameterColumns.size()))
+  {
+    const TParameterColumn& column = FParameterColumns[size_t(index)];
+    if (column.Kind == ParameterKindFixed || column.Kind == ParameterKindExponent ||
+        column.Kind == ParameterKindGeneral)
+      return (*column.NumberFormatter(DecimalSeparator()))(value);
+  }
+  return TKTableController::FormatColumnValue(col, value);
+}
+
 bool TKSoilTableController::SetCellOf(const TParameterColumn& column, int col, int row, double value)
 {
   TKGridModel& grid = Grid();

@@ -135,6 +135,10 @@ public:
 
   int ParameterColumn(const QString& name) const;
 
+protected:
+  // A parameter column's numbers as a fill writes them, so an edit leaves the same form.
+  QString FormatColumnValue(int col, double value) const override;
+
 private:
   enum class TColumnRole
   {

@@ -877,7 +877,7 @@ void TKTableController::ReformatCell(int col, int row)
   // A text that is no number of the column is refused as it stands: never read as 0, never
   // cut to another number.
   double value = 0.0;
-  if (!ReadColumnNumber(column, text, value))
+  if (!ReadCellNumber(col, text, value))
     throw NotAFloatError(text, CellName(col, row));
   if (column.IsInteger())
     FGrid.SetCellText(col, row, FormatIntegerValue(value));
@@ -1012,7 +1012,7 @@ bool TKTableController::ClampCell(int col, int row)
   if (text.isEmpty())
     return false;
   double value = 0.0;
-  if (!ReadColumnNumber(column, text, value))
+  if (!ReadCellNumber(col, text, value))
     throw NotAFloatError(text, CellName(col, row));
   bool replaced = false;
   if (value > column.Max)
@@ -1059,6 +1059,23 @@ bool TKTableController::EndCellEdit(int col, int row)
                                   RangeEndText(col, column.Min), RangeEndText(col, column.Max)),
                            TKMsgDlgType::Warning, TKMsgButton::OK, 0);
   }
+  return true;
+}
+
+bool TKTableController::ReadCellNumber(int col, const QString& text, double& value) const
+{
+  const TKGridColumn& column = FGrid.Column(col);
+  if (ReadColumnNumber(column, text, value))
+    return true;
+  if (!column.IsFloat())
+    return false;
+  double read = 0.0;
+  if (ReadNumberText(text, DecimalSeparator(), true, read) != TKNumberReading::Number)
+    return false;
+  // An exponent is taken where the column writes one itself, so that what it shows reads back.
+  if (!FormatColumnValue(col, read).contains(u'E', Qt::CaseInsensitive))
+    return false;
+  value = read;
   return true;
 }
 

@@ -222,7 +222,10 @@ protected:
   // The rows a deletion acts on: the selected data rows, else the current data row.
   std::vector<int> RowsToDelete(bool& fromSelection) const;
   // The column formatted like its cells (fixed with Digits decimals, exponent, integer).
-  QString FormatColumnValue(int col, double value) const;
+  virtual QString FormatColumnValue(int col, double value) const;
+  // Reads a cell text as ReadColumnNumber does, and also any text the column itself writes:
+  // a fixed column writes a number too long for its digits with an exponent.
+  bool ReadCellNumber(int col, const QString& text, double& value) const;
 
 private:
   // A cell a paste put into its column's range.

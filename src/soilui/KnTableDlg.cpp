@@ -202,8 +202,10 @@ QWidget* TKTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
   edit->setFrame(false);
   // No keystroke is dropped: a number cell takes the text as typed, and the end of the edit
   // reads it or refuses it with a message, so a dropped ',' or 'e' never makes another number.
+  // A text the program wrote longer than the column takes (a long number's exponent form) is
+  // never cut short by its editor.
   if (column.MaxLength > 0)
-    edit->setMaxLength(column.MaxLength);
+    edit->setMaxLength(std::max<int>(column.MaxLength, FGrid.IsCell(col, row) ? FGrid.CellText(col, row).size() : 0));
   edit->setAlignment(column.Alignment);
   Q_UNUSED(option);
   return edit;

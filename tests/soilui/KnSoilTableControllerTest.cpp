@@ -600,3 +600,35 @@ TEST_F(KnSoilTableController, AnEditOutOfRangeIsStoredAsTheColumnsEndAndTheMessa
     EXPECT_EQ(responder.Requests()[0].Msg, c.Message);
   }
 }
+
+TEST_F(KnSoilTableController, ACellReadsBackWhatTheTableWroteIntoIt)
+{
+  struct TCase
+  {
+    const char* Parameter;
+    double Value;
+  };
+  const std::vector<TCase> cases = {
+    {"SoilXCoorSoilPc", 12345678901234567890.0}, {"SoilXCoorSoilPc", -1e99}, {"SoilXCoorSoilPc", 1e99},
+    {"SoilXCoorSoilPc", 123456789012.0},        {"SoilPc", 1e99},           {"SoilPermeabKx", 1e-12},
+    {"SoilPhi", 89.0},                           {"SoilSoilGroup", 100},
+  };
+  const int row = Row(QStringLiteral("Clay"));
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.Parameter)).arg(c.Value).toStdString());
+    const int col = Col(c.Parameter);
+    ASSERT_GT(col, 0);
+    Table.SetParameterCell(col, row, QLatin1String(c.Parameter), c.Value);
+    const QString written = Table.Grid().CellText(col, row);
+    // Edited as it stands, and typed as the number: the column takes it and writes it alike.
+    for (const QString& typed : {written, QString::number(c.Value, 'g', 17)})
+    {
+      Table.Grid().setData(Table.Grid().index(row - 1, col - 1), typed, Qt::EditRole);
+      EXPECT_NO_THROW(Table.EndCellEdit(col, row)) << typed.toStdString();
+      EXPECT_EQ(Table.Grid().CellText(col, row), written) << typed.toStdString();
+    }
+    EXPECT_EQ(Table.GetParameterCellValue(row, col, QLatin1String(c.Parameter)),
+              Table.GetCellAsFloat(col, row));
+  }
+}

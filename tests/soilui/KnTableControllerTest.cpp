@@ -613,3 +613,59 @@ TEST(KnGridModelRowStamp, ChangesWithTheRowsOwnCellsOnlyAndTravelsWithTheRow)
     EXPECT_NE(grid.RowStamp(int(i) + 1), after[i]) << i;
   EXPECT_THROW(grid.RowStamp(4), EListError);
 }
+
+TEST(KnTableColumns, WhatAColumnWritesItReadsBackAsTheSameNumber)
+{
+  const TKTestLanguageScope english;
+  const TKDecimalSeparatorGuard separator{u','};
+  TKMemoryClipboardText clipboard;
+  const TKClipboardTextGuard clipboardGuard{&clipboard};
+  TKParameters catalogue;
+  catalogue.AddRange(QStringLiteral("Fixed"), QStringLiteral("-1e99"), QStringLiteral("1e99"), QStringLiteral("0"),
+                     QStringLiteral("12.3f"));
+  catalogue.AddRange(QStringLiteral("Whole"), QStringLiteral("-2147483647"), QStringLiteral("2147483647"),
+                     QStringLiteral("0"), QStringLiteral("10d"));
+  catalogue.AddRange(QStringLiteral("Expo"), QStringLiteral("-1e99"), QStringLiteral("1e99"), QStringLiteral("0"),
+                     QStringLiteral("3.2e"));
+  catalogue.AddRange(QStringLiteral("General"), QStringLiteral("-1e99"), QStringLiteral("1e99"), QStringLiteral("0"),
+                     QStringLiteral("10.3g"));
+  catalogue.AddRange(QStringLiteral("Small"), QStringLiteral("1e-12"), QStringLiteral("1000"), QStringLiteral("1"),
+                     QStringLiteral("6.2e"));
+  struct TCase
+  {
+    const char* Parameter;
+    QString Typed;
+  };
+  const std::vector<TCase> cases = {
+    {"Fixed", "12345678901234567890"}, {"Fixed", "-12345678901234567890"}, {"Fixed", "1e99"}, {"Fixed", "-1e99"},
+    {"Fixed", "999999999999999999"},   {"Fixed", "0,0004"},                {"Fixed", "-0,0006"}, {"Fixed", "0"},
+    {"Whole", "2147483647"},           {"Whole", "-2147483647"},           {"Whole", "0"},
+    {"Expo", "1e99"},                  {"Expo", "-1e99"},                  {"Expo", "1e-300"},   {"Expo", "-123456"},
+    {"General", "12345678901234567890"}, {"General", "0,0000001"},              {"General", "-1e99"},
+    {"Small", "1e-12"},                {"Small", "1000"},                  {"Small", "3,3e-7"},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.Parameter, c.Typed).toStdString());
+    TKTestTable table;
+    table.SetMaxRows(10);
+    table.FillGrid();
+    table.SetupColumnFromParameter(FloatCol, catalogue, false, false, false, false, QLatin1String(c.Parameter));
+    table.Grid().Column(FloatCol).ButtonType = TKButtonType::None;
+    TKGridModel& grid = table.Grid();
+    const QModelIndex cell = grid.index(0, FloatCol - 1);
+    grid.setData(cell, c.Typed, Qt::EditRole);
+    ASSERT_EQ(ErrorOf([&] { table.EndCellEdit(FloatCol, 1); }), QString());
+    const QString written = grid.CellText(FloatCol, 1);
+    const double value = table.GetCellAsFloat(FloatCol, 1);
+    // Edited again as it stands, and pasted: the same text and the same number.
+    grid.setData(cell, written, Qt::EditRole);
+    EXPECT_EQ(ErrorOf([&] { table.EndCellEdit(FloatCol, 1); }), QString());
+    EXPECT_EQ(grid.CellText(FloatCol, 1), written);
+    EXPECT_EQ(table.GetCellAsFloat(FloatCol, 1), value);
+    clipboard.SetText(written);
+    table.SetSelection({{}, {}, {3, 2, 3, 2}});
+    EXPECT_EQ(ErrorOf([&] { table.Paste(); }), QString());
+    EXPECT_EQ(grid.CellText(FloatCol, 2), written);
+  }
+}
