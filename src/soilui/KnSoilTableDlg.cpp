@@ -292,8 +292,10 @@ bool TKSoilTableDlg::eventFilter(QObject* object, QEvent* event)
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint pos = mouse->position().toPoint();
     const QModelIndex start = TableTopGrid()->indexAt(table.DragStart);
+    // A drag over the row numbers selects rows; one from a cell carries its row out.
     if (table.AllowDrag && table.DragStart != QPoint(-1, -1) && mouse->buttons().testFlag(Qt::LeftButton) &&
-        start.isValid() && start.row() < table.Grid().Rows() && TKSoilTableController::IsDragMove(table.DragStart, pos))
+        start.isValid() && start.row() < table.Grid().Rows() && start.column() + 1 >= table.FirstDataCol() &&
+        TKSoilTableController::IsDragMove(table.DragStart, pos))
     {
       StartRowDrag(start.row() + 1);
       return true;

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -171,6 +172,112 @@ void TKTableGridView::focusInEvent(QFocusEvent* event)
 {
   QAbstractScrollArea::focusInEvent(event);
   viewport()->update();
+}
+
+bool TKTableGridView::IsRowNumberCell(const QModelIndex& index) const
+{
+  const auto* grid = qobject_cast<const TKGridModel*>(model());
+  return grid && index.isValid() && grid->LabelColumn() == index.column() + 1 && index.row() < grid->Rows();
+}
+
+int TKTableGridView::DataRowAt(int y) const
+{
+  const auto* grid = qobject_cast<const TKGridModel*>(model());
+  if (!grid || grid->Rows() < 1)
+    return -1;
+  int row = rowAt(y);
+  if (row < 0)
+    row = y < 0 ? 0 : grid->Rows() - 1;
+  return std::clamp(row, 0, grid->Rows() - 1);
+}
+
+void TKTableGridView::SelectRows(int from, int to, bool add)
+{
+  const int columns = model()->columnCount();
+  if (columns < 1)
+    return;
+  QItemSelection selection(model()->index(std::min(from, to), 0), model()->index(std::max(from, to), columns - 1));
+  if (add)
+    selection.merge(FSelectionBeforeDrag, QItemSelectionModel::Select);
+  // The current cell: the row's first shown cell after the row numbers.
+  int current = 0;
+  for (int col = 1; col < columns; ++col)
+    if (!isColumnHidden(col))
+    {
+      current = col;
+      break;
+    }
+  selectionModel()->setCurrentIndex(model()->index(to, current), QItemSelectionModel::NoUpdate);
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void TKTableGridView::mousePressEvent(QMouseEvent* event)
+{
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || !IsRowNumberCell(index))
+  {
+    FDraggingRows = false;
+    QTableView::mousePressEvent(event);
+    return;
+  }
+  setFocus(Qt::MouseFocusReason);
+  const int row = index.row();
+  const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+  const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+  if (shift && FRowAnchor >= 0)
+  {
+    FSelectionBeforeDrag = QItemSelection();
+    SelectRows(FRowAnchor, row, false);
+  }
+  else if (control)
+  {
+    FRowAnchor = row;
+    if (selectionModel()->isRowSelected(row, QModelIndex()))
+    {
+      QItemSelection selection = selectionModel()->selection();
+      selection.merge(QItemSelection(model()->index(row, 0), model()->index(row, model()->columnCount() - 1)),
+                      QItemSelectionModel::Deselect);
+      FSelectionBeforeDrag = selection;
+      selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+    else
+    {
+      FSelectionBeforeDrag = selectionModel()->selection();
+      SelectRows(row, row, true);
+    }
+  }
+  else
+  {
+    FRowAnchor = row;
+    FSelectionBeforeDrag = QItemSelection();
+    SelectRows(row, row, false);
+  }
+  FDraggingRows = true;
+  event->accept();
+}
+
+void TKTableGridView::mouseMoveEvent(QMouseEvent* event)
+{
+  if (!FDraggingRows || !event->buttons().testFlag(Qt::LeftButton) || FRowAnchor < 0)
+  {
+    QTableView::mouseMoveEvent(event);
+    return;
+  }
+  const int row = DataRowAt(event->position().toPoint().y());
+  if (row >= 0)
+    SelectRows(FRowAnchor, row, !FSelectionBeforeDrag.isEmpty());
+  event->accept();
+}
+
+void TKTableGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+  if (!FDraggingRows)
+  {
+    QTableView::mouseReleaseEvent(event);
+    return;
+  }
+  FDraggingRows = false;
+  event->accept();
 }
 
 // --- Delegate ---------------------------------------------------------------------------------

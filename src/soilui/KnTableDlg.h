@@ -35,6 +35,20 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   // Taking the focus makes no cell current: only the user's move does.
   void focusInEvent(QFocusEvent* event) override;
+  // The row numbers select whole rows: a click one row, Shift+click the rows from the last
+  // clicked one, Ctrl+click adds or removes a row, a drag the rows it passes.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  bool IsRowNumberCell(const QModelIndex& index) const;
+  int DataRowAt(int y) const;
+  void SelectRows(int from, int to, bool add);
+
+  int FRowAnchor = -1;
+  bool FDraggingRows = false;
+  QItemSelection FSelectionBeforeDrag;
 };
 
 // Editors and painting of the cells by their column's kind: masked edits, drop-down lists

@@ -288,3 +288,73 @@ TEST_F(KnSoilTableDlg, AnOpenNameEditIsFinishedBeforeARowCommandRuns)
     Dlg->setParent(nullptr);
   }
 }
+
+TEST_F(KnSoilTableDlg, RowsAreSelectedByTheirNumbersAndDeletedTogether)
+{
+  struct TClick
+  {
+    int Row; // 1-based
+    Qt::KeyboardModifiers Modifiers;
+    bool Drag; // moved to with the button down from the click before
+  };
+  struct TCase
+  {
+    const char* What;
+    std::vector<TClick> Clicks;
+    std::vector<int> Selected;
+    QStringList Left;
+  };
+  const std::vector<TCase> cases = {
+    {"click", {{2, Qt::NoModifier, false}}, {2}, {"Clay", "Sand"}},
+    {"shift+click", {{1, Qt::NoModifier, false}, {2, Qt::ShiftModifier, false}}, {1, 2}, {"Sand"}},
+    {"ctrl+click", {{1, Qt::NoModifier, false}, {3, Qt::ControlModifier, false}}, {1, 3}, {"Peat"}},
+    {"drag", {{1, Qt::NoModifier, false}, {3, Qt::NoModifier, true}}, {1, 2, 3}, {}},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.What);
+    delete Dlg;
+    List.FreeItems();
+    for (const char* name : {"Sand", "Clay", "Peat"})
+      Project.AddSoil(QLatin1String(name), List.Count() + 1, 12.0);
+    Dlg = TKForm::CreateForm<TLVSoilTableDlg>();
+    Dlg->SoilTable().SoilList = &List;
+    EmbedTableDlgInPanel(Dlg, Panel);
+    ActivateForTest(&Window);
+    QApplication::processEvents();
+    TKSoilTableController& table = Dlg->SoilTable();
+    QTableView* view = Dlg->TableTopGrid();
+    QWidget* viewport = view->viewport();
+    auto send = [&](QEvent::Type type, int row, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+      const QPoint at = view->visualRect(table.Grid().index(row - 1, 0)).center();
+      QMouseEvent event(type, at, viewport->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                        buttons, modifiers);
+      QApplication::sendEvent(viewport, &event);
+    };
+    for (const TClick& click : c.Clicks)
+    {
+      if (click.Drag)
+      {
+        send(QEvent::MouseMove, click.Row, Qt::LeftButton, click.Modifiers);
+        send(QEvent::MouseButtonRelease, click.Row, Qt::NoButton, click.Modifiers);
+        continue;
+      }
+      send(QEvent::MouseButtonPress, click.Row, Qt::LeftButton, click.Modifiers);
+      if (&click == &c.Clicks.back() || !c.Clicks[size_t(&click - c.Clicks.data()) + 1].Drag)
+        send(QEvent::MouseButtonRelease, click.Row, Qt::NoButton, click.Modifiers);
+    }
+    QApplication::processEvents();
+    std::vector<int> selected = table.Selection().Rows;
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, c.Selected);
+    EXPECT_TRUE(Dlg->DeleteRowToolButton()->isEnabled());
+    Dlg->DeleteRowToolButton()->trigger();
+    QApplication::processEvents();
+    QStringList names;
+    for (int row = 1; row <= table.Grid().Rows(); ++row)
+      names << table.Grid().CellText(table.NameColumn, row);
+    EXPECT_EQ(names, c.Left);
+    EXPECT_EQ(Names(), c.Left);
+    Dlg->setParent(nullptr);
+  }
+}
