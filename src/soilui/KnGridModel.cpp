@@ -338,6 +338,12 @@ QVariant TKGridModel::data(const QModelIndex& index, int role) const
     if (column.IsCheckBox())
       return cell.Checked ? Qt::Checked : Qt::Unchecked;
     return QVariant();
+  case Qt::ToolTipRole:
+    // A text cell shows its whole text where the column is too narrow for it.
+    if (column.MaskName.isEmpty() && column.ButtonType == TKButtonType::Default && !column.Raised &&
+        !cell.Text.isEmpty())
+      return cell.Text;
+    return QVariant();
   case Qt::BackgroundRole:
     if (cell.Color != ColorNone)
       return QBrush(ToQColor(cell.Color));

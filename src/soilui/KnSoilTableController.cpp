@@ -372,6 +372,9 @@ void TKSoilTableController::FitNameColumns()
     if (col > 0)
       FitColumnWidthToCells(col);
   }
+  const int nameCol = ParameterColumn(SoilNameKey);
+  if (nameCol > 0)
+    FitColumnWidthToLength(nameCol);
 }
 
 void TKSoilTableController::FillStressCurveCombo(const TKStressCurveList* list)

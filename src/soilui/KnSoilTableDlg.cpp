@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -161,6 +162,9 @@ void TKSoilTableDlg::SyncFilterCombo()
 void TKSoilTableDlg::SoilModuleComboBoxChange(int index)
 {
   RunRowCommand([this, index] { SoilTable().SelectFilter(index); });
+  // The other model's columns start at the left again, the names in view.
+  QScrollBar* sideways = TableTopGrid()->horizontalScrollBar();
+  sideways->setValue(sideways->minimum());
   // A refused switch leaves the filter on the model whose columns are shown.
   FSyncingCombo = true;
   FSoilModuleComboBox->setCurrentIndex(SoilTable().FilterIndex());

@@ -827,6 +827,18 @@ void TKTableController::FitColumnWidthToCells(int col)
   Host().ColumnsChanged();
 }
 
+void TKTableController::FitColumnWidthToLength(int col)
+{
+  TKGridColumn& column = FGrid.Column(col);
+  if (column.MaxLength <= 0)
+    return;
+  const int width = Host().TextWidth(QString(column.MaxLength, u'M') + QStringLiteral("  "));
+  if (width <= column.Width)
+    return;
+  column.Width = width;
+  Host().ColumnsChanged();
+}
+
 void TKTableController::MakeNameUnique(int col, int row)
 {
   const QString base = RemoveNameSuffix(FGrid.CellText(col, row));

@@ -183,6 +183,8 @@ public:
   int HeadingHeightForLines(int lines) const;
   void FitColumnWidthToRange(int col);
   void FitColumnWidthToCells(int col);
+  // At least as wide as the longest text the column takes, in wide letters.
+  void FitColumnWidthToLength(int col);
   void MakeNameUnique(int col, int row);
   void ReformatCell(int col, int row);
   TKGridRect GetSelectedArea() const;

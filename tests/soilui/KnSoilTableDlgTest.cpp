@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -357,4 +358,36 @@ TEST_F(KnSoilTableDlg, RowsAreSelectedByTheirNumbersAndDeletedTogether)
     EXPECT_EQ(Names(), c.Left);
     Dlg->setParent(nullptr);
   }
+}
+
+TEST_F(KnSoilTableDlg, NamesFitTheirColumnAndAFilterSwitchBringsThemBackIntoView)
+{
+  // A name typed after the table was shown, as long as a name may be.
+  const QString longName = QStringLiteral("MUDDY GRAVEL AND SAND (10)").left(25);
+  Window.resize(500, 400);
+  EmbedTableDlgInPanel(Dlg, Panel);
+  ActivateForTest(&Window);
+  QApplication::processEvents();
+  TKSoilTableController& table = Dlg->SoilTable();
+  QTableView* view = Dlg->TableTopGrid();
+  const int nameIndex = table.NameColumn - 1;
+  ASSERT_TRUE(table.Grid().setData(table.Grid().index(0, nameIndex), longName, Qt::EditRole));
+  EXPECT_GE(view->columnWidth(nameIndex), view->fontMetrics().horizontalAdvance(longName));
+  EXPECT_EQ(table.Grid().index(0, nameIndex).data(Qt::ToolTipRole).toString(), longName);
+
+  for (int filter : {2, 0, 1})
+  {
+    SCOPED_TRACE(filter);
+    QScrollBar* sideways = view->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), sideways->minimum()); // the table is wider than its window
+    sideways->setValue(sideways->maximum());
+    QApplication::processEvents();
+    ASSERT_LT(view->columnViewportPosition(nameIndex), 0);
+    Dlg->SoilModuleComboBox()->setCurrentIndex(filter);
+    QApplication::processEvents();
+    EXPECT_EQ(sideways->value(), sideways->minimum());
+    EXPECT_GE(view->columnViewportPosition(nameIndex), 0);
+    EXPECT_LE(view->columnViewportPosition(nameIndex) + view->columnWidth(nameIndex), view->viewport()->width());
+  }
+  Dlg->setParent(nullptr);
 }
