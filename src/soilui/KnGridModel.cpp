@@ -365,6 +365,7 @@ bool TKGridModel::setData(const QModelIndex& index, const QVariant& value, int r
       return false;
     // The placeholder becomes a real row; a new placeholder follows it.
     ++FChangeCount;
+    ++FRowsLayout;
     beginInsertRows(QModelIndex(), row, row);
     FCells.push_back(NewRow());
     endInsertRows();
