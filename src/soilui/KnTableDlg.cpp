@@ -426,6 +426,9 @@ TKTableDlg::TKTableDlg(std::unique_ptr<TKTableController> controller, QWidget* p
   FGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   FGrid->horizontalHeader()->setSectionsMovable(false);
   FGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  // Bold headings of selected cells would no longer fit their columns once whole rows are
+  // selected.
+  FGrid->horizontalHeader()->setHighlightSections(false);
   FGrid->setWordWrap(false);
   FGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
