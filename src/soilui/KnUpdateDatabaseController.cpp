@@ -116,6 +116,14 @@ QString TKUpdateDatabaseController::UpdatesAvailableText() const
   return QStringLiteral("The required update is NOT available.\n") + UpdateSourceText();
 }
 
+QString TKUpdateDatabaseController::BackupAdviceText() const
+{
+  if (FModule.IsUpdateWholeOrNothing())
+    return QString();
+  return QStringLiteral("This project is on a Firebird server: an update that fails part-way there cannot be undone. "
+                        "Please make a backup of the project before you update it.");
+}
+
 bool TKUpdateDatabaseController::Update()
 {
   bool updated = false;

@@ -44,6 +44,10 @@ public:
   bool UpdatesAvailable() const { return FUpdatesAvailable; }
   QString UpdatesAvailableText() const;
 
+  // Empty, or for a project whose update cannot be undone when it fails part-way (one on a
+  // Firebird server), the request to make a backup first.
+  QString BackupAdviceText() const;
+
   // Runs the scripts; when they worked, connects afresh to the updated database. An update
   // that fails or raises gives False.
   bool Update();

@@ -48,6 +48,12 @@ TKUpdateDatabaseDialog::TKUpdateDatabaseDialog(QWidget* owner, TKSoilDataModule&
   FUpdatesAvailableLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(FUpdatesAvailableLabel);
 
+  FBackupAdviceLabel = new QLabel(ClientArea());
+  FBackupAdviceLabel->setObjectName(QStringLiteral("BackupAdviceLabel"));
+  FBackupAdviceLabel->setWordWrap(true);
+  FBackupAdviceLabel->setVisible(false);
+  layout->addWidget(FBackupAdviceLabel);
+
   resize(400, 300);
 }
 
@@ -83,6 +89,8 @@ void TKUpdateDatabaseDialog::FormShow()
     FController->FindScripts();
   }
   FUpdatesAvailableLabel->setText(FController->UpdatesAvailableText());
+  FBackupAdviceLabel->setText(FController->BackupAdviceText());
+  FBackupAdviceLabel->setVisible(!FBackupAdviceLabel->text().isEmpty());
   OkButton()->setEnabled(FController->UpdatesAvailable());
 }
 

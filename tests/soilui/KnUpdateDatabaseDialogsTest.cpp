@@ -184,6 +184,26 @@ TEST_F(KnUpdateDialogs, TheUpdateRunsReconnectsAndSaysSo)
   EXPECT_TRUE(Module().TableExists(QStringLiteral("UPDATED_1_0_0_0")));
 }
 
+TEST_F(KnUpdateDialogs, OnlyAProjectOnAFirebirdServerAsksForABackupFirst)
+{
+  const struct
+  {
+    const char* File;
+    bool Asks;
+  } cases[] = {
+    {"/data/p.mdb", false},
+    {"/data/p.fdb", false},
+    {"server:/data/p.fdb", true},
+    {"server/3051:/data/p.fdb", true},
+  };
+  for (const auto& c : cases)
+  {
+    Module().SetDatabaseFile(c.File);
+    const QString text = TKUpdateDatabaseController(Module()).BackupAdviceText();
+    EXPECT_EQ(text.contains("Please make a backup of the project before you update it."), c.Asks) << c.File;
+  }
+}
+
 TEST_F(KnUpdateDialogs, WithoutScriptsUpdateIsDisabledAndTheTextSaysWhereToGetIt)
 {
   OpenInModule(CreateProject("old.mdb", "0.9.0.0"));
