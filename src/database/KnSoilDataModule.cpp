@@ -24,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <limits>
 
 #include <cerrno>
@@ -593,8 +594,13 @@ bool TKSoilDataModule::OpenDatabase(const QString& fileName)
     reason.clear();
     SetDatabaseFile(fileName);
     TestConnection();
-    if (!IsCurrentVersion() && !RequestUpdate())
+    // A project that records the required version but lacks a table the program needs is
+    // brought up to date too: it could not be read as it is.
+    const bool current = IsCurrentVersion();
+    const QStringList missing = current ? MissingTables() : QStringList();
+    if ((!current || !missing.isEmpty()) && !RequestUpdate())
       reason = QStringLiteral("You must update the database before it can be used.") +
+               (missing.isEmpty() ? QString() : QStringLiteral(" It lacks the table %1.").arg(missing.join(QStringLiteral(", ")))) +
                (FLastUpdateFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + FLastUpdateFailure);
   }
   if (!reason.isEmpty())
@@ -909,6 +915,26 @@ bool TKSoilDataModule::IsCurrentVersion()
   return IsDatabaseVersionCurrent(GetDatabaseName(), GetRequiredVersion());
 }
 
+QStringList TKSoilDataModule::MissingTables()
+{
+  static const QStringList needed = {QStringLiteral("DBINFO"), QStringLiteral("APPLICATIONINFO"),
+    QStringLiteral("MATERIALS"), QStringLiteral("PARAMETERNAMES"), QStringLiteral("PARAMETERVALUES"),
+    QStringLiteral("SIGMATAUNAMES"), QStringLiteral("SIGMATAUVALUES")};
+  InitSQLConnection();
+  QStringList names;
+  FConnection->GetTableNames(names, false);
+  QStringList missing;
+  for (const QString& table : needed)
+    if (std::none_of(names.begin(), names.end(), [&table](const QString& name) { return SameTextAscii(name, table); }))
+      missing.append(table);
+  return missing;
+}
+
+bool TKSoilDataModule::IsUpToDate()
+{
+  return IsCurrentVersion() && MissingTables().isEmpty();
+}
+
 bool TKSoilDataModule::DatabaseExists(const QString& name)
 {
   QString version;
@@ -1104,7 +1130,8 @@ bool TKSoilDataModule::UpdateInPlace(const QStringList& scripts)
       LogAndRaise(QStringLiteral("UpdateDatabase: after the update scripts %1 is at version %2, not at the required %3.")
                     .arg(FDatabaseFileName, storedText, GetRequiredVersion()));
     }
-    return true;
+    const QStringList missing = MissingTables();
+    return missing.isEmpty() || CreateMissingTables(missing);
   }
   // Tables are only made in an empty database; someone else's database stays untouched.
   if (HasUserTables())
@@ -1118,6 +1145,39 @@ bool TKSoilDataModule::UpdateInPlace(const QStringList& scripts)
   if (!result)
     FLastUpdateFailure = QStringLiteral("The tables could not be made: %1.\n%2").arg(FLastScriptPlace, FLastScriptEngineText);
   return result;
+}
+
+bool TKSoilDataModule::CreateMissingTables(const QStringList& missing)
+{
+  // The creation script's statements that make the missing tables and what belongs to them:
+  // a generator belongs to the table made before it.
+  QStringList lines;
+  QString table;
+  for (const TKScriptStatement& statement :
+    SplitScriptStatements(FDatabaseKind == ctInterbase ? CreateInterbaseQuery() : CreateAccessQuery()))
+  {
+    const TKScriptObject object = ScriptStatementObject(statement.Text);
+    if (object.Kind == TKScriptObject::Table)
+      table = object.Name;
+    const QString owner = object.Kind == TKScriptObject::Table       ? object.Name
+                          : object.Kind == TKScriptObject::Generator ? table
+                                                                     : object.OwnerTable;
+    if (std::any_of(missing.begin(), missing.end(), [&owner](const QString& name) { return SameTextAscii(name, owner); }))
+      lines << statement.Text.split(u'\n') << QString();
+  }
+  // What is there already (a generator that outlived its table) is passed over.
+  if (!RunScriptStatements(lines, true))
+  {
+    FLastUpdateFailure = QStringLiteral("The missing table %1 could not be made: it failed at %2.\n%3")
+                           .arg(missing.join(QStringLiteral(", ")), FLastScriptPlace, FLastScriptEngineText);
+    return false;
+  }
+  if (!MissingTables().isEmpty())
+  {
+    FLastUpdateFailure = QStringLiteral("The project still lacks the table %1.").arg(MissingTables().join(QStringLiteral(", ")));
+    return false;
+  }
+  return true;
 }
 
 bool TKSoilDataModule::UpdateInCopy(const QStringList& scripts)

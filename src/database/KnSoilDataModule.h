@@ -102,6 +102,10 @@ public:
   virtual void AddDatabaseNames(QStringList& strings);
   virtual void AddRequiredVersions(QStringList& strings);
   virtual bool IsCurrentVersion();
+  // The tables the program needs that the open database lacks, in creation order.
+  QStringList MissingTables();
+  // At the required version and with every table the program needs.
+  bool IsUpToDate();
   // Brings the database to the required version with the scripts. The Access kind runs each
   // script, its version row included, in one transaction. A Firebird project the program
   // reaches as a file is updated in a copy beside it that takes the project's place only
@@ -304,6 +308,9 @@ private:
   void WriteVersionRow(const QString& name, const QString& version);
   // UpdateDatabase on the database now set, in place.
   bool UpdateInPlace(const QStringList& scripts);
+  // Makes the tables in MissingTables, with their generators, triggers, keys and indexes, in
+  // one script; False (with the reason in LastUpdateFailure) when that failed.
+  bool CreateMissingTables(const QStringList& missing);
   // UpdateDatabase through a copy of the (local Firebird) project.
   bool UpdateInCopy(const QStringList& scripts);
   QString FLastScriptError;

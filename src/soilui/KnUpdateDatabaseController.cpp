@@ -84,9 +84,16 @@ std::vector<TKDatabaseLevelRow> TKUpdateDatabaseController::OutdatedLevels()
   std::vector<TKDatabaseLevelRow> rows;
   for (qsizetype i = 0; i < names.size() && i < required.size(); ++i)
   {
-    if (FModule.IsDatabaseVersionCurrent(names[i], required[i]))
-      continue;
     QString stored;
+    if (FModule.IsDatabaseVersionCurrent(names[i], required[i]))
+    {
+      // At the version, but without a table the program needs: the update makes it.
+      if (names[i] != FModule.GetDatabaseName() || FModule.MissingTables().isEmpty())
+        continue;
+      FModule.ReadDbInfoDatabaseVersionByName(names[i], stored);
+      rows.push_back({names[i], stored + QStringLiteral(" (incomplete)"), required[i]});
+      continue;
+    }
     FModule.ReadDbInfoDatabaseVersionByName(names[i], stored);
     rows.push_back({names[i], stored.isEmpty() ? QStringLiteral("Not available") : stored, required[i]});
   }
@@ -114,6 +121,14 @@ QString TKUpdateDatabaseController::UpdatesAvailableText() const
   if (FUpdatesAvailable)
     return QStringLiteral("The required update is available.");
   return QStringLiteral("The required update is NOT available.\n") + UpdateSourceText();
+}
+
+QString TKUpdateDatabaseController::MissingTablesText()
+{
+  const QStringList missing = FModule.IsCurrentVersion() ? FModule.MissingTables() : QStringList();
+  if (missing.isEmpty())
+    return QString();
+  return QStringLiteral("It lacks the table %1, which the update makes.").arg(missing.join(QStringLiteral(", ")));
 }
 
 QString TKUpdateDatabaseController::BackupAdviceText() const
@@ -234,7 +249,7 @@ bool TKUpdateAllDatabasesController::ConnectsAndIsCurrent(const QString& fileNam
     FModule.SetDatabaseFile(fileName);
     if (!FModule.InitSQLConnection())
       return false;
-    current = FModule.IsCurrentVersion();
+    current = FModule.IsUpToDate();
     return true;
   }
   catch (const std::exception&)

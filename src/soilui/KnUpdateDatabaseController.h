@@ -34,8 +34,11 @@ public:
   explicit TKUpdateDatabaseController(TKSoilDataModule& module);
 
   static QString UpdateRequiredText(const QString& programName);
-  // One row per database level whose stored version is not current.
+  // One row per database level whose stored version is not current; the program's own level
+  // also when it is current but lacks a table the program needs ("... (incomplete)").
   std::vector<TKDatabaseLevelRow> OutdatedLevels();
+  // Empty, or which needed tables a project at the required version lacks.
+  QString MissingTablesText();
 
   // Looks for the update scripts in the program's folder tree. A search that fails counts
   // as no update available.
@@ -87,8 +90,8 @@ public:
   QString AvailableVersionText() const;
 
   // Lists the database files below the root folder (files only, no symbolic links, the
-  // extensions ".gdb", ".fdb" and ".mdb" in any ASCII case) that are not current or do
-  // not connect, sorted. A file that raises while connecting or testing counts as one that
+  // extensions ".gdb", ".fdb" and ".mdb" in any ASCII case) that are not current, lack a
+  // table the program needs or do not connect, sorted. A file that raises while connecting or testing counts as one that
   // does not connect.
   void ScanDatabases();
   bool HasDatabases() const { return !FDatabases.isEmpty(); }

@@ -80,7 +80,9 @@ void TKUpdateDatabaseDialog::UpdateCaptions()
 void TKUpdateDatabaseDialog::FormShow()
 {
   TKDialog::FormShow();
-  FUpdateRequiredLabel->setText(TKUpdateDatabaseController::UpdateRequiredText(ProgramBaseName()));
+  const QString missing = FController->MissingTablesText();
+  FUpdateRequiredLabel->setText(TKUpdateDatabaseController::UpdateRequiredText(ProgramBaseName()) +
+                                (missing.isEmpty() ? QString() : u' ' + missing));
   FDatabaseListView->clear();
   for (const TKDatabaseLevelRow& row : FController->OutdatedLevels())
     new QTreeWidgetItem(FDatabaseListView, {row.DatabaseLevel, row.CurrentVersion, row.RequiredVersion});

@@ -3,6 +3,7 @@
 #include "KnSoilDataModuleTestUtils.h"
 
 #include "KnQuery.h"
+#include "KnStressCurveList.h"
 #include "KnTestUtils.h"
 #include "KnTextFile.h"
 #include "KnUtils.h"
@@ -452,6 +453,65 @@ TEST_P(KnSoilDataModuleUpdates, AFirebirdProjectAnotherConnectionHoldsIsNotUpdat
   other.Disconnect();
   EXPECT_EQ(Whole(file), before);
   EXPECT_EQ(HiddenFiles(), QStringList());
+}
+
+TEST_P(KnSoilDataModuleUpdates, AProjectAtTheRequiredVersionWithoutATableItNeedsIsUpdatedOrRefusedSayingWhatItLacks)
+{
+  struct TCase
+  {
+    const char* Name;
+    QStringList Drops;
+    const char* Lacks;
+  };
+  // The selection table's generator outlives the table: the update passes over it.
+  const TCase cases[] = {
+    {"without the selection table", {"DROP TABLE APPLICATIONINFO"}, "APPLICATIONINFO"},
+    {"without the stress tables", {"DROP TABLE SIGMATAUVALUES", "DROP TABLE SIGMATAUNAMES"},
+      "SIGMATAUNAMES, SIGMATAUVALUES"},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString file = DatabasePath(QString(c.Name).replace(' ', '_'));
+    ASSERT_TRUE(Module().CreateDatabase(file));
+    Run({"INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Peat', '', 1)"});
+    Run(c.Drops);
+    Module().Disconnect();
+    const QStringList before = Whole(file);
+
+    // Nobody to update it: refused, saying what it lacks, and left as it was.
+    try
+    {
+      Module().OpenDatabase(file);
+      ADD_FAILURE() << "a project without a table the program needs opened";
+    }
+    catch (const EDataModuleError& e)
+    {
+      EXPECT_TRUE(e.Message().contains(QString("You must update the database before it can be used. It lacks the table %1.")
+                                         .arg(c.Lacks)))
+        << e.Message().toStdString();
+    }
+    Module().Disconnect();
+    EXPECT_EQ(Whole(file), before);
+
+    // The update makes what it lacks; the project then opens and reads.
+    bool asked = false;
+    Module().OnUpdateRequired = [&asked](TKSoilDataModule& module, bool& update) {
+      asked = true;
+      UpdateFromProgramFolder(module, update);
+    };
+    ASSERT_TRUE(Module().OpenDatabase(file)) << Log().toStdString();
+    Module().OnUpdateRequired = nullptr;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Module().MissingTables(), QStringList());
+    TSoilModuleSet selection = AllSoilModules;
+    EXPECT_NO_THROW(Module().ReadApplicationInfoModuleSelection(selection));
+    TKStressCurveList curves;
+    EXPECT_NO_THROW(Module().ReadStressCurves(curves));
+    EXPECT_EQ(ReadColumn("SELECT MA_NAME FROM MATERIALS"), QStringList{"Peat"});
+    Module().Disconnect();
+    EXPECT_EQ(HiddenFiles(), QStringList());
+  }
 }
 
 TEST_P(KnSoilDataModuleUpdates, ScriptsThatStopShortOfTheRequiredVersionAreAFailedUpdate)
