@@ -222,29 +222,6 @@ private:
 };
 
 
-// A dated log line in the user's words: without the date and time, and without the names of
-// the operations that passed it on ("RunUpdateScript (file): ").
-QString UserTextOf(const QString& message)
-{
-  static const QRegularExpression dated(QStringLiteral("^\\S.*?  (?=[A-Z][A-Za-z]+(?: \\([^)]*\\))?: )"));
-  static const QRegularExpression operation(QStringLiteral("^[A-Z][A-Za-z]+(?: \\([^)]*\\))?: "));
-  QString text = message;
-  for (;;)
-  {
-    const QRegularExpressionMatch date = dated.match(text);
-    if (date.hasMatch())
-      text = text.mid(date.capturedLength());
-    const QRegularExpressionMatch name = operation.match(text);
-    if (!name.hasMatch())
-      break;
-    text = text.mid(name.capturedLength());
-  }
-  text = TrimText(text);
-  if (!text.isEmpty())
-    text[0] = text[0].toUpper();
-  return text;
-}
-
 // Copies the project into a new building file, which no one else may open meanwhile.
 void CopyToBuildingFile(const QString& source, const QString& building)
 {
@@ -285,6 +262,27 @@ void SyncFile(const QString& name)
   ::close(fd);
 }
 } // namespace
+
+QString UserTextOf(const QString& message)
+{
+  static const QRegularExpression dated(QStringLiteral("^\\S.*?  (?=[A-Z][A-Za-z]+(?: \\([^)]*\\))?: )"));
+  static const QRegularExpression operation(QStringLiteral("^[A-Z][A-Za-z]+(?: \\([^)]*\\))?: "));
+  QString text = message;
+  for (;;)
+  {
+    const QRegularExpressionMatch date = dated.match(text);
+    if (date.hasMatch())
+      text = text.mid(date.capturedLength());
+    const QRegularExpressionMatch name = operation.match(text);
+    if (!name.hasMatch())
+      break;
+    text = text.mid(name.capturedLength());
+  }
+  text = TrimText(text);
+  if (!text.isEmpty())
+    text[0] = text[0].toUpper();
+  return text;
+}
 
 // --- Life cycle ---------------------------------------------------------------------------
 
@@ -1090,7 +1088,7 @@ bool TKSoilDataModule::UpdateDatabase(const QStringList& scripts)
     if (FLastUpdateFailure.isEmpty())
       FLastUpdateFailure = fallback;
     QString outcome = inCopy || FAppliedScripts == 0 ? QStringLiteral("The project was left as it was.")
-                                                     : QStringLiteral("The update scripts before it were applied.");
+                                                     : QStringLiteral("What the scripts that worked changed stays in the project.");
     if (!IsUpdateWholeOrNothing() && FLastScriptError.contains(QLatin1String("could not take back")))
       outcome = QStringLiteral("Part of the update may have stayed in the project: please restore the backup you made "
                                "before the update.");

@@ -29,6 +29,10 @@ class TKStressCurveList;
 
 LITHOVA_DECLARE_ERROR(EDataModuleError, EKError);
 
+// A message the module raised, in the user's words: without the log's date and time and
+// without the names of the operations that passed it on ("RunUpdateScript (file): ").
+QString UserTextOf(const QString& message);
+
 // A name with its database number (material, parameter or stress table).
 struct TKNumberedName
 {

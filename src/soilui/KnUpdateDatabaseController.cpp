@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace
 {
@@ -161,14 +162,11 @@ bool TKUpdateDatabaseController::Update()
 
 void TKUpdateDatabaseController::ReportUpdate(bool updated)
 {
+  // A failed update is told once, by the open that asked for it: its refusal carries the
+  // reason (LastUpdateFailure of the module).
   if (updated)
     ShowCenteredMessageDlg(QStringLiteral("The database has been updated successfully."), TKMsgDlgType::Information,
       TKMsgButton::OK, 0);
-  else
-    ShowCenteredMessageDlg(QStringLiteral("Database could not be updated.\n\n"
-                                          "Please make sure all required update files are available.\n") +
-                             UpdateSourceText(),
-      TKMsgDlgType::Warning, TKMsgButton::OK, 0);
 }
 
 // --- Update of all databases below a folder --------------------------------------------------------
@@ -244,6 +242,7 @@ void TKUpdateAllDatabasesController::DisconnectQuietly()
 bool TKUpdateAllDatabasesController::ConnectsAndIsCurrent(const QString& fileName, bool& current)
 {
   current = false;
+  FConnectFailure.clear();
   try
   {
     FModule.SetDatabaseFile(fileName);
@@ -252,9 +251,10 @@ bool TKUpdateAllDatabasesController::ConnectsAndIsCurrent(const QString& fileNam
     current = FModule.IsUpToDate();
     return true;
   }
-  catch (const std::exception&)
+  catch (const std::exception& e)
   {
     // A foreign or damaged file: listed as one that does not connect.
+    FConnectFailure = UserTextOf(ExceptionMessage(e));
     return false;
   }
 }
@@ -290,13 +290,27 @@ QString TKUpdateAllDatabasesController::DatabasesText() const
   return FDatabases.join(u'\n');
 }
 
+namespace
+{
+// A reason on one line of the results: its own lines joined.
+QString OneLine(const QString& text)
+{
+  QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+  for (QString& line : lines)
+    line = TrimText(line);
+  return lines.join(QStringLiteral(" - "));
+}
+} // namespace
+
 QString TKUpdateAllDatabasesController::UpdateOne(const QString& fileName)
 {
   if (!IsAccessDatabaseFile(fileName) && !(IsInterbaseDatabaseFile(fileName) && HasDatabaseDirFile(fileName)))
     return QStringLiteral(" : Error occured, Database in the wrong path or no %1 database").arg(FModule.GetDatabaseName());
   bool current = false;
   if (!ConnectsAndIsCurrent(fileName, current))
-    return QStringLiteral(" : Error occured, No connection");
+    return QStringLiteral(" : Error occured, No connection") +
+           (FConnectFailure.isEmpty() ? QString() : QStringLiteral(": ") + OneLine(FConnectFailure));
+  QString reason;
   try
   {
     QStringList scripts;
@@ -304,12 +318,15 @@ QString TKUpdateAllDatabasesController::UpdateOne(const QString& fileName)
       return QStringLiteral(" : No update found");
     if (FModule.UpdateDatabase(scripts))
       return QStringLiteral(" : Updated successfully");
+    reason = FModule.LastUpdateFailure();
   }
-  catch (const std::exception&)
+  catch (const std::exception& e)
   {
     // Reported on the file's line; the run goes on with the next file.
+    reason = FModule.LastUpdateFailure().isEmpty() ? UserTextOf(ExceptionMessage(e)) : FModule.LastUpdateFailure();
   }
-  return QStringLiteral(" : Error occured, Failed updating the database");
+  return QStringLiteral(" : Error occured, Failed updating the database") +
+         (reason.isEmpty() ? QString() : QStringLiteral(": ") + OneLine(reason));
 }
 
 void TKUpdateAllDatabasesController::UpdateDatabases()

@@ -54,7 +54,8 @@ public:
   // Runs the scripts; when they worked, connects afresh to the updated database. An update
   // that fails or raises gives False.
   bool Update();
-  // The message that the update worked, or the warning that it did not.
+  // The message that the update worked. A failure shows nothing here: the open that asked
+  // for the update is refused next, and its message gives the reason.
   static void ReportUpdate(bool updated);
 
 private:
@@ -98,8 +99,8 @@ public:
   // One full name per line, or "All databases are up to date.".
   QString DatabasesText() const;
 
-  // Updates every listed database in order and appends its result to its line. No file
-  // ends the run.
+  // Updates every listed database in order and appends its result to its line, with the
+  // reason of a failure. No file ends the run.
   void UpdateDatabases();
   QString ResultsText() const { return FDatabases.join(u'\n'); }
 
@@ -118,4 +119,6 @@ private:
   QString FRootFolder;
   QStringList FScripts;
   QStringList FDatabases;
+  // Why the last file did not connect, in the user's words.
+  QString FConnectFailure;
 };

@@ -229,62 +229,62 @@ TEST_F(KnUpdateDialogs, WhereToGetAnUpdateIsAnInstallationSetting)
   EXPECT_EQ(UpdateSourceText(), "Call us.");
 }
 
-TEST_F(KnUpdateDialogs, AFailedOrRaisingUpdateWarnsAndCancels)
+TEST_F(KnUpdateDialogs, AFailedUpdateIsToldOnceByTheRefusedOpenWithItsRealReason)
 {
   struct TCase
   {
     const char* Name;
     std::function<void(TKSoilDataModule&)> Spoil;
+    const char* Reason;
   };
   const TCase cases[] = {
-    // The script's statement fails: the update reports failure.
-    {"failing", [](TKSoilDataModule& m) { Exec(m, "CREATE TABLE UPDATED_1_0_0_0 (U_NR INTEGER)"); }},
-    {"raising", MakeForeign},
+    // The script's statement fails.
+    {"failing", [](TKSoilDataModule& m) { Exec(m, "CREATE TABLE UPDATED_1_0_0_0 (U_NR INTEGER)"); },
+      "The update script \"Update_QRLithova_AC_1.0.0.0.sql\" failed at statement 1 (line 1). The project was left as it "
+      "was.\ntable UPDATED_1_0_0_0 already exists"},
+    // Another program's database.
+    {"raising", MakeForeign, "The file is not a QRLithova database. The project was left as it was."},
+    // The project of the older format, and a script that runs but does not make the version table.
+    {"short", [](TKSoilDataModule& m) { Exec(m, "DROP TABLE DBINFO"); },
+      "After the update scripts the project is at version (none), not at the required 1.0.0.0. What the scripts that "
+      "worked changed stays in the project."},
   };
   WriteScript("1.0.0.0");
   for (const TCase& c : cases)
   {
     SCOPED_TRACE(c.Name);
-    OpenInModule(CreateProject(QString("%1.mdb").arg(c.Name), "0.9.0.0"));
+    const QString file = CreateProject(QString("%1.mdb").arg(c.Name), "0.9.0.0");
+    OpenInModule(file);
     c.Spoil(Module());
+    Module().Disconnect();
     TKScriptedResponder responder({TKMsgButton::OK});
     TKMessageResponderGuard answers(&responder);
     TKScriptedModalRunner runner;
     TKModalRunnerGuard guard(&runner);
-    std::unique_ptr<TKUpdateDatabaseDialog> dlg(TKForm::CreateForm<TKUpdateDatabaseDialog>(nullptr, Module()));
-    runner.AddStep([&](QDialog&) { dlg->OkButton()->click(); });
-    EXPECT_EQ(dlg->ShowModal(), QDialog::Rejected);
-    ASSERT_EQ(responder.Requests().size(), 1u);
-    EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Warning);
-    EXPECT_EQ(responder.Requests()[0].Msg, "Database could not be updated.\n\nPlease make sure all required update "
-                                           "files are available.\n" + UpdateSource);
+    // As the product main window answers the module.
+    Module().OnUpdateRequired = [&runner](TKSoilDataModule& module, bool& update) {
+      std::unique_ptr<TKUpdateDatabaseDialog> dlg(TKForm::CreateForm<TKUpdateDatabaseDialog>(nullptr, module));
+      runner.AddStep([&](QDialog&) { dlg->OkButton()->click(); });
+      update = dlg->ShowModal() == QDialog::Accepted;
+    };
+    try
+    {
+      Module().OpenDatabase(file);
+      ADD_FAILURE() << "a project whose update failed opened";
+    }
+    catch (const EDataModuleError& e)
+    {
+      EXPECT_TRUE(e.Message().contains(QString("You must update the database before it can be used.\r\r") + c.Reason))
+        << e.Message().toStdString();
+    }
+    Module().OnUpdateRequired = nullptr;
+    EXPECT_EQ(runner.DialogsRun(), QStringList{"UpdateDatabaseDialog"});
+    // No box of its own before the open's refusal.
+    EXPECT_TRUE(responder.Requests().empty());
+    OpenInModule(file);
     EXPECT_FALSE(Module().IsCurrentVersion());
+    Module().Disconnect();
   }
-}
-
-TEST_F(KnUpdateDialogs, ScriptsThatLeaveTheProjectOldAreAFailedUpdate)
-{
-  // A project of the older format, without the version table, and a script that runs
-  // without fault but does not make that table.
-  WriteScript("1.0.0.0");
-  OpenInModule(CreateProject("older.mdb", ""));
-  Exec(Module(), "DROP TABLE DBINFO");
-  TKScriptedResponder responder({TKMsgButton::OK});
-  TKMessageResponderGuard answers(&responder);
-  TKScriptedModalRunner runner;
-  TKModalRunnerGuard guard(&runner);
-  std::unique_ptr<TKUpdateDatabaseDialog> dlg(TKForm::CreateForm<TKUpdateDatabaseDialog>(nullptr, Module()));
-  runner.AddStep([&](QDialog&) {
-    ASSERT_EQ(dlg->DatabaseListView()->topLevelItemCount(), 1);
-    EXPECT_EQ(dlg->DatabaseListView()->topLevelItem(0)->text(1), "Not available");
-    EXPECT_TRUE(dlg->OkButton()->isEnabled());
-    dlg->OkButton()->click();
-  });
-  EXPECT_EQ(dlg->ShowModal(), QDialog::Rejected);
-  ASSERT_EQ(responder.Requests().size(), 1u);
-  EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Warning);
-  EXPECT_TRUE(responder.Requests()[0].Msg.startsWith("Database could not be updated."));
-  EXPECT_FALSE(Module().IsCurrentVersion());
 }
 
 // --- Update of all databases ---------------------------------------------------------------------
@@ -360,9 +360,10 @@ TEST_F(KnUpdateDialogs, UpdateAllListsOldAndUnconnectableDatabasesAndReportsEach
     else if (file == scriptless)
       expected.append(file + " : No update found");
     else if (file == alien)
-      expected.append(file + " : Error occured, Failed updating the database");
+      expected.append(file + " : Error occured, Failed updating the database: The file is not a QRLithova database. The "
+                             "project was left as it was.");
     else if (file == foreign)
-      expected.append(file + " : Error occured, No connection");
+      expected.append(file + " : Error occured, No connection: The file '" + file + "' is not a database.");
     else
       expected.append(file + " : Error occured, Database in the wrong path or no QRLithova database");
   }
