@@ -262,6 +262,9 @@ bool TKUpdateAllDatabasesController::ConnectsAndIsCurrent(const QString& fileNam
 void TKUpdateAllDatabasesController::ScanDatabases()
 {
   FDatabases.clear();
+  FSkipped.clear();
+  FResults = TKUpdateAllSummary();
+  FCurrentCount = 0;
   if (FRootFolder.isEmpty() || !QFileInfo(FRootFolder).isDir())
     return;
   QStringList files;
@@ -276,18 +279,31 @@ void TKUpdateAllDatabasesController::ScanDatabases()
   files.sort();
   for (const QString& file : files)
   {
+    // Firebird projects are refused everywhere outside a folder with a "Database.dir"; the
+    // engine would write to such a file just by opening it.
+    if (IsInterbaseDatabaseFile(file) && !HasDatabaseDirFile(file))
+    {
+      FSkipped.append(file + QStringLiteral(" : Skipped, not opened: Firebird projects are only used in a folder with a "
+                                            "\"%1\" file, and this folder has none")
+                               .arg(DatabaseDirFileName));
+      continue;
+    }
     bool current = false;
     if (!ConnectsAndIsCurrent(file, current) || !current)
       FDatabases.append(file);
+    else
+      ++FCurrentCount;
     DisconnectQuietly();
   }
 }
 
 QString TKUpdateAllDatabasesController::DatabasesText() const
 {
-  if (FDatabases.isEmpty())
+  if (FDatabases.isEmpty() && FSkipped.isEmpty())
     return QStringLiteral("All databases are up to date.");
-  return FDatabases.join(u'\n');
+  QStringList lines = FDatabases.isEmpty() ? QStringList{QStringLiteral("All databases that can be opened are up to date.")}
+                                           : FDatabases;
+  return (lines + FSkipped).join(u'\n');
 }
 
 namespace
@@ -331,12 +347,39 @@ QString TKUpdateAllDatabasesController::UpdateOne(const QString& fileName)
 
 void TKUpdateAllDatabasesController::UpdateDatabases()
 {
+  FResults = TKUpdateAllSummary();
+  FResults.Current = FCurrentCount;
+  FResults.Skipped = static_cast<int>(FSkipped.size());
   for (QString& line : FDatabases)
   {
     const QString fileName = line;
-    line += UpdateOne(fileName);
+    const QString result = UpdateOne(fileName);
+    line += result;
+    if (result == QLatin1String(" : Updated successfully"))
+      ++FResults.Updated;
+    else
+      ++FResults.Failed;
     DisconnectQuietly();
   }
+}
+
+QString TKUpdateAllDatabasesController::SummaryText() const
+{
+  return QStringLiteral("Updated: %1, already current: %2, failed: %3, skipped: %4")
+    .arg(FResults.Updated)
+    .arg(FResults.Current)
+    .arg(FResults.Failed)
+    .arg(FResults.Skipped);
+}
+
+QString TKUpdateAllDatabasesController::ResultsText() const
+{
+  // The summary, then what needs the user: the failures, then the files passed over.
+  QStringList failed;
+  QStringList updated;
+  for (const QString& line : FDatabases)
+    (line.endsWith(QLatin1String(" : Updated successfully")) ? updated : failed).append(line);
+  return (QStringList{SummaryText(), QString()} + failed + FSkipped + updated).join(u'\n');
 }
 
 void TKUpdateAllDatabasesController::Restore()

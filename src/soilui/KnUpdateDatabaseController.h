@@ -64,6 +64,15 @@ private:
   bool FUpdatesAvailable = false;
 };
 
+// How an update of all databases ended, file by file.
+struct TKUpdateAllSummary
+{
+  int Updated = 0;
+  int Current = 0;
+  int Failed = 0;
+  int Skipped = 0;
+};
+
 class TKUpdateAllDatabasesController
 {
 public:
@@ -92,17 +101,25 @@ public:
 
   // Lists the database files below the root folder (files only, no symbolic links, the
   // extensions ".gdb", ".fdb" and ".mdb" in any ASCII case) that are not current, lack a
-  // table the program needs or do not connect, sorted. A file that raises while connecting or testing counts as one that
+  // table the program needs or do not connect, sorted. A Firebird file in a folder without
+  // a "Database.dir" is never opened: it is listed apart as skipped, with the reason. A file that raises while connecting or testing counts as one that
   // does not connect.
   void ScanDatabases();
   bool HasDatabases() const { return !FDatabases.isEmpty(); }
-  // One full name per line, or "All databases are up to date.".
+  // One full name per line and the skipped files with their reason, or "All databases are
+  // up to date.".
   QString DatabasesText() const;
+  const QStringList& Skipped() const { return FSkipped; }
 
   // Updates every listed database in order and appends its result to its line, with the
   // reason of a failure. No file ends the run.
   void UpdateDatabases();
-  QString ResultsText() const { return FDatabases.join(u'\n'); }
+  const TKUpdateAllSummary& Summary() const { return FResults; }
+  // "Updated: n, already current: n, failed: n, skipped: n".
+  QString SummaryText() const;
+  // The summary, an empty line, then one line per file: the failures first, then the
+  // skipped files, then those updated.
+  QString ResultsText() const;
 
   // Disconnects the module and makes it name the file it named when this controller was
   // made, so nothing later works on the last file visited.
@@ -119,6 +136,9 @@ private:
   QString FRootFolder;
   QStringList FScripts;
   QStringList FDatabases;
+  QStringList FSkipped;
+  int FCurrentCount = 0;
+  TKUpdateAllSummary FResults;
   // Why the last file did not connect, in the user's words.
   QString FConnectFailure;
 };

@@ -289,35 +289,72 @@ TEST_F(KnUpdateDialogs, AFailedUpdateIsToldOnceByTheRefusedOpenWithItsRealReason
 
 // --- Update of all databases ---------------------------------------------------------------------
 
-TEST_F(KnUpdateDialogs, UpdateAllListsOldAndUnconnectableDatabasesAndReportsEachOne)
+TEST_F(KnUpdateDialogs, UpdateAllReportsEachDatabaseWhyAndEndsWithASummaryFailuresFirstNeverOpeningMisplacedFirebirdFiles)
 {
   WriteScript("1.0.0.0");
   WriteScript("1.0.0.10");
   // A script of another database and a file that is no script are not update scripts here.
   WriteTextFileLines(Program() + "/Update_Other_AC_2.0.0.0.sql", {"SELECT 1"});
-  const QString old = CreateProject("root/old.mdb", "0.9.0.0");
-  const QString upper = CreateProject("root/deep/er/Upper.MDB", "");
-  CreateProject("root/current.mdb", "1.0.0.0");
   // Firebird files are only accepted below a folder with a "Database.dir"; no script serves
   // this kind.
   WriteTestFile(Path("root/fb/Database.dir"), QByteArray());
   ASSERT_TRUE(QFile::setPermissions(Path("root/fb/Database.dir"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-  const QString scriptless = CreateProject("root/fb/scriptless.fdb", "0.9.0.0");
-  const QString alien = CreateProject("root/alien.mdb", "0.9.0.0");
+  // A Firebird project moved where no "Database.dir" admits it: passed over, never opened.
+  const QString misplaced = Path("root/misplaced.fdb");
+  ASSERT_TRUE(QFile::rename(CreateProject("root/fb/misplaced.fdb", "0.9.0.0"), misplaced));
+  const QByteArray misplacedBytes = ReadTestFile(misplaced);
+  const struct
   {
-    TKSoilDataModule module;
-    module.SetDatabaseFile(alien);
-    MakeForeign(module);
-    module.Disconnect();
+    const char* File;
+    const char* Version;
+    // What the run says after the file's name; empty: not listed (current).
+    const char* Result;
+    std::function<void(TKSoilDataModule&)> Spoil;
+  } projects[] = {
+    {"root/old.mdb", "0.9.0.0", " : Updated successfully", {}},
+    {"root/deep/er/Upper.MDB", "", " : Updated successfully", {}},
+    {"root/current.mdb", "1.0.0.0", "", {}},
+    // Current, but without the selection table: the update makes it.
+    {"root/incomplete.mdb", "1.0.0.0", " : Updated successfully",
+      [](TKSoilDataModule& m) { Exec(m, "DROP TABLE APPLICATIONINFO"); }},
+    {"root/fb/scriptless.fdb", "0.9.0.0", " : No update found", {}},
+    {"root/alien.mdb", "0.9.0.0",
+      " : Error occured, Failed updating the database: The file is not a QRLithova database. The project was left as it "
+      "was.",
+      MakeForeign},
+  };
+  QStringList listed;
+  QStringList expected;
+  QStringList failed;
+  QStringList updated;
+  for (const auto& project : projects)
+  {
+    const QString file = CreateProject(project.File, project.Version);
+    if (project.Spoil)
+    {
+      TKSoilDataModule module;
+      module.SetDatabaseFile(file);
+      project.Spoil(module);
+      module.Disconnect();
+    }
+    if (QString(project.Result).isEmpty())
+      continue;
+    listed << file;
+    (QString(project.Result) == " : Updated successfully" ? updated : failed) << file + project.Result;
   }
   const QString foreign = Path("root/foreign.mdb");
   WriteTestFile(foreign, "Standard Jet DB, or something else entirely");
-  const QString misplaced = Path("root/misplaced.fdb");
-  WriteTestFile(misplaced, "no database");
+  listed << foreign;
+  failed << foreign + " : Error occured, No connection: The file '" + foreign + "' is not a database.";
   // Links are never followed: neither a linked folder nor a linked file is visited.
   const QString outside = CreateProject("outside/elsewhere.mdb", "0.9.0.0");
   ASSERT_TRUE(QFile::link(Path("outside"), Path("root/linked")));
   ASSERT_TRUE(QFile::link(outside, Path("root/linked.mdb")));
+  listed.sort();
+  failed.sort();
+  updated.sort();
+  const QString skipped = misplaced + " : Skipped, not opened: Firebird projects are only used in a folder with a "
+                                      "\"Database.dir\" file, and this folder has none";
 
   const QString initial = Path("project.mdb");
   Module().SetDatabaseFile(initial);
@@ -327,15 +364,13 @@ TEST_F(KnUpdateDialogs, UpdateAllListsOldAndUnconnectableDatabasesAndReportsEach
   TKModalRunnerGuard guard(&runner);
   std::unique_ptr<TKUpdateAllDatabasesDialog> dlg(TKForm::CreateForm<TKUpdateAllDatabasesDialog>(nullptr, Module()));
   dlg->SetRootFolder(Root() + '/');
-  QStringList listed = {old, upper, scriptless, alien, foreign, misplaced};
-  listed.sort();
   QStringList results;
   runner.AddStep([&](QDialog&) {
     EXPECT_EQ(dlg->windowTitle(), "Update All Databases");
     EXPECT_EQ(dlg->HelpContext(), 238);
     EXPECT_EQ(dlg->CurrentVersionLabel()->text(), "QRLithova 1.0.0.10");
     EXPECT_EQ(dlg->Scripts().size(), 2);
-    EXPECT_EQ(Lines(dlg->DatabasesRichEdit()), listed);
+    EXPECT_EQ(Lines(dlg->DatabasesRichEdit()), listed + QStringList{skipped});
     EXPECT_TRUE(dlg->OkButton()->isEnabled());
     dlg->OkButton()->click();
   });
@@ -352,33 +387,20 @@ TEST_F(KnUpdateDialogs, UpdateAllListsOldAndUnconnectableDatabasesAndReportsEach
   EXPECT_EQ(runner.DialogsRun(), (QStringList{"UpdateAllDatabasesDialog", "UpdateAllDatabasesResultsDialog"}));
   EXPECT_TRUE(responder.Requests().empty());
 
-  QStringList expected;
-  for (const QString& file : listed)
-  {
-    if (file == old || file == upper)
-      expected.append(file + " : Updated successfully");
-    else if (file == scriptless)
-      expected.append(file + " : No update found");
-    else if (file == alien)
-      expected.append(file + " : Error occured, Failed updating the database: The file is not a QRLithova database. The "
-                             "project was left as it was.");
-    else if (file == foreign)
-      expected.append(file + " : Error occured, No connection: The file '" + file + "' is not a database.");
-    else
-      expected.append(file + " : Error occured, Database in the wrong path or no QRLithova database");
-  }
-  EXPECT_EQ(results, expected);
-  EXPECT_EQ(dlg->Databases(), expected);
+  // A summary first, then the failures, the skipped files and the updated ones.
+  EXPECT_EQ(results, QStringList({"Updated: 3, already current: 1, failed: 3, skipped: 1", ""}) + failed +
+                       QStringList{skipped} + updated);
 
   // The module is left as it was found: disconnected, naming the file it named before.
   EXPECT_EQ(Module().DatabaseFileName(), initial);
   EXPECT_FALSE(Module().Connection().GetConnected());
 
-  EXPECT_EQ(StoredVersion(old), "1.0.0.0");
-  EXPECT_EQ(StoredVersion(upper), "1.0.0.0");
-  EXPECT_EQ(StoredVersion(scriptless), "0.9.0.0");
+  EXPECT_EQ(StoredVersion(Path("root/old.mdb")), "1.0.0.0");
+  EXPECT_EQ(StoredVersion(Path("root/deep/er/Upper.MDB")), "1.0.0.0");
+  EXPECT_EQ(StoredVersion(Path("root/fb/scriptless.fdb")), "0.9.0.0");
   EXPECT_EQ(StoredVersion(outside), "0.9.0.0");
   EXPECT_EQ(ReadTestFile(foreign), "Standard Jet DB, or something else entirely");
+  EXPECT_EQ(ReadTestFile(misplaced), misplacedBytes);
 }
 
 TEST_F(KnUpdateDialogs, AnEmptyRootIsUpToDateAndThePickerRescansWhateverTheAnswer)
