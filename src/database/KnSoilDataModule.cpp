@@ -13,6 +13,7 @@
 #include "KnUtils.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -94,34 +96,39 @@ QString InterbaseDataFolder()
 }
 
 // A hidden name beside FileName, with Suffix, that no file has yet. It records the building
-// process, so a file left by one that was killed can be told from one being built.
+// machine and process, so a file left by one that was killed can be told from one being
+// built, also on a folder that several machines share.
 QString BuildingNameBeside(const QString& fileName, const QString& suffix)
 {
   const QFileInfo info(fileName);
   for (;;)
   {
-    const QString name = info.dir().filePath(QStringLiteral(".%1-new-%2-%3.%4")
-                                               .arg(info.completeBaseName())
-                                               .arg(QCoreApplication::applicationPid())
-                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
-                                               .arg(suffix));
+    // Joined, not formatted: a '%' in the project's name stays what it is.
+    const QString name = info.dir().filePath(
+      u'.' + info.completeBaseName() + QStringLiteral("-new-m") + BuildingMachineTag() + u'-' +
+      QString::number(QCoreApplication::applicationPid()) + u'-' +
+      QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) + u'.' + suffix);
     if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink())
       return name;
   }
 }
 
-// A building file (or its journal) whose recorded process is gone; a name of the older form
-// records none, and counts as left behind once nothing has written it for an hour.
+// A building file (or its journal) left behind: one of this machine whose recorded process
+// is gone, or any that nothing has written for an hour. A process number alone (the older
+// forms) may be another machine's, on a shared folder: only the hour counts for those.
 bool IsLeftoverBuildingFile(const QString& name, const struct stat& st)
 {
-  static const QRegularExpression pattern(QStringLiteral("^\\..*-new-(?:(\\d{1,10})-)?[0-9a-f]{8}\\.(?:mdb|gdb|fdb)(?:-journal)?$"),
+  static const QRegularExpression pattern(
+    QStringLiteral("^\\..*-new-(?:m([0-9a-f]{8})-(\\d{1,10})-|(?:\\d{1,10}-)?)[0-9a-f]{8}\\.(?:mdb|gdb|fdb)(?:-journal)?$"),
     QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch match = pattern.match(name);
   if (!match.hasMatch())
     return false;
-  if (match.captured(1).isEmpty())
-    return QDateTime::fromSecsSinceEpoch(st.st_mtime).secsTo(QDateTime::currentDateTime()) > 3600;
-  const qint64 owner = match.captured(1).toLongLong();
+  if (QDateTime::fromSecsSinceEpoch(st.st_mtime).secsTo(QDateTime::currentDateTime()) > 3600)
+    return true;
+  if (match.captured(1).compare(BuildingMachineTag(), Qt::CaseInsensitive) != 0)
+    return false;
+  const qint64 owner = match.captured(2).toLongLong();
   return owner != QCoreApplication::applicationPid() && !ProcessExists(owner);
 }
 
@@ -263,25 +270,15 @@ void SyncFile(const QString& name)
 }
 } // namespace
 
-QString UserTextOf(const QString& message)
+QString BuildingMachineTag()
 {
-  static const QRegularExpression dated(QStringLiteral("^\\S.*?  (?=[A-Z][A-Za-z]+(?: \\([^)]*\\))?: )"));
-  static const QRegularExpression operation(QStringLiteral("^[A-Z][A-Za-z]+(?: \\([^)]*\\))?: "));
-  QString text = message;
-  for (;;)
-  {
-    const QRegularExpressionMatch date = dated.match(text);
-    if (date.hasMatch())
-      text = text.mid(date.capturedLength());
-    const QRegularExpressionMatch name = operation.match(text);
-    if (!name.hasMatch())
-      break;
-    text = text.mid(name.capturedLength());
-  }
-  text = TrimText(text);
-  if (!text.isEmpty())
-    text[0] = text[0].toUpper();
-  return text;
+  static const QString tag = [] {
+    QByteArray id = QSysInfo::machineUniqueId();
+    if (id.isEmpty())
+      id = QSysInfo::machineHostName().toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(8));
+  }();
+  return tag;
 }
 
 // --- Life cycle ---------------------------------------------------------------------------
@@ -454,7 +451,40 @@ void TKSoilDataModule::LogAndRaise(const QString& rawMessage)
   {
     // A log that cannot be written must not hide the error being reported.
   }
-  throw EDataModuleError(line);
+  throw EDataModuleError(UserTextOfLoggedFailure(message));
+}
+
+QString UserTextOfLoggedFailure(const QString& logged)
+{
+  // A step name is one CamelCase word, a file it worked on may follow in brackets.
+  static const QRegularExpression step(QStringLiteral("^([A-Z][a-z]+[A-Z][A-Za-z]*)(?: \\(([^)]*)\\))?: "));
+  const QRegularExpressionMatch match = step.match(logged);
+  if (!match.hasMatch())
+    return logged;
+  const QString name = match.captured(1);
+  const QString detail = TrimText(logged.mid(match.capturedLength(0)));
+  const auto startsWith = [&name](std::initializer_list<const char*> prefixes) {
+    for (const char* prefix : prefixes)
+      if (name.startsWith(QLatin1String(prefix)))
+        return true;
+    return false;
+  };
+  QString what;
+  if (startsWith({"InitSQLConnection", "TestConnection", "Open"}))
+    what = QStringLiteral("The project database could not be opened.");
+  else if (startsWith({"Create", "GrantToEveryUser"}))
+    what = QStringLiteral("The project database could not be created.");
+  else if (startsWith({"RunUpdateScript", "UpdateDatabase", "FindUpdateScripts"}))
+    what = match.captured(2).isEmpty()
+             ? QStringLiteral("The project database could not be updated.")
+             : QStringLiteral("The project database could not be updated with %1.").arg(match.captured(2));
+  else if (startsWith({"Read", "Find"}))
+    what = QStringLiteral("The project database could not be read.");
+  else if (startsWith({"Write", "Delete", "Save", "Ensure", "Insert", "Update"}))
+    what = QStringLiteral("The project could not be saved.");
+  else
+    what = QStringLiteral("The project database reported an error.");
+  return detail.isEmpty() ? what : what + u'\n' + detail;
 }
 
 void TKSoilDataModule::ResetLog()
@@ -521,9 +551,9 @@ bool TKSoilDataModule::InitSQLConnection()
 {
   if (FConnection->GetConnected())
     return true;
+  const QString name = MapDatabasePath(FDatabaseFileName);
   try
   {
-    const QString name = MapDatabasePath(FDatabaseFileName);
     if (!FConnection->GetConnected())
     {
       const auto kind = static_cast<TKConnectionType>(FDatabaseKind);
@@ -536,7 +566,12 @@ bool TKSoilDataModule::InitSQLConnection()
   }
   catch (const std::exception& e)
   {
-    LogAndRaise(QStringLiteral("InitSQLConnection: ") + ExceptionMessage(e));
+    QString text = ExceptionMessage(e);
+    // A path that "Database.dir" gave, which the engine cannot open, is told as that.
+    if (name != TrimText(FDatabaseFileName) && text.contains(QLatin1String("I/O error")))
+      text = QStringLiteral("The database engine cannot reach %1, the path that the \"%2\" file gives for %3.\n%4")
+               .arg(QuotedStr(name), DatabaseDirFileName, QuotedStr(FDatabaseFileName), text);
+    LogAndRaise(QStringLiteral("InitSQLConnection: ") + text);
   }
   return true;
 }
@@ -712,6 +747,11 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
       }
       else if (CreateAccessDatabase() && CreateTables())
         result = WriteCurrentVersion();
+      // A database that could not be completed (a full disk, a size limit) says why.
+      if (!result)
+        throw EDataModuleError(FLastScriptError.isEmpty()
+                                 ? QStringLiteral("The new database could not be completed.")
+                                 : QStringLiteral("The new database could not be completed: %1").arg(FLastScriptError));
       Disconnect();
       if (result && !onServer)
       {
@@ -1016,7 +1056,7 @@ bool TKSoilDataModule::RunUpdateScript(const QString& fileName)
     {
       const QFileInfo info(fileName);
       if (info.isSymLink() || !IsInsideFolderTree(fileName, FProgramFolder))
-        throw EDataModuleError(QStringLiteral("the script is not a file of the program's folder"));
+        throw EDataModuleError(QStringLiteral("The script is not a file of the program's folder."));
       QString stored;
       ReadDbInfoDatabaseVersionByName(database, stored);
       if (!stored.isEmpty() && !IsVersionLower(stored, version))
@@ -1024,7 +1064,7 @@ bool TKSoilDataModule::RunUpdateScript(const QString& fileName)
       else
       {
         if (!QFileInfo::exists(fileName))
-          throw EDataModuleError(QStringLiteral("the script is missing"));
+          throw EDataModuleError(QStringLiteral("The script is missing."));
         // Without a recorded version nobody knows how much of the script an earlier run
         // applied: what is there already is passed over. The record gets the script's version
         // in the script's own transaction, so an interrupted update resumes after the last
@@ -1043,7 +1083,7 @@ bool TKSoilDataModule::RunUpdateScript(const QString& fileName)
     {
       if (FLastUpdateFailure.isEmpty())
         FLastUpdateFailure =
-          QStringLiteral("The update script \"%1\" could not be run.\n%2").arg(shownName, UserTextOf(ExceptionMessage(e)));
+          QStringLiteral("The update script \"%1\" could not be run.\n%2").arg(shownName, ExceptionMessage(e));
       LogAndRaise(QStringLiteral("RunUpdateScript (") + fileName + QStringLiteral("): ") + ExceptionMessage(e));
     }
   }
@@ -1067,7 +1107,7 @@ bool TKSoilDataModule::RunUpdateScripts(const QStringList& scripts, const QStrin
   catch (const std::exception& e)
   {
     if (FLastUpdateFailure.isEmpty())
-      FLastUpdateFailure = UserTextOf(ExceptionMessage(e));
+      FLastUpdateFailure = ExceptionMessage(e);
     result = false;
   }
   return result;
@@ -1102,7 +1142,7 @@ bool TKSoilDataModule::UpdateDatabase(const QStringList& scripts)
   }
   catch (const std::exception& e)
   {
-    noteFailure(UserTextOf(ExceptionMessage(e)));
+    noteFailure(ExceptionMessage(e));
     throw;
   }
   if (!result)

@@ -29,10 +29,6 @@ class TKStressCurveList;
 
 LITHOVA_DECLARE_ERROR(EDataModuleError, EKError);
 
-// A message the module raised, in the user's words: without the log's date and time and
-// without the names of the operations that passed it on ("RunUpdateScript (file): ").
-QString UserTextOf(const QString& message);
-
 // A name with its database number (material, parameter or stress table).
 struct TKNumberedName
 {
@@ -100,7 +96,8 @@ public:
   // every soil's Id is its material number.
   virtual bool WriteMaterials(TKSoilList& soilList);
   // Appends the dated message to the log (with a hint when it speaks of a missing file or
-  // table) and raises EDataModuleError with the dated message.
+  // table) and raises EDataModuleError with the message in the user's words
+  // (UserTextOfLoggedFailure): no date, no name of an internal step.
   [[noreturn]] virtual void LogAndRaise(const QString& message);
   virtual bool FindUpdateScripts(const QString& folder, QStringList& scripts);
   virtual void AddDatabaseNames(QStringList& strings);
@@ -200,6 +197,9 @@ public:
   bool SaveSoils(TKSoilList& soilList);
   // As SaveSoils, with the stress tables of Curves instead of the program's.
   bool SaveSoils(TKSoilList& soilList, TKStressCurveList& curves);
+  // True when a save would write something: the model selection, a soil or a stress table
+  // differs from what this module read or last saved. Reads nothing from the database.
+  bool HasChangesToSave(const TKSoilList& soilList, const TKStressCurveList& curves, TSoilModuleSet selection);
   int FindMaterialsMaxIndex();
   void WriteMaterialNameByKey(int materialNumber, const QString& name);
   bool DeleteMaterials(const std::vector<int>& numbers);
@@ -350,6 +350,15 @@ private:
   void LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
   void LoadTablesBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
 };
+
+// What a logged failure tells the user. A message the log names by the internal step that
+// failed ("ReadMaterials: <engine text>") becomes what happened in the user's words, with the
+// engine's text on the next line; any other message stands as it is.
+QString UserTextOfLoggedFailure(const QString& logged);
+
+// Eight hex digits that stand for this machine in the name of a building file, so that a
+// cleanup on a shared folder tells this machine's files from another's.
+QString BuildingMachineTag();
 
 // The program-wide module; created and freed by the product main window.
 TKSoilDataModule& GlobalSoilDataModule();

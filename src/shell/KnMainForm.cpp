@@ -149,6 +149,7 @@ void TKMainForm::FormCreate()
   FFileDialogs->Save.InitialDir = QDir::currentPath();
   const bool batch = HasCommandLineSwitch(QStringLiteral("/b"));
   SetIsBatch(batch);
+  FBatchRun = batch;
   // Whatever the start-up does, the agreement and the status text wait for the ready step.
   HoldAfterShow();
   if (HasGlobalSetUp())
@@ -263,11 +264,14 @@ void TKMainForm::FormClose()
 
 void TKMainForm::FormDestroy()
 {
-  if (HasGlobalProgramSettings())
+  // A batch run is no session of the user's: it leaves every stored setting as it found it
+  // (the working folder would otherwise become the folder the batch ran in).
+  if (HasGlobalProgramSettings() && !FBatchRun)
     GlobalProgramSettings().Save();
   if (FActiveFormConnection)
     disconnect(FActiveFormConnection);
-  SaveMRU();
+  if (!FBatchRun)
+    SaveMRU();
   // The Window menu keeps Tile, Cascade and Arrange All.
   const QList<QAction*> entries = FWindowMenu->actions();
   for (qsizetype i = 3; i < entries.size(); ++i)

@@ -998,11 +998,15 @@ void TKSoilTableController::UpdateButtons()
 
 void TKSoilTableController::CurrentCellChanged()
 {
-  DoDataChanged(true);
+  // Moving between cells changes nothing; a grid changed since the last report does.
+  if (Grid().ChangeCount() != FReportedChangeCount)
+    DoDataChanged(true);
 }
 
 void TKSoilTableController::EndCellEdit(int col, int row)
 {
+  if (Grid().ChangeCount() != FReportedChangeCount)
+    DoDataChanged(true);
   if (col != NameColumn || !Grid().IsCell(col, row))
   {
     TKTableController::EndCellEdit(col, row);
@@ -1136,6 +1140,7 @@ bool TKSoilTableController::IsDragMove(const QPoint& start, const QPoint& pos)
 
 void TKSoilTableController::DoDataChanged(bool changed)
 {
+  FReportedChangeCount = Grid().ChangeCount();
   if (OnDataChanged)
     OnDataChanged(changed);
 }

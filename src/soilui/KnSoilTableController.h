@@ -231,6 +231,8 @@ private:
 
   std::vector<TParameterColumn> FParameterColumns;
   quint64 FMatchedChangeCount = 0;
+  // The grid's change count when the host was last told of a change.
+  quint64 FReportedChangeCount = 0;
   const TKSoilList* FMatchedList = nullptr;
   int FMatchedListCount = -1;
   std::vector<int> SelectedDataRows() const;

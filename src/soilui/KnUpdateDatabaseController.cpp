@@ -254,7 +254,11 @@ bool TKUpdateAllDatabasesController::ConnectsAndIsCurrent(const QString& fileNam
   catch (const std::exception& e)
   {
     // A foreign or damaged file: listed as one that does not connect.
-    FConnectFailure = UserTextOf(ExceptionMessage(e));
+    // The first line of a message with two says that the project could not be opened, which
+    // the line of the results says already; the second says why.
+    const QString text = ExceptionMessage(e);
+    const qsizetype lineEnd = text.indexOf(u'\n');
+    FConnectFailure = lineEnd < 0 ? text : text.mid(lineEnd + 1);
     return false;
   }
 }
@@ -339,7 +343,7 @@ QString TKUpdateAllDatabasesController::UpdateOne(const QString& fileName)
   catch (const std::exception& e)
   {
     // Reported on the file's line; the run goes on with the next file.
-    reason = FModule.LastUpdateFailure().isEmpty() ? UserTextOf(ExceptionMessage(e)) : FModule.LastUpdateFailure();
+    reason = FModule.LastUpdateFailure().isEmpty() ? ExceptionMessage(e) : FModule.LastUpdateFailure();
   }
   return QStringLiteral(" : Error occured, Failed updating the database") +
          (reason.isEmpty() ? QString() : QStringLiteral(": ") + OneLine(reason));

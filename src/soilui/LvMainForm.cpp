@@ -394,14 +394,35 @@ void TLVMainForm::CloseDatabase()
   AppGlobals().SetModified(false);
 }
 
+bool TLVMainForm::CanCloseProject()
+{
+  if (AppGlobals().Modified() && !IsBatch() && ProjectAsStored())
+    AppGlobals().SetModified(false);
+  return TKMainForm::CanCloseProject();
+}
+
+bool TLVMainForm::ProjectAsStored()
+{
+  TKSoilDataModule& module = GlobalSoilDataModule();
+  // A new or converted project has no database of its own to compare with.
+  if (!ProjectOpen() || AppGlobals().IsNewProject() || !module.Connection().GetConnected())
+    return false;
+  // What a save would compare: the grid in the lists, the definition of the selection.
+  CommitSoilTable();
+  RebuildSoilDefinition();
+  return !module.HasChangesToSave(GlobalSoilList(), GlobalStressCurveList(), FSoilModelSelection);
+}
+
 bool TLVMainForm::CloseProject()
 {
   if (!CanCloseProject())
     return false;
   CloseDatabase();
   FSoilTableDlg->hide();
-  SetProjectOpen(false);
-  AppGlobals().SetIsNewProject(false);
+  // The framework's close forgets the project's name and settings and says so in the title
+  // and the title panel; the question is behind us (the flag was cleared with the database).
+  TKMainForm::CloseProject();
+  RefreshMenusAndCaption();
   return true;
 }
 
@@ -434,7 +455,7 @@ void TLVMainForm::EditSoilModelSelection()
 {
   std::unique_ptr<TKSoilModelSelectionDlg> dialog(TKForm::CreateForm<TKSoilModelSelectionDlg>(this));
   dialog->SetSelection(FSoilModelSelection);
-  if (dialog->ShowModal() == QDialog::Accepted)
+  if (dialog->ShowModal() == QDialog::Accepted && dialog->Selection() != FSoilModelSelection)
   {
     SetSoilModelSelection(dialog->Selection());
     SoilDataChanged(true);

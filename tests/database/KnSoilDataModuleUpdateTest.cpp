@@ -529,7 +529,7 @@ TEST_P(KnSoilDataModuleUpdates, ScriptsThatStopShortOfTheRequiredVersionAreAFail
   }
   catch (const EDataModuleError& e)
   {
-    EXPECT_TRUE(e.Message().contains("UpdateDatabase: after the update scripts " + file +
+    EXPECT_TRUE(e.Message().contains("after the update scripts " + file +
                                      " is at version (none), not at the required 1.0.0.0."))
       << e.Message().toStdString();
   }
