@@ -431,6 +431,13 @@ QString TKSoilDataModule::FormatLogDateTime(const QDateTime& moment)
 void TKSoilDataModule::LogAndRaise(const QString& rawMessage)
 {
   QString message = rawMessage;
+  // A server that stopped answering broke whatever statement was waiting on it: the user is
+  // told that, not the engine's words for a cut connection (a save has said so already).
+  const QString server =
+    FConnection->ConnectionType() == ctInterbase ? FirebirdServerOf(FConnection->GetDatabaseName()) : QString();
+  if (!server.isEmpty() && !message.contains(ServerNoAnswerText(server, true)) &&
+      (TakeFirebirdServerStopped(server) || message.contains(ServerNoAnswerText(server, false))))
+    message = ServerNoAnswerText(server, false);
   // A right the server refuses is told with the user it refused it to.
   if (FDatabaseKind == ctInterbase && message.contains(QLatin1String("no permission for")))
     message += QStringLiteral(" (user \"%1\"; the project's owner or the server's administrator can grant the right)")
@@ -627,6 +634,7 @@ bool TKSoilDataModule::OpenDatabase(const QString& fileName)
     reason.clear();
     SetDatabaseFile(fileName);
     TestConnection();
+    GrantToEveryUserWhenNoneGranted();
     // A project that records the required version but lacks a table the program needs is
     // brought up to date too: it could not be read as it is.
     const bool current = IsCurrentVersion();
@@ -789,6 +797,49 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
     LogAndRaise(QStringLiteral("CreateDatabase: ") + message);
   }
   return result;
+}
+
+void TKSoilDataModule::CopyDatabase(const QString& source, const QString& target)
+{
+  TKReplaceClaim claim;
+  if (QFileInfo::exists(target))
+  {
+    try
+    {
+      claim.Claim(IsAccessDatabaseFile(target) ? ctAccess : ctInterbase, target, MapDatabasePath(target),
+        ResolveDatabaseLogin(FInterbaseUserName, FInterbasePassword));
+    }
+    catch (const std::exception& e)
+    {
+      // Told in the words of a create over a project that is open elsewhere.
+      LogAndRaise(QStringLiteral("CreateDatabase: ") + ExceptionMessage(e));
+    }
+  }
+  // Held until the copy is in place: no program opens the old file meanwhile.
+  CopyFileReplacing(source, target);
+}
+
+void TKSoilDataModule::GrantToEveryUserWhenNoneGranted()
+{
+  if (FDatabaseKind != ctInterbase || FirebirdServerOf(MapDatabasePath(FDatabaseFileName)).isEmpty())
+    return;
+  try
+  {
+    QSqlDatabase db = FConnection->EngineDatabase(ctInterbase);
+    // Only the owner may grant; the system tables tell everyone who that is.
+    const QVariant isOwner = RunScalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
+                                                          "WHERE RDB$RELATION_NAME = 'MATERIALS' "
+                                                          "AND TRIM(RDB$OWNER_NAME) = CURRENT_USER"));
+    const QVariant granted = RunScalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES "
+                                                          "WHERE RDB$USER = 'PUBLIC' AND RDB$RELATION_NAME = 'MATERIALS'"));
+    if (isOwner.toLongLong() == 0 || granted.toLongLong() > 0)
+      return;
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("GrantToEveryUser: ") + ExceptionMessage(e));
+  }
+  GrantToEveryUser();
 }
 
 bool TKSoilDataModule::GrantToEveryUser()

@@ -142,11 +142,19 @@ public:
   bool TableExists(QString& tableName);
   bool TableExists(const QString& tableName);
   bool CreateDatabase(const QString& fileName);
+  // Copies the project file Source over Target (a local file of the same kind), as Save As
+  // does: Target is the whole copy or stays as it was, and, as a create over it, the copy is
+  // refused when another program has Target open.
+  void CopyDatabase(const QString& source, const QString& target);
   bool CreateAccessDatabase();
   // On a server, gives every right on the project's tables, generators and procedures to
   // every user (PUBLIC): the server's logins decide who gets in. Nothing for the embedded
   // engine and the Access kind.
   bool GrantToEveryUser();
+  // A project made by the embedded engine and then put where a server serves it grants
+  // nobody anything: opened through the server by its owner, it is given the rights a project
+  // made there has. Nothing for anyone else, or when the rights are there.
+  void GrantToEveryUserWhenNoneGranted();
   // Runs the script's statements in one transaction: all of them take effect, or none
   // does. False when a statement fails (LastScriptError then says which and why) or the
   // script holds none.

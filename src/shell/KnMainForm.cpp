@@ -643,7 +643,9 @@ void TKMainForm::HandleFileOpen()
   const QString fileName = FFileDialogs->ExecuteOpen(this);
   if (fileName.isEmpty())
     return;
-  if (OpenFileChecked(fileName) && HasGlobalProgramSettings() && GlobalProgramSettings().SaveCurrentDirAsWorkingDir())
+  // A server name has no folder here to start the next prompt in.
+  if (OpenFileChecked(fileName) && !IsDatabaseServerName(fileName) && HasGlobalProgramSettings() &&
+      GlobalProgramSettings().SaveCurrentDirAsWorkingDir())
     FFileDialogs->Open.InitialDir = QFileInfo(AppGlobals().GetInputFileName()).absolutePath();
 }
 
@@ -1048,6 +1050,9 @@ bool TKMainForm::WriteSettingsFile()
   // new one has been written completely.
   TKIniFile ini;
   WriteSettingsToIni(ini);
+  // A server project's settings live in the user's data folder, which may not be there yet.
+  if (IsDatabaseServerName(AppGlobals().GetInputFileName()))
+    QDir().mkpath(QFileInfo(fileName).path());
   ini.SaveToFile(fileName);
   return true;
 }

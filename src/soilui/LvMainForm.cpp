@@ -31,9 +31,12 @@ namespace
 const QString SCloseDatabaseWarning = QStringLiteral("This action will close the current database.");
 const QString SSendToNotImplemented = QStringLiteral("Not implemented because attachment of .mdb not working");
 
-// Both names denote one file (an existing file compared by its real path).
+// Both names denote one file (an existing file compared by its real path; a project on a
+// database server by its name).
 bool IsSameFile(const QString& a, const QString& b)
 {
+  if (IsDatabaseServerName(a) || IsDatabaseServerName(b))
+    return TrimText(a) == TrimText(b);
   const QFileInfo first(a);
   const QFileInfo second(b);
   if (first.exists() && second.exists())
@@ -294,8 +297,10 @@ bool TLVMainForm::WriteInputFile()
 void TLVMainForm::PrepareSaveAsDatabase(const QString& oldDatabase, const QString& target)
 {
   TKSoilDataModule& module = GlobalSoilDataModule();
-  if (!oldDatabase.isEmpty() && QFileInfo(oldDatabase).isFile() && IsSameDatabaseKind(oldDatabase, target))
-    CopyFileReplacing(oldDatabase, target);
+  // A file is copied only from here to here: a server's database is made by the server.
+  if (!oldDatabase.isEmpty() && !IsDatabaseServerName(oldDatabase) && !IsDatabaseServerName(target) &&
+      QFileInfo(oldDatabase).isFile() && IsSameDatabaseKind(oldDatabase, target))
+    module.CopyDatabase(oldDatabase, target);
   else if (!module.CreateDatabase(target))
     throw EDataModuleError(QStringLiteral("The database %1 could not be created.").arg(target));
   module.OpenDatabase(target);
@@ -318,7 +323,8 @@ bool TLVMainForm::SaveAs()
   const QString oldDatabase = TrimText(module.DatabaseFileName());
   const bool wasConnected = module.Connection().GetConnected();
   const bool onOpenDatabase = wasConnected && !oldDatabase.isEmpty() && IsSameFile(oldDatabase, chosen);
-  const bool targetExisted = QFileInfo::exists(chosen);
+  // A name on a server is never a file here: nothing local is removed for it.
+  const bool targetExisted = IsDatabaseServerName(chosen) || QFileInfo::exists(chosen);
   globals.SetInputFileName(chosen);
   try
   {
@@ -390,8 +396,12 @@ void TLVMainForm::CloseDatabase()
   }
   TKSoilDataModule& module = GlobalSoilDataModule();
   module.Connection().SetConnected(false);
+  // A server that did not answer was left without waiting: the project is closed all the same.
+  const QString notice = module.Connection().TakeCloseNotice();
   module.SetDatabaseFile(QString());
   AppGlobals().SetModified(false);
+  if (!notice.isEmpty())
+    ShowCenteredMessageDlg(notice, TKMsgDlgType::Warning, TKMsgButton::OK, 0);
 }
 
 bool TLVMainForm::CanCloseProject()

@@ -548,6 +548,51 @@ TEST_P(KnSoilDataModuleKinds, CreatingOverAProjectOpenInAnotherProgramIsRefusedA
   EXPECT_EQ(BuildingFiles(file), QStringList());
 }
 
+// Save As copies the project over another project file: never under a program that has that
+// file open, which is refused in the words of a create over it; a file no one holds is
+// replaced by the whole copy.
+TEST_P(KnSoilDataModuleKinds, ACopyOverAProjectOpenElsewhereIsRefusedLikeACreate)
+{
+  const QString source = DatabasePath("source");
+  ASSERT_TRUE(Module().CreateDatabase(source));
+  ASSERT_TRUE(Module().RunScript({"INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Clay', '', 1)", ""}));
+  Module().Disconnect();
+
+  const QString target = DatabasePath("target");
+  TKSoilDataModule holder;
+  PrepareModule(holder);
+  ASSERT_TRUE(holder.CreateDatabase(target));
+  ASSERT_TRUE(holder.OpenDatabase(target));
+  const auto names = [](TKSoilDataModule& module) {
+    TKNumberedNames read;
+    module.ReadMaterials(read);
+    QStringList list;
+    for (const TKNumberedName& name : read)
+      list.append(name.Name);
+    return list;
+  };
+
+  TKSoilDataModule copier;
+  PrepareModule(copier);
+  try
+  {
+    copier.CopyDatabase(source, target);
+    ADD_FAILURE() << "the project open in another program was replaced";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().endsWith("CreateDatabase: The project is open in another program."))
+      << e.Message().toStdString();
+  }
+  EXPECT_EQ(names(holder), QStringList());
+  EXPECT_EQ(BuildingFiles(target), QStringList());
+  holder.Disconnect();
+
+  ASSERT_NO_THROW(copier.CopyDatabase(source, target));
+  ASSERT_TRUE(holder.OpenDatabase(target));
+  EXPECT_EQ(names(holder), QStringList{"Clay"});
+}
+
 // File names reach the engine whatever the locale's character set.
 TEST_P(KnSoilDataModuleKinds, ANonAsciiPathWorksUnderTheCLocale)
 {
