@@ -88,11 +88,12 @@ std::vector<TKDatabaseLevelRow> TKUpdateDatabaseController::OutdatedLevels()
     QString stored;
     if (FModule.IsDatabaseVersionCurrent(names[i], required[i]))
     {
-      // At the version, but without a table the program needs: the update makes it.
+      // At the version, but without a table the program needs: the update makes it, and the
+      // text above the list says which (MissingTablesText).
       if (names[i] != FModule.GetDatabaseName() || FModule.MissingTables().isEmpty())
         continue;
       FModule.ReadDbInfoDatabaseVersionByName(names[i], stored);
-      rows.push_back({names[i], stored + QStringLiteral(" (incomplete)"), required[i]});
+      rows.push_back({names[i], stored, required[i]});
       continue;
     }
     FModule.ReadDbInfoDatabaseVersionByName(names[i], stored);

@@ -35,7 +35,7 @@ public:
 
   static QString UpdateRequiredText(const QString& programName);
   // One row per database level whose stored version is not current; the program's own level
-  // also when it is current but lacks a table the program needs ("... (incomplete)").
+  // also when it is current but lacks a table the program needs.
   std::vector<TKDatabaseLevelRow> OutdatedLevels();
   // Empty, or which needed tables a project at the required version lacks.
   QString MissingTablesText();
