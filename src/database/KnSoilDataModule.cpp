@@ -26,6 +26,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <limits>
 
 #include <cerrno>
@@ -227,6 +228,46 @@ private:
   QString FConnectionName;
 };
 
+
+// Copies the project into a new building file, which no one else may open meanwhile.
+void CopyToBuildingFile(const QString& source, const QString& building)
+{
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly))
+    throw EDataModuleError(QStringLiteral("The project could not be read: %1").arg(in.errorString()));
+  const int fd = ::open(QFile::encodeName(building).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    throw EDataModuleError(
+      QStringLiteral("The project could not be copied for the update: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+  QFile out;
+  if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+  {
+    ::close(fd);
+    throw EDataModuleError(QStringLiteral("The project could not be copied for the update: %1").arg(out.errorString()));
+  }
+  while (!in.atEnd())
+  {
+    const QByteArray block = in.read(1 << 20);
+    if (block.isEmpty() && in.error() != QFileDevice::NoError)
+      throw EDataModuleError(QStringLiteral("The project could not be read: %1").arg(in.errorString()));
+    if (out.write(block) != block.size() || !out.flush())
+      throw EDataModuleError(QStringLiteral("The project could not be copied for the update: %1").arg(out.errorString()));
+  }
+  if (::fsync(fd) != 0)
+    throw EDataModuleError(
+      QStringLiteral("The project could not be copied for the update: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+}
+
+// Makes what was written to a file (or a folder's entries) durable before the next step
+// relies on it.
+void SyncFile(const QString& name)
+{
+  const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  ::fsync(fd);
+  ::close(fd);
+}
 } // namespace
 
 QString BuildingMachineTag()
@@ -594,8 +635,13 @@ bool TKSoilDataModule::OpenDatabase(const QString& fileName)
     SetDatabaseFile(fileName);
     TestConnection();
     GrantToEveryUserWhenNoneGranted();
-    if (!IsCurrentVersion() && !RequestUpdate())
+    // A project that records the required version but lacks a table the program needs is
+    // brought up to date too: it could not be read as it is.
+    const bool current = IsCurrentVersion();
+    const QStringList missing = current ? MissingTables() : QStringList();
+    if ((!current || !missing.isEmpty()) && !RequestUpdate())
       reason = QStringLiteral("You must update the database before it can be used.") +
+               (missing.isEmpty() ? QString() : QStringLiteral(" It lacks the table %1.").arg(missing.join(QStringLiteral(", ")))) +
                (FLastUpdateFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + FLastUpdateFailure);
   }
   if (!reason.isEmpty())
@@ -898,32 +944,37 @@ void TKSoilDataModule::ReadDbInfoDatabaseVersionByName(const QString& name, QStr
 void TKSoilDataModule::WriteDbInfoDatabaseVersionByName(const QString& name, const QString& version)
 {
   InitSQLConnection();
-  TKPooledQuery query(GetQuery());
   try
   {
-    query->SQL() << QStringLiteral("SELECT DI_DBVERSION FROM DbInfo") << QStringLiteral("WHERE DI_DBNAME = :DbName");
-    query->SetParamValue(QStringLiteral("DbName"), name);
-    OpenQuery(*query);
-    const bool empty = query->Eof();
-    query->Close();
-    query->SetBusy(true);
-    query->SQL().clear();
-    if (empty)
-      query->SQL() << QStringLiteral("INSERT INTO DbInfo") << QStringLiteral("(DI_DBNAME, DI_DBVERSION)")
-                   << QStringLiteral("VALUES") << QStringLiteral("(:Name, :Version)");
-    else
-      query->SQL() << QStringLiteral("UPDATE DbInfo") << QStringLiteral("SET") << QStringLiteral("DI_DBVERSION = :Version")
-                   << QStringLiteral("WHERE DI_DBNAME = :DbName");
-    query->SetParamValue(QStringLiteral("Name"), name);
-    query->SetParamValue(QStringLiteral("DbName"), name);
-    query->SetParamValue(QStringLiteral("Version"), version);
-    ExecQuery(*query);
-    query->Close();
+    WriteVersionRow(name, version);
   }
   catch (const std::exception& e)
   {
     LogAndRaise(QStringLiteral("WriteDbInfoDatabaseVersionByName: ") + ExceptionMessage(e));
   }
+}
+
+void TKSoilDataModule::WriteVersionRow(const QString& name, const QString& version)
+{
+  TKPooledQuery query(GetQuery());
+  query->SQL() << QStringLiteral("SELECT DI_DBVERSION FROM DbInfo") << QStringLiteral("WHERE DI_DBNAME = :DbName");
+  query->SetParamValue(QStringLiteral("DbName"), name);
+  OpenQuery(*query);
+  const bool empty = query->Eof();
+  query->Close();
+  query->SetBusy(true);
+  query->SQL().clear();
+  if (empty)
+    query->SQL() << QStringLiteral("INSERT INTO DbInfo") << QStringLiteral("(DI_DBNAME, DI_DBVERSION)")
+                 << QStringLiteral("VALUES") << QStringLiteral("(:Name, :Version)");
+  else
+    query->SQL() << QStringLiteral("UPDATE DbInfo") << QStringLiteral("SET") << QStringLiteral("DI_DBVERSION = :Version")
+                 << QStringLiteral("WHERE DI_DBNAME = :DbName");
+  query->SetParamValue(QStringLiteral("Name"), name);
+  query->SetParamValue(QStringLiteral("DbName"), name);
+  query->SetParamValue(QStringLiteral("Version"), version);
+  ExecQuery(*query);
+  query->Close();
 }
 
 bool TKSoilDataModule::IsDatabaseVersionCurrent(const QString& databaseName, const QString& requiredVersion)
@@ -951,6 +1002,26 @@ bool TKSoilDataModule::IsDatabaseVersionCurrent(const QString& databaseName, con
 bool TKSoilDataModule::IsCurrentVersion()
 {
   return IsDatabaseVersionCurrent(GetDatabaseName(), GetRequiredVersion());
+}
+
+QStringList TKSoilDataModule::MissingTables()
+{
+  static const QStringList needed = {QStringLiteral("DBINFO"), QStringLiteral("APPLICATIONINFO"),
+    QStringLiteral("MATERIALS"), QStringLiteral("PARAMETERNAMES"), QStringLiteral("PARAMETERVALUES"),
+    QStringLiteral("SIGMATAUNAMES"), QStringLiteral("SIGMATAUVALUES")};
+  InitSQLConnection();
+  QStringList names;
+  FConnection->GetTableNames(names, false);
+  QStringList missing;
+  for (const QString& table : needed)
+    if (std::none_of(names.begin(), names.end(), [&table](const QString& name) { return SameTextAscii(name, table); }))
+      missing.append(table);
+  return missing;
+}
+
+bool TKSoilDataModule::IsUpToDate()
+{
+  return IsCurrentVersion() && MissingTables().isEmpty();
 }
 
 bool TKSoilDataModule::DatabaseExists(const QString& name)
@@ -1028,15 +1099,15 @@ bool TKSoilDataModule::RunUpdateScript(const QString& fileName)
   const QString name = UpdateScriptBaseName(fileName);
   const QString database = ExtractUpdateScriptDatabaseName(name);
   const QString version = ExtractUpdateScriptVersion(name, database);
+  const QString shownName = QFileInfo(fileName).fileName();
   bool result = false;
-  bool ran = false;
   {
     TKPooledQuery query(GetQuery());
     try
     {
       const QFileInfo info(fileName);
       if (info.isSymLink() || !IsInsideFolderTree(fileName, FProgramFolder))
-        throw EDataModuleError(QStringLiteral("the script is not a file of the program's folder"));
+        throw EDataModuleError(QStringLiteral("The script is not a file of the program's folder."));
       QString stored;
       ReadDbInfoDatabaseVersionByName(database, stored);
       if (!stored.isEmpty() && !IsVersionLower(stored, version))
@@ -1044,25 +1115,29 @@ bool TKSoilDataModule::RunUpdateScript(const QString& fileName)
       else
       {
         if (!QFileInfo::exists(fileName))
-          throw EDataModuleError(QStringLiteral("the script is missing"));
+          throw EDataModuleError(QStringLiteral("The script is missing."));
         // Without a recorded version nobody knows how much of the script an earlier run
-        // applied: what is there already is passed over.
-        result = RunScriptStatements(ReadTextFileLines(fileName), stored.isEmpty());
-        ran = true;
+        // applied: what is there already is passed over. The record gets the script's version
+        // in the script's own transaction, so an interrupted update resumes after the last
+        // script that succeeded; a script skipped as applied leaves it alone.
+        result = RunScriptStatements(ReadTextFileLines(fileName), stored.isEmpty(), std::make_pair(database, version));
         if (!result)
+        {
+          FLastUpdateFailure = QStringLiteral("The update script \"%1\" failed at %2.\n%3")
+                                 .arg(shownName, FLastScriptPlace, FLastScriptEngineText);
           throw EDataModuleError(FLastScriptError);
+        }
+        ++FAppliedScripts;
       }
     }
     catch (const std::exception& e)
     {
+      if (FLastUpdateFailure.isEmpty())
+        FLastUpdateFailure =
+          QStringLiteral("The update script \"%1\" could not be run.\n%2").arg(shownName, ExceptionMessage(e));
       LogAndRaise(QStringLiteral("RunUpdateScript (") + fileName + QStringLiteral("): ") + ExceptionMessage(e));
     }
   }
-  // The record holds each script's version, so an interrupted update resumes after the
-  // last script that succeeded. A script skipped as already applied leaves it alone: its
-  // version is not above the record, and writing it would lower the record.
-  if (result && ran && TableExists(QStringLiteral("DbInfo")))
-    WriteDbInfoDatabaseVersionByName(database, version);
   return result;
 }
 
@@ -1082,13 +1157,51 @@ bool TKSoilDataModule::RunUpdateScripts(const QStringList& scripts, const QStrin
   }
   catch (const std::exception& e)
   {
-    FLastUpdateFailure = ExceptionMessage(e);
+    if (FLastUpdateFailure.isEmpty())
+      FLastUpdateFailure = ExceptionMessage(e);
     result = false;
   }
   return result;
 }
 
+bool TKSoilDataModule::IsUpdateWholeOrNothing() const
+{
+  return FDatabaseKind == ctAccess || FirebirdServerOf(MapDatabasePath(FDatabaseFileName)).isEmpty();
+}
+
 bool TKSoilDataModule::UpdateDatabase(const QStringList& scripts)
+{
+  FLastUpdateFailure.clear();
+  FAppliedScripts = 0;
+  const bool inCopy = FDatabaseKind == ctInterbase && IsUpdateWholeOrNothing();
+  // What the user must know after a failure: why, and whether the project is as it was.
+  const auto noteFailure = [&](const QString& fallback) {
+    if (FLastUpdateFailure.isEmpty())
+      FLastUpdateFailure = fallback;
+    QString outcome = inCopy || FAppliedScripts == 0 ? QStringLiteral("The project was left as it was.")
+                                                     : QStringLiteral("What the scripts that worked changed stays in the project.");
+    if (!IsUpdateWholeOrNothing() && FLastScriptError.contains(QLatin1String("could not take back")))
+      outcome = QStringLiteral("Part of the update may have stayed in the project: please restore the backup you made "
+                               "before the update.");
+    const qsizetype lineEnd = FLastUpdateFailure.indexOf(u'\n');
+    FLastUpdateFailure.insert(lineEnd < 0 ? FLastUpdateFailure.size() : lineEnd, u' ' + outcome);
+  };
+  bool result = false;
+  try
+  {
+    result = inCopy ? UpdateInCopy(scripts) : UpdateInPlace(scripts);
+  }
+  catch (const std::exception& e)
+  {
+    noteFailure(ExceptionMessage(e));
+    throw;
+  }
+  if (!result)
+    noteFailure(QStringLiteral("The update did not complete."));
+  return result;
+}
+
+bool TKSoilDataModule::UpdateInPlace(const QStringList& scripts)
 {
   if (DatabaseExists(GetDatabaseName()))
   {
@@ -1100,20 +1213,123 @@ bool TKSoilDataModule::UpdateDatabase(const QStringList& scripts)
     {
       QString stored;
       ReadDbInfoDatabaseVersionByName(GetDatabaseName(), stored);
-      FLastUpdateFailure =
-        QStringLiteral("UpdateDatabase: after the update scripts %1 is at version %2, not at the required %3.")
-          .arg(FDatabaseFileName, stored.isEmpty() ? QStringLiteral("(none)") : stored, GetRequiredVersion());
-      LogAndRaise(FLastUpdateFailure);
+      const QString storedText = stored.isEmpty() ? QStringLiteral("(none)") : stored;
+      FLastUpdateFailure = QStringLiteral("After the update scripts the project is at version %1, not at the required %2.")
+                             .arg(storedText, GetRequiredVersion());
+      LogAndRaise(QStringLiteral("UpdateDatabase: after the update scripts %1 is at version %2, not at the required %3.")
+                    .arg(FDatabaseFileName, storedText, GetRequiredVersion()));
     }
-    return true;
+    const QStringList missing = MissingTables();
+    return missing.isEmpty() || CreateMissingTables(missing);
   }
   // Tables are only made in an empty database; someone else's database stays untouched.
   if (HasUserTables())
+  {
+    FLastUpdateFailure = QStringLiteral("The file is not a %1 database.").arg(GetDatabaseName());
     LogAndRaise(QStringLiteral("UpdateDatabase: %1 is not a %2 database; it was left unchanged.")
                   .arg(FDatabaseFileName, GetDatabaseName()));
-  const bool result = CreateTables();
-  if (result)
-    WriteDbInfoDatabaseVersionByName(GetDatabaseName(), GetRequiredVersion());
+  }
+  const bool result = RunScriptStatements(FDatabaseKind == ctInterbase ? CreateInterbaseQuery() : CreateAccessQuery(),
+    false, std::make_pair(GetDatabaseName(), GetRequiredVersion()));
+  if (!result)
+    FLastUpdateFailure = QStringLiteral("The tables could not be made: %1.\n%2").arg(FLastScriptPlace, FLastScriptEngineText);
+  return result;
+}
+
+bool TKSoilDataModule::CreateMissingTables(const QStringList& missing)
+{
+  // The creation script's statements that make the missing tables and what belongs to them:
+  // a generator belongs to the table made before it.
+  QStringList lines;
+  QString table;
+  for (const TKScriptStatement& statement :
+    SplitScriptStatements(FDatabaseKind == ctInterbase ? CreateInterbaseQuery() : CreateAccessQuery()))
+  {
+    const TKScriptObject object = ScriptStatementObject(statement.Text);
+    if (object.Kind == TKScriptObject::Table)
+      table = object.Name;
+    const QString owner = object.Kind == TKScriptObject::Table       ? object.Name
+                          : object.Kind == TKScriptObject::Generator ? table
+                                                                     : object.OwnerTable;
+    if (std::any_of(missing.begin(), missing.end(), [&owner](const QString& name) { return SameTextAscii(name, owner); }))
+      lines << statement.Text.split(u'\n') << QString();
+  }
+  // What is there already (a generator that outlived its table) is passed over.
+  if (!RunScriptStatements(lines, true))
+  {
+    FLastUpdateFailure = QStringLiteral("The missing table %1 could not be made: it failed at %2.\n%3")
+                           .arg(missing.join(QStringLiteral(", ")), FLastScriptPlace, FLastScriptEngineText);
+    return false;
+  }
+  if (!MissingTables().isEmpty())
+  {
+    FLastUpdateFailure = QStringLiteral("The project still lacks the table %1.").arg(MissingTables().join(QStringLiteral(", ")));
+    return false;
+  }
+  return true;
+}
+
+bool TKSoilDataModule::UpdateInCopy(const QStringList& scripts)
+{
+  const QString project = FDatabaseFileName;
+  QString building;
+  TKFileUseLock hold;
+  bool result = false;
+  try
+  {
+    Disconnect();
+    const QString replaced = ReplacedFileOf(project);
+    // The engine locks a file it opens; holding that lock ourselves keeps every other program
+    // out of the project from the copy to the rename, so nothing it writes can be lost.
+    if (!hold.Acquire(replaced, true))
+    {
+      FLastUpdateFailure = ProjectOpenElsewhereText;
+      throw EDataModuleError(ProjectOpenElsewhereText);
+    }
+    RemoveLeftoverBuildingFiles(QFileInfo(replaced).absolutePath());
+    building = BuildingNameBeside(replaced, QFileInfo(project).suffix());
+    CopyToBuildingFile(replaced, building);
+    TakeOverProjectAccess(building, replaced);
+    SetDatabaseFile(building);
+    FUpdatingCopy = true;
+    result = UpdateInPlace(scripts);
+    FUpdatingCopy = false;
+    // Every attachment to the copy ends before it takes the project's place.
+    Disconnect();
+    if (result)
+    {
+      SyncFile(building);
+      if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(replaced).constData()) != 0)
+      {
+        FLastUpdateFailure = QStringLiteral("The updated project could not take the place of the old one: %1.")
+                               .arg(QString::fromLocal8Bit(strerror(errno)));
+        throw EDataModuleError(FLastUpdateFailure);
+      }
+      building.clear();
+      SyncFile(QFileInfo(replaced).absolutePath());
+    }
+  }
+  catch (const std::exception& e)
+  {
+    FUpdatingCopy = false;
+    Disconnect();
+    if (!building.isEmpty())
+      RemoveBuildingFile(building);
+    SetDatabaseFile(project);
+    // The hidden name of the copy means nothing to the user: the project's own name is told.
+    QString message = ExceptionMessage(e);
+    if (!building.isEmpty())
+    {
+      message.replace(MapDatabasePath(building), MapDatabasePath(project));
+      message.replace(building, project);
+      FLastUpdateFailure.replace(MapDatabasePath(building), MapDatabasePath(project));
+      FLastUpdateFailure.replace(building, project);
+    }
+    throw EDataModuleError(message);
+  }
+  if (!building.isEmpty())
+    RemoveBuildingFile(building);
+  SetDatabaseFile(project);
   return result;
 }
 

@@ -103,6 +103,15 @@ public:
   virtual void AddDatabaseNames(QStringList& strings);
   virtual void AddRequiredVersions(QStringList& strings);
   virtual bool IsCurrentVersion();
+  // The tables the program needs that the open database lacks, in creation order.
+  QStringList MissingTables();
+  // At the required version and with every table the program needs.
+  bool IsUpToDate();
+  // Brings the database to the required version with the scripts. The Access kind runs each
+  // script, its version row included, in one transaction. A Firebird project the program
+  // reaches as a file is updated in a copy beside it that takes the project's place only
+  // when the whole update worked, so a failure or a killed program leaves the project as it
+  // was. A project on a Firebird server is updated in place (see IsUpdateWholeOrNothing).
   virtual bool UpdateDatabase(const QStringList& scripts);
 
   // --- Life cycle, connection and log -------------------------------------------------------
@@ -154,8 +163,12 @@ public:
   // Why the last script failed: the statement's number, first line and text, and the
   // engine's message. Empty after a script that worked.
   const QString& LastScriptError() const { return FLastScriptError; }
-  // Why the update last asked for through OnUpdateRequired failed; empty when it did not.
+  // Why the last update failed, in the user's words (the engine's text may follow on a
+  // second line); empty when it did not fail.
   const QString& LastUpdateFailure() const { return FLastUpdateFailure; }
+  // False for a project on a Firebird server: the program cannot copy it, so an update that
+  // fails part-way there may leave part of a script behind.
+  bool IsUpdateWholeOrNothing() const;
 
   // --- Version record and update scripts ----------------------------------------------------
   bool IsDatabaseVersionCurrent(const QString& databaseName, const QString& requiredVersion);
@@ -298,10 +311,29 @@ private:
   // The script runner. With SkipPresent a statement that makes an object the database
   // already has is passed over: used for update scripts on a database that records no
   // version, where an earlier, interrupted run may have left part of the script behind.
-  bool RunScriptStatements(const QStringList& lines, bool skipPresent);
+  // With VersionRow (database name, version) that row of the version record is written in
+  // the script's own transaction when the version table is there by then.
+  bool RunScriptStatements(const QStringList& lines, bool skipPresent,
+    const std::optional<std::pair<QString, QString>>& versionRow = std::nullopt);
   bool ScriptObjectExists(const TKScriptObject& object);
+  // The version row itself, in whatever transaction is open; raises the engine's error.
+  void WriteVersionRow(const QString& name, const QString& version);
+  // UpdateDatabase on the database now set, in place.
+  bool UpdateInPlace(const QStringList& scripts);
+  // Makes the tables in MissingTables, with their generators, triggers, keys and indexes, in
+  // one script; False (with the reason in LastUpdateFailure) when that failed.
+  bool CreateMissingTables(const QStringList& missing);
+  // UpdateDatabase through a copy of the (local Firebird) project.
+  bool UpdateInCopy(const QStringList& scripts);
   QString FLastScriptError;
+  // The failed statement's place and the engine's text, for the user.
+  QString FLastScriptPlace;
+  QString FLastScriptEngineText;
   QString FLastUpdateFailure;
+  // Scripts that took effect in the update under way.
+  int FAppliedScripts = 0;
+  // Set while a copy is updated: a failed script needs nothing taken back, the copy goes.
+  bool FUpdatingCopy = false;
   bool HasUserTables();
 
   // What this module last read from or wrote to its database; a save writes the

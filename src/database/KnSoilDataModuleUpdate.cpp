@@ -158,9 +158,12 @@ bool TKSoilDataModule::ScriptObjectExists(const TKScriptObject& object)
   return false;
 }
 
-bool TKSoilDataModule::RunScriptStatements(const QStringList& lines, bool skipPresent)
+bool TKSoilDataModule::RunScriptStatements(const QStringList& lines, bool skipPresent,
+  const std::optional<std::pair<QString, QString>>& versionRow)
 {
   FLastScriptError.clear();
+  FLastScriptPlace.clear();
+  FLastScriptEngineText.clear();
   Disconnect();
   InitSQLConnection();
   const std::vector<TKScriptStatement> statements = SplitScriptStatements(lines);
@@ -172,6 +175,7 @@ bool TKSoilDataModule::RunScriptStatements(const QStringList& lines, bool skipPr
     TKPooledQuery query(GetQuery());
     size_t index = 0;
     bool committing = false;
+    bool writingVersion = false;
     // Firebird makes a new table or column usable only once it is committed: before a
     // statement that works on rows, the definitions so far are committed, and what they
     // made is remembered, so that a later failure can take it back.
@@ -209,6 +213,22 @@ bool TKSoilDataModule::RunScriptStatements(const QStringList& lines, bool skipPr
         if (commitDefinitions && !UndoStatement(object).isEmpty())
           pendingUndo.push_back(UndoStatement(object));
       }
+      // The version row goes with the script: a failure at it keeps nothing of the script, a
+      // script that worked is never left without it.
+      if (versionRow && ScriptObjectExists({TKScriptObject::Table, QStringLiteral("DBINFO")}))
+      {
+        writingVersion = true;
+        if (commitDefinitions && pendingDefinitions)
+        {
+          FConnection->Commit();
+          committedUndo.insert(committedUndo.end(), pendingUndo.begin(), pendingUndo.end());
+          pendingUndo.clear();
+          pendingDefinitions = false;
+          FConnection->StartTransaction();
+        }
+        WriteVersionRow(versionRow->first, versionRow->second);
+        writingVersion = false;
+      }
       committing = true;
       FConnection->Commit();
       result = true;
@@ -225,8 +245,17 @@ bool TKSoilDataModule::RunScriptStatements(const QStringList& lines, bool skipPr
       {
         // The connection goes below; the engine drops what was not committed.
       }
+      FLastScriptEngineText = ExceptionMessage(e);
       if (committing)
+      {
         FLastScriptError = QStringLiteral("the script's changes could not be committed: %1").arg(ExceptionMessage(e));
+        FLastScriptPlace = QStringLiteral("its commit");
+      }
+      else if (writingVersion)
+      {
+        FLastScriptError = QStringLiteral("the version record could not be written: %1").arg(ExceptionMessage(e));
+        FLastScriptPlace = QStringLiteral("the version record");
+      }
       else
       {
         const TKScriptStatement& statement = statements[index];
@@ -234,9 +263,12 @@ bool TKSoilDataModule::RunScriptStatements(const QStringList& lines, bool skipPr
                              .arg(index + 1)
                              .arg(statement.Line)
                              .arg(StatementHead(statement.Text), ExceptionMessage(e));
+        FLastScriptPlace = QStringLiteral("statement %1 (line %2)").arg(index + 1).arg(statement.Line);
       }
       // Takes back, newest first, what committed parts of the script made; rows they
-      // added go with their tables.
+      // added go with their tables. A copy being updated goes whole instead.
+      if (FUpdatingCopy)
+        committedUndo.clear();
       for (auto it = committedUndo.rbegin(); it != committedUndo.rend(); ++it)
       {
         try

@@ -65,7 +65,7 @@ TKUpdateAllDatabasesDialog::TKUpdateAllDatabasesDialog(QWidget* owner, TKSoilDat
   layout->setRowStretch(4, 1);
 
   connect(FDBRootDirButton, &QToolButton::clicked, this, [this] { DBRootDirButtonClick(); });
-  resize(560, 360);
+  resize(760, 400);
 }
 
 TKUpdateAllDatabasesDialog::~TKUpdateAllDatabasesDialog() = default;

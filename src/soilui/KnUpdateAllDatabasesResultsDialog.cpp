@@ -43,7 +43,8 @@ TKUpdateAllDatabasesResultsDialog::TKUpdateAllDatabasesResultsDialog(QWidget* pa
   layout->setContentsMargins(0, 0, 0, 0);
   FResultsRichEdit = CreateReadOnlyListText(ClientArea(), QStringLiteral("ResultsRichEdit"), QStringLiteral("Results"));
   layout->addWidget(FResultsRichEdit);
-  resize(560, 320);
+  // Wide enough for a file name with the reason of its result.
+  resize(900, 360);
 }
 
 void TKUpdateAllDatabasesResultsDialog::UpdateCaptions()

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace
 {
@@ -84,9 +85,17 @@ std::vector<TKDatabaseLevelRow> TKUpdateDatabaseController::OutdatedLevels()
   std::vector<TKDatabaseLevelRow> rows;
   for (qsizetype i = 0; i < names.size() && i < required.size(); ++i)
   {
-    if (FModule.IsDatabaseVersionCurrent(names[i], required[i]))
-      continue;
     QString stored;
+    if (FModule.IsDatabaseVersionCurrent(names[i], required[i]))
+    {
+      // At the version, but without a table the program needs: the update makes it, and the
+      // text above the list says which (MissingTablesText).
+      if (names[i] != FModule.GetDatabaseName() || FModule.MissingTables().isEmpty())
+        continue;
+      FModule.ReadDbInfoDatabaseVersionByName(names[i], stored);
+      rows.push_back({names[i], stored, required[i]});
+      continue;
+    }
     FModule.ReadDbInfoDatabaseVersionByName(names[i], stored);
     rows.push_back({names[i], stored.isEmpty() ? QStringLiteral("Not available") : stored, required[i]});
   }
@@ -116,6 +125,22 @@ QString TKUpdateDatabaseController::UpdatesAvailableText() const
   return QStringLiteral("The required update is NOT available.\n") + UpdateSourceText();
 }
 
+QString TKUpdateDatabaseController::MissingTablesText()
+{
+  const QStringList missing = FModule.IsCurrentVersion() ? FModule.MissingTables() : QStringList();
+  if (missing.isEmpty())
+    return QString();
+  return QStringLiteral("It lacks the table %1, which the update makes.").arg(missing.join(QStringLiteral(", ")));
+}
+
+QString TKUpdateDatabaseController::BackupAdviceText() const
+{
+  if (FModule.IsUpdateWholeOrNothing())
+    return QString();
+  return QStringLiteral("This project is on a Firebird server: an update that fails part-way there cannot be undone. "
+                        "Please make a backup of the project before you update it.");
+}
+
 bool TKUpdateDatabaseController::Update()
 {
   bool updated = false;
@@ -138,14 +163,11 @@ bool TKUpdateDatabaseController::Update()
 
 void TKUpdateDatabaseController::ReportUpdate(bool updated)
 {
+  // A failed update is told once, by the open that asked for it: its refusal carries the
+  // reason (LastUpdateFailure of the module).
   if (updated)
     ShowCenteredMessageDlg(QStringLiteral("The database has been updated successfully."), TKMsgDlgType::Information,
       TKMsgButton::OK, 0);
-  else
-    ShowCenteredMessageDlg(QStringLiteral("Database could not be updated.\n\n"
-                                          "Please make sure all required update files are available.\n") +
-                             UpdateSourceText(),
-      TKMsgDlgType::Warning, TKMsgButton::OK, 0);
 }
 
 // --- Update of all databases below a folder --------------------------------------------------------
@@ -221,17 +243,23 @@ void TKUpdateAllDatabasesController::DisconnectQuietly()
 bool TKUpdateAllDatabasesController::ConnectsAndIsCurrent(const QString& fileName, bool& current)
 {
   current = false;
+  FConnectFailure.clear();
   try
   {
     FModule.SetDatabaseFile(fileName);
     if (!FModule.InitSQLConnection())
       return false;
-    current = FModule.IsCurrentVersion();
+    current = FModule.IsUpToDate();
     return true;
   }
-  catch (const std::exception&)
+  catch (const std::exception& e)
   {
     // A foreign or damaged file: listed as one that does not connect.
+    // The first line of a message with two says that the project could not be opened, which
+    // the line of the results says already; the second says why.
+    const QString text = ExceptionMessage(e);
+    const qsizetype lineEnd = text.indexOf(u'\n');
+    FConnectFailure = lineEnd < 0 ? text : text.mid(lineEnd + 1);
     return false;
   }
 }
@@ -239,6 +267,9 @@ bool TKUpdateAllDatabasesController::ConnectsAndIsCurrent(const QString& fileNam
 void TKUpdateAllDatabasesController::ScanDatabases()
 {
   FDatabases.clear();
+  FSkipped.clear();
+  FResults = TKUpdateAllSummary();
+  FCurrentCount = 0;
   if (FRootFolder.isEmpty() || !QFileInfo(FRootFolder).isDir())
     return;
   QStringList files;
@@ -253,19 +284,44 @@ void TKUpdateAllDatabasesController::ScanDatabases()
   files.sort();
   for (const QString& file : files)
   {
+    // Firebird projects are refused everywhere outside a folder with a "Database.dir"; the
+    // engine would write to such a file just by opening it.
+    if (IsInterbaseDatabaseFile(file) && !HasDatabaseDirFile(file))
+    {
+      FSkipped.append(file + QStringLiteral(" : Skipped, not opened: Firebird projects are only used in a folder with a "
+                                            "\"%1\" file, and this folder has none")
+                               .arg(DatabaseDirFileName));
+      continue;
+    }
     bool current = false;
     if (!ConnectsAndIsCurrent(file, current) || !current)
       FDatabases.append(file);
+    else
+      ++FCurrentCount;
     DisconnectQuietly();
   }
 }
 
 QString TKUpdateAllDatabasesController::DatabasesText() const
 {
-  if (FDatabases.isEmpty())
+  if (FDatabases.isEmpty() && FSkipped.isEmpty())
     return QStringLiteral("All databases are up to date.");
-  return FDatabases.join(u'\n');
+  QStringList lines = FDatabases.isEmpty() ? QStringList{QStringLiteral("All databases that can be opened are up to date.")}
+                                           : FDatabases;
+  return (lines + FSkipped).join(u'\n');
 }
+
+namespace
+{
+// A reason on one line of the results: its own lines joined.
+QString OneLine(const QString& text)
+{
+  QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+  for (QString& line : lines)
+    line = TrimText(line);
+  return lines.join(QStringLiteral(" - "));
+}
+} // namespace
 
 QString TKUpdateAllDatabasesController::UpdateOne(const QString& fileName)
 {
@@ -273,7 +329,9 @@ QString TKUpdateAllDatabasesController::UpdateOne(const QString& fileName)
     return QStringLiteral(" : Error occured, Database in the wrong path or no %1 database").arg(FModule.GetDatabaseName());
   bool current = false;
   if (!ConnectsAndIsCurrent(fileName, current))
-    return QStringLiteral(" : Error occured, No connection");
+    return QStringLiteral(" : Error occured, No connection") +
+           (FConnectFailure.isEmpty() ? QString() : QStringLiteral(": ") + OneLine(FConnectFailure));
+  QString reason;
   try
   {
     QStringList scripts;
@@ -281,22 +339,52 @@ QString TKUpdateAllDatabasesController::UpdateOne(const QString& fileName)
       return QStringLiteral(" : No update found");
     if (FModule.UpdateDatabase(scripts))
       return QStringLiteral(" : Updated successfully");
+    reason = FModule.LastUpdateFailure();
   }
-  catch (const std::exception&)
+  catch (const std::exception& e)
   {
     // Reported on the file's line; the run goes on with the next file.
+    reason = FModule.LastUpdateFailure().isEmpty() ? ExceptionMessage(e) : FModule.LastUpdateFailure();
   }
-  return QStringLiteral(" : Error occured, Failed updating the database");
+  return QStringLiteral(" : Error occured, Failed updating the database") +
+         (reason.isEmpty() ? QString() : QStringLiteral(": ") + OneLine(reason));
 }
 
 void TKUpdateAllDatabasesController::UpdateDatabases()
 {
+  FResults = TKUpdateAllSummary();
+  FResults.Current = FCurrentCount;
+  FResults.Skipped = static_cast<int>(FSkipped.size());
   for (QString& line : FDatabases)
   {
     const QString fileName = line;
-    line += UpdateOne(fileName);
+    const QString result = UpdateOne(fileName);
+    line += result;
+    if (result == QLatin1String(" : Updated successfully"))
+      ++FResults.Updated;
+    else
+      ++FResults.Failed;
     DisconnectQuietly();
   }
+}
+
+QString TKUpdateAllDatabasesController::SummaryText() const
+{
+  return QStringLiteral("Updated: %1, already current: %2, failed: %3, skipped: %4")
+    .arg(FResults.Updated)
+    .arg(FResults.Current)
+    .arg(FResults.Failed)
+    .arg(FResults.Skipped);
+}
+
+QString TKUpdateAllDatabasesController::ResultsText() const
+{
+  // The summary, then what needs the user: the failures, then the files passed over.
+  QStringList failed;
+  QStringList updated;
+  for (const QString& line : FDatabases)
+    (line.endsWith(QLatin1String(" : Updated successfully")) ? updated : failed).append(line);
+  return (QStringList{SummaryText(), QString()} + failed + FSkipped + updated).join(u'\n');
 }
 
 void TKUpdateAllDatabasesController::Restore()

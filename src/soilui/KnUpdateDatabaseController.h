@@ -34,8 +34,11 @@ public:
   explicit TKUpdateDatabaseController(TKSoilDataModule& module);
 
   static QString UpdateRequiredText(const QString& programName);
-  // One row per database level whose stored version is not current.
+  // One row per database level whose stored version is not current; the program's own level
+  // also when it is current but lacks a table the program needs.
   std::vector<TKDatabaseLevelRow> OutdatedLevels();
+  // Empty, or which needed tables a project at the required version lacks.
+  QString MissingTablesText();
 
   // Looks for the update scripts in the program's folder tree. A search that fails counts
   // as no update available.
@@ -44,16 +47,30 @@ public:
   bool UpdatesAvailable() const { return FUpdatesAvailable; }
   QString UpdatesAvailableText() const;
 
+  // Empty, or for a project whose update cannot be undone when it fails part-way (one on a
+  // Firebird server), the request to make a backup first.
+  QString BackupAdviceText() const;
+
   // Runs the scripts; when they worked, connects afresh to the updated database. An update
   // that fails or raises gives False.
   bool Update();
-  // The message that the update worked, or the warning that it did not.
+  // The message that the update worked. A failure shows nothing here: the open that asked
+  // for the update is refused next, and its message gives the reason.
   static void ReportUpdate(bool updated);
 
 private:
   TKSoilDataModule& FModule;
   QStringList FScripts;
   bool FUpdatesAvailable = false;
+};
+
+// How an update of all databases ended, file by file.
+struct TKUpdateAllSummary
+{
+  int Updated = 0;
+  int Current = 0;
+  int Failed = 0;
+  int Skipped = 0;
 };
 
 class TKUpdateAllDatabasesController
@@ -83,18 +100,26 @@ public:
   QString AvailableVersionText() const;
 
   // Lists the database files below the root folder (files only, no symbolic links, the
-  // extensions ".gdb", ".fdb" and ".mdb" in any ASCII case) that are not current or do
-  // not connect, sorted. A file that raises while connecting or testing counts as one that
+  // extensions ".gdb", ".fdb" and ".mdb" in any ASCII case) that are not current, lack a
+  // table the program needs or do not connect, sorted. A Firebird file in a folder without
+  // a "Database.dir" is never opened: it is listed apart as skipped, with the reason. A file that raises while connecting or testing counts as one that
   // does not connect.
   void ScanDatabases();
   bool HasDatabases() const { return !FDatabases.isEmpty(); }
-  // One full name per line, or "All databases are up to date.".
+  // One full name per line and the skipped files with their reason, or "All databases are
+  // up to date.".
   QString DatabasesText() const;
+  const QStringList& Skipped() const { return FSkipped; }
 
-  // Updates every listed database in order and appends its result to its line. No file
-  // ends the run.
+  // Updates every listed database in order and appends its result to its line, with the
+  // reason of a failure. No file ends the run.
   void UpdateDatabases();
-  QString ResultsText() const { return FDatabases.join(u'\n'); }
+  const TKUpdateAllSummary& Summary() const { return FResults; }
+  // "Updated: n, already current: n, failed: n, skipped: n".
+  QString SummaryText() const;
+  // The summary, an empty line, then one line per file: the failures first, then the
+  // skipped files, then those updated.
+  QString ResultsText() const;
 
   // Disconnects the module and makes it name the file it named when this controller was
   // made, so nothing later works on the last file visited.
@@ -111,4 +136,9 @@ private:
   QString FRootFolder;
   QStringList FScripts;
   QStringList FDatabases;
+  QStringList FSkipped;
+  int FCurrentCount = 0;
+  TKUpdateAllSummary FResults;
+  // Why the last file did not connect, in the user's words.
+  QString FConnectFailure;
 };

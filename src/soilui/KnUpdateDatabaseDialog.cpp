@@ -48,6 +48,12 @@ TKUpdateDatabaseDialog::TKUpdateDatabaseDialog(QWidget* owner, TKSoilDataModule&
   FUpdatesAvailableLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(FUpdatesAvailableLabel);
 
+  FBackupAdviceLabel = new QLabel(ClientArea());
+  FBackupAdviceLabel->setObjectName(QStringLiteral("BackupAdviceLabel"));
+  FBackupAdviceLabel->setWordWrap(true);
+  FBackupAdviceLabel->setVisible(false);
+  layout->addWidget(FBackupAdviceLabel);
+
   resize(400, 300);
 }
 
@@ -74,7 +80,9 @@ void TKUpdateDatabaseDialog::UpdateCaptions()
 void TKUpdateDatabaseDialog::FormShow()
 {
   TKDialog::FormShow();
-  FUpdateRequiredLabel->setText(TKUpdateDatabaseController::UpdateRequiredText(ProgramBaseName()));
+  const QString missing = FController->MissingTablesText();
+  FUpdateRequiredLabel->setText(TKUpdateDatabaseController::UpdateRequiredText(ProgramBaseName()) +
+                                (missing.isEmpty() ? QString() : u' ' + missing));
   FDatabaseListView->clear();
   for (const TKDatabaseLevelRow& row : FController->OutdatedLevels())
     new QTreeWidgetItem(FDatabaseListView, {row.DatabaseLevel, row.CurrentVersion, row.RequiredVersion});
@@ -83,6 +91,8 @@ void TKUpdateDatabaseDialog::FormShow()
     FController->FindScripts();
   }
   FUpdatesAvailableLabel->setText(FController->UpdatesAvailableText());
+  FBackupAdviceLabel->setText(FController->BackupAdviceText());
+  FBackupAdviceLabel->setVisible(!FBackupAdviceLabel->text().isEmpty());
   OkButton()->setEnabled(FController->UpdatesAvailable());
 }
 

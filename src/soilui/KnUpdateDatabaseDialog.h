@@ -27,6 +27,7 @@ public:
   QLabel* UpdateRequiredLabel() const { return FUpdateRequiredLabel; }
   QTreeWidget* DatabaseListView() const { return FDatabaseListView; }
   QLabel* UpdatesAvailableLabel() const { return FUpdatesAvailableLabel; }
+  QLabel* BackupAdviceLabel() const { return FBackupAdviceLabel; }
 
 protected:
   void FormCreate() override;
@@ -40,4 +41,5 @@ private:
   QLabel* FUpdateRequiredLabel;
   QTreeWidget* FDatabaseListView;
   QLabel* FUpdatesAvailableLabel;
+  QLabel* FBackupAdviceLabel;
 };

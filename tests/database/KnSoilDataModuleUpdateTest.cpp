@@ -3,6 +3,7 @@
 #include "KnSoilDataModuleTestUtils.h"
 
 #include "KnQuery.h"
+#include "KnStressCurveList.h"
 #include "KnTestUtils.h"
 #include "KnTextFile.h"
 #include "KnUtils.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -56,8 +58,8 @@ protected:
   {
     const QString file = DatabasePath(baseName);
     EXPECT_TRUE(Module().CreateDatabase(file));
-    Run({"INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Clay, soft', '', 1)",
-      "INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Sand', '', 2)",
+    Run({"INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Clay, soft', 'grey, from the dike', 1)",
+      "INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Sand', 'dune sand', 2)",
       "INSERT INTO PARAMETERNAMES (PN_NAME) VALUES ('Gamma_unsat')",
       "INSERT INTO PARAMETERNAMES (PN_NAME) VALUES ('Phi')",
       "INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) VALUES (1, 1, 17.25)",
@@ -113,6 +115,75 @@ protected:
   }
 
   QString Log() { return QString::fromUtf8(ReadTestFile(Module().LogFileName())); }
+
+  // The whole database of File as text: its schema (tables, views, columns, keys, indexes,
+  // triggers, generators with their values) and every row of every table.
+  QStringList Whole(const QString& file)
+  {
+    TKSoilDataModule module;
+    PrepareModule(module);
+    module.SetDatabaseFile(file);
+    const auto column = [&module](const QString& sql) {
+      module.InitSQLConnection();
+      TKQuery& query = module.GetQuery();
+      query.SQL() << sql;
+      query.Open();
+      QStringList values;
+      for (query.First(); !query.Eof(); query.Next())
+      {
+        QStringList fields;
+        for (int i = 0; i < query.Fields().Count(); ++i)
+          fields << TrimText(query.Fields()[i].AsString());
+        values << fields.join(u'|');
+      }
+      query.Close();
+      return values;
+    };
+    QStringList whole;
+    QStringList tables;
+    if (Kind() == ctAccess)
+    {
+      whole << column("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+      tables = column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    }
+    else
+    {
+      whole << column("SELECT RDB$RELATION_NAME, RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
+                      "ORDER BY 1")
+            << column("SELECT RDB$RELATION_NAME, RDB$FIELD_NAME, RDB$FIELD_POSITION, RDB$FIELD_SOURCE FROM "
+                      "RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1, 3")
+            << column("SELECT RDB$CONSTRAINT_NAME, RDB$CONSTRAINT_TYPE, RDB$RELATION_NAME, RDB$INDEX_NAME FROM "
+                      "RDB$RELATION_CONSTRAINTS ORDER BY 1")
+            << column("SELECT RDB$INDEX_NAME, RDB$RELATION_NAME FROM RDB$INDICES WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1")
+            << column("SELECT RDB$TRIGGER_NAME, RDB$RELATION_NAME, RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
+                      "WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1");
+      for (const QString& generator :
+        column("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1"))
+        whole << generator + " = " + column("SELECT GEN_ID(" + generator + ", 0) FROM RDB$DATABASE").join(',');
+      tables = column("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_SOURCE IS "
+                      "NULL ORDER BY 1");
+    }
+    for (const QString& table : tables)
+      for (const QString& row : column("SELECT * FROM " + table + " ORDER BY 1"))
+        whole << table + ": " + row;
+    module.Disconnect();
+    return whole;
+  }
+
+  // Hidden files an update or a create left beside the projects.
+  QStringList HiddenFiles() const
+  {
+    return QDir(QFileInfo(DatabasePath("x")).absolutePath()).entryList({".*"}, QDir::Files | QDir::Hidden);
+  }
+
+  // The shipped script with Before in front of its statements.
+  QStringList ShippedScriptAfter(const QStringList& before) const
+  {
+    QStringList lines;
+    for (const QString& statement : before)
+      lines << statement << QString();
+    return lines + ShippedScriptLines();
+  }
 };
 
 } // namespace
@@ -205,8 +276,11 @@ TEST_P(KnSoilDataModuleUpdates, AScriptFailingAtItsSecondStatementLeavesNothingA
   catch (const EDataModuleError& e)
   {
     EXPECT_TRUE(e.Message().contains("You must update the database before it can be used.\r\r"));
-    EXPECT_TRUE(e.Message().contains("The project database could not be updated with " + script + ".\nstatement 2 (line "))
+    // In the user's words, with the engine's text on the next line.
+    EXPECT_TRUE(e.Message().contains("The update script \"" + ShippedScriptName() + "\" failed at statement 2 (line " +
+                                     QString::number(firstEnd + 2) + "). The project was left as it was.\n"))
       << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("NOSUCHTABLE", Qt::CaseInsensitive));
   }
   Module().OnUpdateRequired = nullptr;
   EXPECT_EQ(Rows(), before);
@@ -219,6 +293,225 @@ TEST_P(KnSoilDataModuleUpdates, AScriptFailingAtItsSecondStatementLeavesNothingA
   EXPECT_TRUE(Module().UpdateDatabase(scripts)) << Log().toStdString();
   EXPECT_TRUE(Module().IsCurrentVersion());
   EXPECT_EQ(Rows(), before);
+}
+
+TEST_P(KnSoilDataModuleUpdates, AFailedUpdateLeavesTheWholeProjectAsItWasAndTheMendedScriptThenWorks)
+{
+  struct TCase
+  {
+    const char* Name;
+    // What the first statements do before the one that fails.
+    QStringList Before;
+    // Fails the update; empty when the version row is refused instead.
+    const char* Failing;
+  };
+  const TCase cases[] = {
+    {"a column with data dropped", {"ALTER TABLE MATERIALS DROP MA_DESCR"}, "INSERT INTO NOSUCHTABLE (X) VALUES (1)"},
+    {"a view made", {"CREATE VIEW MATERIALNAMES AS SELECT MA_NR, MA_NAME FROM MATERIALS"},
+      "INSERT INTO NOSUCHTABLE (X) VALUES (1)"},
+    {"the version row refused", {"ALTER TABLE MATERIALS DROP MA_DESCR"}, ""},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString file = CreateOlderProject(QString(c.Name).replace(' ', '_'), false);
+    const QStringList before = Whole(file);
+    const QString failing = QString::fromUtf8(c.Failing);
+    WriteScript(ShippedScriptName(), ShippedScriptAfter(failing.isEmpty() ? c.Before : c.Before + QStringList{failing}));
+    if (failing.isEmpty())
+      Module().SetStatementHook([](const QString& statement) {
+        if (statement.startsWith("INSERT INTO DbInfo"))
+          throw EKError("the disk is full");
+      });
+
+    Module().SetDatabaseFile(file);
+    QStringList scripts;
+    ASSERT_TRUE(Module().FindUpdateScripts(ProgramFolder(), scripts));
+    // Reading the version wrote the engine's header: the bytes count from here.
+    Module().Disconnect();
+    const QByteArray bytes = ReadTestFile(file);
+    EXPECT_FALSE(Module().UpdateDatabase(scripts));
+    Module().SetStatementHook({});
+    Module().Disconnect();
+    EXPECT_TRUE(Module().LastUpdateFailure().contains("The project was left as it was."))
+      << Module().LastUpdateFailure().toStdString();
+    EXPECT_EQ(ReadTestFile(file), bytes) << "the project was written";
+    EXPECT_EQ(Whole(file), before);
+    EXPECT_EQ(HiddenFiles(), QStringList());
+
+    // The mended script updates the same project.
+    WriteScript(ShippedScriptName(), ShippedScriptAfter(c.Before));
+    Module().SetDatabaseFile(file);
+    scripts.clear();
+    ASSERT_TRUE(Module().FindUpdateScripts(ProgramFolder(), scripts));
+    EXPECT_TRUE(Module().UpdateDatabase(scripts)) << Module().LastUpdateFailure().toStdString();
+    EXPECT_TRUE(Module().IsCurrentVersion());
+    EXPECT_EQ(ReadColumn("SELECT MA_NAME FROM MATERIALS ORDER BY MA_NR"), (QStringList{"Clay, soft", "Sand"}));
+    Module().Disconnect();
+    EXPECT_EQ(HiddenFiles(), QStringList());
+  }
+}
+
+TEST_P(KnSoilDataModuleUpdates, AProgramKilledDuringAnUpdateLeavesTheOldOrTheNewProjectWhole)
+{
+  // A slow update: a column with data dropped, many rows changed, then the version table.
+  QStringList before = {"ALTER TABLE MATERIALS DROP MA_DESCR"};
+  for (int i = 1; i <= 300; ++i)
+    before << QString("UPDATE PARAMETERVALUES SET PV_VALUE = %1 WHERE PV_NR = %2").arg(i).arg(i % 3 + 1);
+  WriteScript(ShippedScriptName(), ShippedScriptAfter(before));
+  const auto update = [this](const QString& file) {
+    Module().SetDatabaseFile(file);
+    QStringList scripts;
+    const bool updated = Module().FindUpdateScripts(ProgramFolder(), scripts) && Module().UpdateDatabase(scripts);
+    Module().Disconnect();
+    return updated;
+  };
+  const QString reference = CreateOlderProject("reference", false);
+  const QStringList oldWhole = Whole(reference);
+  ASSERT_TRUE(update(reference)) << Module().LastUpdateFailure().toStdString();
+  const QStringList newWhole = Whole(reference);
+
+  // The moment: the first statement sent, one half-way, the version row.
+  const struct
+  {
+    const char* Name;
+    std::function<bool(const QString& line)> Moment;
+  } moments[] = {
+    {"at the first statement", [](const QString& line) { return line.contains("ALTER TABLE MATERIALS DROP"); }},
+    {"half-way", [](const QString& line) { return line.contains("SET PV_VALUE = 150 "); }},
+    {"at the version row", [](const QString& line) { return line.contains("INSERT INTO DbInfo"); }},
+  };
+  for (const auto& moment : moments)
+  {
+    SCOPED_TRACE(moment.Name);
+    const QString file = CreateOlderProject("killed", false);
+    QProcess helper;
+    helper.start(QStringLiteral(LITHOVA_DATABASE_HELPER), {"update", file, ProgramFolder()});
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    QString said;
+    bool killed = false;
+    while (!killed && helper.state() != QProcess::NotRunning)
+    {
+      if (!helper.canReadLine() && !helper.waitForReadyRead(20000))
+        continue;
+      while (helper.canReadLine())
+      {
+        const QString line = QString::fromUtf8(helper.readLine());
+        said += line;
+        if (moment.Moment(line))
+        {
+          helper.kill();
+          killed = true;
+          break;
+        }
+      }
+    }
+    helper.waitForFinished(10000);
+    EXPECT_TRUE(killed) << said.right(2000).toStdString();
+
+    // Old and whole, or new and whole; either opens, and the old one can still be updated.
+    const QStringList after = Whole(file);
+    EXPECT_TRUE(after == oldWhole || after == newWhole) << after.join('\n').toStdString();
+    if (Kind() == ctInterbase)
+    {
+      QProcess gfix;
+      gfix.setProcessChannelMode(QProcess::MergedChannels);
+      gfix.start("gfix", {"-v", "-full", "-user", "SYSDBA", file});
+      ASSERT_TRUE(gfix.waitForFinished(60000));
+      EXPECT_EQ(gfix.exitCode(), 0);
+      EXPECT_EQ(QString::fromUtf8(gfix.readAll()).trimmed(), "");
+    }
+    if (after == oldWhole)
+      EXPECT_TRUE(update(file)) << Module().LastUpdateFailure().toStdString();
+    TKSoilDataModule reopened;
+    PrepareModule(reopened);
+    EXPECT_TRUE(reopened.OpenDatabase(file));
+    reopened.Disconnect();
+    EXPECT_EQ(Whole(file), newWhole);
+    // What the killed program left beside the project went with the next open.
+    EXPECT_EQ(HiddenFiles(), QStringList());
+    ASSERT_TRUE(QFile::remove(file));
+  }
+}
+
+TEST_P(KnSoilDataModuleUpdates, AFirebirdProjectAnotherConnectionHoldsIsNotUpdatedUnderIt)
+{
+  if (Kind() == ctAccess)
+    GTEST_SKIP() << "the Access kind is updated in place, in one transaction per script";
+  InstallShippedScripts();
+  const QString file = CreateOlderProject("held", false);
+  const QStringList before = Whole(file);
+  TKSoilDataModule other;
+  PrepareModule(other);
+  other.SetDatabaseFile(file);
+  ASSERT_TRUE(other.InitSQLConnection());
+  Module().SetDatabaseFile(file);
+  QStringList scripts;
+  ASSERT_TRUE(Module().FindUpdateScripts(ProgramFolder(), scripts));
+  EXPECT_THROW(Module().UpdateDatabase(scripts), EDataModuleError);
+  EXPECT_EQ(Module().LastUpdateFailure(), "The project is open in another program. The project was left as it was.");
+  other.Disconnect();
+  EXPECT_EQ(Whole(file), before);
+  EXPECT_EQ(HiddenFiles(), QStringList());
+}
+
+TEST_P(KnSoilDataModuleUpdates, AProjectAtTheRequiredVersionWithoutATableItNeedsIsUpdatedOrRefusedSayingWhatItLacks)
+{
+  struct TCase
+  {
+    const char* Name;
+    QStringList Drops;
+    const char* Lacks;
+  };
+  // The selection table's generator outlives the table: the update passes over it.
+  const TCase cases[] = {
+    {"without the selection table", {"DROP TABLE APPLICATIONINFO"}, "APPLICATIONINFO"},
+    {"without the stress tables", {"DROP TABLE SIGMATAUVALUES", "DROP TABLE SIGMATAUNAMES"},
+      "SIGMATAUNAMES, SIGMATAUVALUES"},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString file = DatabasePath(QString(c.Name).replace(' ', '_'));
+    ASSERT_TRUE(Module().CreateDatabase(file));
+    Run({"INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Peat', '', 1)"});
+    Run(c.Drops);
+    Module().Disconnect();
+    const QStringList before = Whole(file);
+
+    // Nobody to update it: refused, saying what it lacks, and left as it was.
+    try
+    {
+      Module().OpenDatabase(file);
+      ADD_FAILURE() << "a project without a table the program needs opened";
+    }
+    catch (const EDataModuleError& e)
+    {
+      EXPECT_TRUE(e.Message().contains(QString("You must update the database before it can be used. It lacks the table %1.")
+                                         .arg(c.Lacks)))
+        << e.Message().toStdString();
+    }
+    Module().Disconnect();
+    EXPECT_EQ(Whole(file), before);
+
+    // The update makes what it lacks; the project then opens and reads.
+    bool asked = false;
+    Module().OnUpdateRequired = [&asked](TKSoilDataModule& module, bool& update) {
+      asked = true;
+      UpdateFromProgramFolder(module, update);
+    };
+    ASSERT_TRUE(Module().OpenDatabase(file)) << Log().toStdString();
+    Module().OnUpdateRequired = nullptr;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Module().MissingTables(), QStringList());
+    TSoilModuleSet selection = AllSoilModules;
+    EXPECT_NO_THROW(Module().ReadApplicationInfoModuleSelection(selection));
+    TKStressCurveList curves;
+    EXPECT_NO_THROW(Module().ReadStressCurves(curves));
+    EXPECT_EQ(ReadColumn("SELECT MA_NAME FROM MATERIALS"), QStringList{"Peat"});
+    Module().Disconnect();
+    EXPECT_EQ(HiddenFiles(), QStringList());
+  }
 }
 
 TEST_P(KnSoilDataModuleUpdates, ScriptsThatStopShortOfTheRequiredVersionAreAFailedUpdate)

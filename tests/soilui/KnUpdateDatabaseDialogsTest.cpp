@@ -184,6 +184,26 @@ TEST_F(KnUpdateDialogs, TheUpdateRunsReconnectsAndSaysSo)
   EXPECT_TRUE(Module().TableExists(QStringLiteral("UPDATED_1_0_0_0")));
 }
 
+TEST_F(KnUpdateDialogs, OnlyAProjectOnAFirebirdServerAsksForABackupFirst)
+{
+  const struct
+  {
+    const char* File;
+    bool Asks;
+  } cases[] = {
+    {"/data/p.mdb", false},
+    {"/data/p.fdb", false},
+    {"server:/data/p.fdb", true},
+    {"server/3051:/data/p.fdb", true},
+  };
+  for (const auto& c : cases)
+  {
+    Module().SetDatabaseFile(c.File);
+    const QString text = TKUpdateDatabaseController(Module()).BackupAdviceText();
+    EXPECT_EQ(text.contains("Please make a backup of the project before you update it."), c.Asks) << c.File;
+  }
+}
+
 TEST_F(KnUpdateDialogs, WithoutScriptsUpdateIsDisabledAndTheTextSaysWhereToGetIt)
 {
   OpenInModule(CreateProject("old.mdb", "0.9.0.0"));
@@ -209,95 +229,132 @@ TEST_F(KnUpdateDialogs, WhereToGetAnUpdateIsAnInstallationSetting)
   EXPECT_EQ(UpdateSourceText(), "Call us.");
 }
 
-TEST_F(KnUpdateDialogs, AFailedOrRaisingUpdateWarnsAndCancels)
+TEST_F(KnUpdateDialogs, AFailedUpdateIsToldOnceByTheRefusedOpenWithItsRealReason)
 {
   struct TCase
   {
     const char* Name;
     std::function<void(TKSoilDataModule&)> Spoil;
+    const char* Reason;
   };
   const TCase cases[] = {
-    // The script's statement fails: the update reports failure.
-    {"failing", [](TKSoilDataModule& m) { Exec(m, "CREATE TABLE UPDATED_1_0_0_0 (U_NR INTEGER)"); }},
-    {"raising", MakeForeign},
+    // The script's statement fails.
+    {"failing", [](TKSoilDataModule& m) { Exec(m, "CREATE TABLE UPDATED_1_0_0_0 (U_NR INTEGER)"); },
+      "The update script \"Update_QRLithova_AC_1.0.0.0.sql\" failed at statement 1 (line 1). The project was left as it "
+      "was.\ntable UPDATED_1_0_0_0 already exists"},
+    // Another program's database.
+    {"raising", MakeForeign, "The file is not a QRLithova database. The project was left as it was."},
+    // The project of the older format, and a script that runs but does not make the version table.
+    {"short", [](TKSoilDataModule& m) { Exec(m, "DROP TABLE DBINFO"); },
+      "After the update scripts the project is at version (none), not at the required 1.0.0.0. What the scripts that "
+      "worked changed stays in the project."},
   };
   WriteScript("1.0.0.0");
   for (const TCase& c : cases)
   {
     SCOPED_TRACE(c.Name);
-    OpenInModule(CreateProject(QString("%1.mdb").arg(c.Name), "0.9.0.0"));
+    const QString file = CreateProject(QString("%1.mdb").arg(c.Name), "0.9.0.0");
+    OpenInModule(file);
     c.Spoil(Module());
+    Module().Disconnect();
     TKScriptedResponder responder({TKMsgButton::OK});
     TKMessageResponderGuard answers(&responder);
     TKScriptedModalRunner runner;
     TKModalRunnerGuard guard(&runner);
-    std::unique_ptr<TKUpdateDatabaseDialog> dlg(TKForm::CreateForm<TKUpdateDatabaseDialog>(nullptr, Module()));
-    runner.AddStep([&](QDialog&) { dlg->OkButton()->click(); });
-    EXPECT_EQ(dlg->ShowModal(), QDialog::Rejected);
-    ASSERT_EQ(responder.Requests().size(), 1u);
-    EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Warning);
-    EXPECT_EQ(responder.Requests()[0].Msg, "Database could not be updated.\n\nPlease make sure all required update "
-                                           "files are available.\n" + UpdateSource);
+    // As the product main window answers the module.
+    Module().OnUpdateRequired = [&runner](TKSoilDataModule& module, bool& update) {
+      std::unique_ptr<TKUpdateDatabaseDialog> dlg(TKForm::CreateForm<TKUpdateDatabaseDialog>(nullptr, module));
+      runner.AddStep([&](QDialog&) { dlg->OkButton()->click(); });
+      update = dlg->ShowModal() == QDialog::Accepted;
+    };
+    try
+    {
+      Module().OpenDatabase(file);
+      ADD_FAILURE() << "a project whose update failed opened";
+    }
+    catch (const EDataModuleError& e)
+    {
+      EXPECT_TRUE(e.Message().contains(QString("You must update the database before it can be used.\r\r") + c.Reason))
+        << e.Message().toStdString();
+    }
+    Module().OnUpdateRequired = nullptr;
+    EXPECT_EQ(runner.DialogsRun(), QStringList{"UpdateDatabaseDialog"});
+    // No box of its own before the open's refusal.
+    EXPECT_TRUE(responder.Requests().empty());
+    OpenInModule(file);
     EXPECT_FALSE(Module().IsCurrentVersion());
+    Module().Disconnect();
   }
-}
-
-TEST_F(KnUpdateDialogs, ScriptsThatLeaveTheProjectOldAreAFailedUpdate)
-{
-  // A project of the older format, without the version table, and a script that runs
-  // without fault but does not make that table.
-  WriteScript("1.0.0.0");
-  OpenInModule(CreateProject("older.mdb", ""));
-  Exec(Module(), "DROP TABLE DBINFO");
-  TKScriptedResponder responder({TKMsgButton::OK});
-  TKMessageResponderGuard answers(&responder);
-  TKScriptedModalRunner runner;
-  TKModalRunnerGuard guard(&runner);
-  std::unique_ptr<TKUpdateDatabaseDialog> dlg(TKForm::CreateForm<TKUpdateDatabaseDialog>(nullptr, Module()));
-  runner.AddStep([&](QDialog&) {
-    ASSERT_EQ(dlg->DatabaseListView()->topLevelItemCount(), 1);
-    EXPECT_EQ(dlg->DatabaseListView()->topLevelItem(0)->text(1), "Not available");
-    EXPECT_TRUE(dlg->OkButton()->isEnabled());
-    dlg->OkButton()->click();
-  });
-  EXPECT_EQ(dlg->ShowModal(), QDialog::Rejected);
-  ASSERT_EQ(responder.Requests().size(), 1u);
-  EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Warning);
-  EXPECT_TRUE(responder.Requests()[0].Msg.startsWith("Database could not be updated."));
-  EXPECT_FALSE(Module().IsCurrentVersion());
 }
 
 // --- Update of all databases ---------------------------------------------------------------------
 
-TEST_F(KnUpdateDialogs, UpdateAllListsOldAndUnconnectableDatabasesAndReportsEachOne)
+TEST_F(KnUpdateDialogs, UpdateAllReportsEachDatabaseWhyAndEndsWithASummaryFailuresFirstNeverOpeningMisplacedFirebirdFiles)
 {
   WriteScript("1.0.0.0");
   WriteScript("1.0.0.10");
   // A script of another database and a file that is no script are not update scripts here.
   WriteTextFileLines(Program() + "/Update_Other_AC_2.0.0.0.sql", {"SELECT 1"});
-  const QString old = CreateProject("root/old.mdb", "0.9.0.0");
-  const QString upper = CreateProject("root/deep/er/Upper.MDB", "");
-  CreateProject("root/current.mdb", "1.0.0.0");
   // Firebird files are only accepted below a folder with a "Database.dir"; no script serves
   // this kind.
   WriteTestFile(Path("root/fb/Database.dir"), QByteArray());
   ASSERT_TRUE(QFile::setPermissions(Path("root/fb/Database.dir"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-  const QString scriptless = CreateProject("root/fb/scriptless.fdb", "0.9.0.0");
-  const QString alien = CreateProject("root/alien.mdb", "0.9.0.0");
+  // A Firebird project moved where no "Database.dir" admits it: passed over, never opened.
+  const QString misplaced = Path("root/misplaced.fdb");
+  ASSERT_TRUE(QFile::rename(CreateProject("root/fb/misplaced.fdb", "0.9.0.0"), misplaced));
+  const QByteArray misplacedBytes = ReadTestFile(misplaced);
+  const struct
   {
-    TKSoilDataModule module;
-    module.SetDatabaseFile(alien);
-    MakeForeign(module);
-    module.Disconnect();
+    const char* File;
+    const char* Version;
+    // What the run says after the file's name; empty: not listed (current).
+    const char* Result;
+    std::function<void(TKSoilDataModule&)> Spoil;
+  } projects[] = {
+    {"root/old.mdb", "0.9.0.0", " : Updated successfully", {}},
+    {"root/deep/er/Upper.MDB", "", " : Updated successfully", {}},
+    {"root/current.mdb", "1.0.0.0", "", {}},
+    // Current, but without the selection table: the update makes it.
+    {"root/incomplete.mdb", "1.0.0.0", " : Updated successfully",
+      [](TKSoilDataModule& m) { Exec(m, "DROP TABLE APPLICATIONINFO"); }},
+    {"root/fb/scriptless.fdb", "0.9.0.0", " : No update found", {}},
+    {"root/alien.mdb", "0.9.0.0",
+      " : Error occured, Failed updating the database: The file is not a QRLithova database. The project was left as it "
+      "was.",
+      MakeForeign},
+  };
+  QStringList listed;
+  QStringList expected;
+  QStringList failed;
+  QStringList updated;
+  for (const auto& project : projects)
+  {
+    const QString file = CreateProject(project.File, project.Version);
+    if (project.Spoil)
+    {
+      TKSoilDataModule module;
+      module.SetDatabaseFile(file);
+      project.Spoil(module);
+      module.Disconnect();
+    }
+    if (QString(project.Result).isEmpty())
+      continue;
+    listed << file;
+    (QString(project.Result) == " : Updated successfully" ? updated : failed) << file + project.Result;
   }
   const QString foreign = Path("root/foreign.mdb");
   WriteTestFile(foreign, "Standard Jet DB, or something else entirely");
-  const QString misplaced = Path("root/misplaced.fdb");
-  WriteTestFile(misplaced, "no database");
+  listed << foreign;
+  failed << foreign + " : Error occured, No connection: The file '" + foreign + "' is not a database.";
   // Links are never followed: neither a linked folder nor a linked file is visited.
   const QString outside = CreateProject("outside/elsewhere.mdb", "0.9.0.0");
   ASSERT_TRUE(QFile::link(Path("outside"), Path("root/linked")));
   ASSERT_TRUE(QFile::link(outside, Path("root/linked.mdb")));
+  listed.sort();
+  failed.sort();
+  updated.sort();
+  const QString skipped = misplaced + " : Skipped, not opened: Firebird projects are only used in a folder with a "
+                                      "\"Database.dir\" file, and this folder has none";
 
   const QString initial = Path("project.mdb");
   Module().SetDatabaseFile(initial);
@@ -307,15 +364,13 @@ TEST_F(KnUpdateDialogs, UpdateAllListsOldAndUnconnectableDatabasesAndReportsEach
   TKModalRunnerGuard guard(&runner);
   std::unique_ptr<TKUpdateAllDatabasesDialog> dlg(TKForm::CreateForm<TKUpdateAllDatabasesDialog>(nullptr, Module()));
   dlg->SetRootFolder(Root() + '/');
-  QStringList listed = {old, upper, scriptless, alien, foreign, misplaced};
-  listed.sort();
   QStringList results;
   runner.AddStep([&](QDialog&) {
     EXPECT_EQ(dlg->windowTitle(), "Update All Databases");
     EXPECT_EQ(dlg->HelpContext(), 238);
     EXPECT_EQ(dlg->CurrentVersionLabel()->text(), "QRLithova 1.0.0.10");
     EXPECT_EQ(dlg->Scripts().size(), 2);
-    EXPECT_EQ(Lines(dlg->DatabasesRichEdit()), listed);
+    EXPECT_EQ(Lines(dlg->DatabasesRichEdit()), listed + QStringList{skipped});
     EXPECT_TRUE(dlg->OkButton()->isEnabled());
     dlg->OkButton()->click();
   });
@@ -332,32 +387,20 @@ TEST_F(KnUpdateDialogs, UpdateAllListsOldAndUnconnectableDatabasesAndReportsEach
   EXPECT_EQ(runner.DialogsRun(), (QStringList{"UpdateAllDatabasesDialog", "UpdateAllDatabasesResultsDialog"}));
   EXPECT_TRUE(responder.Requests().empty());
 
-  QStringList expected;
-  for (const QString& file : listed)
-  {
-    if (file == old || file == upper)
-      expected.append(file + " : Updated successfully");
-    else if (file == scriptless)
-      expected.append(file + " : No update found");
-    else if (file == alien)
-      expected.append(file + " : Error occured, Failed updating the database");
-    else if (file == foreign)
-      expected.append(file + " : Error occured, No connection");
-    else
-      expected.append(file + " : Error occured, Database in the wrong path or no QRLithova database");
-  }
-  EXPECT_EQ(results, expected);
-  EXPECT_EQ(dlg->Databases(), expected);
+  // A summary first, then the failures, the skipped files and the updated ones.
+  EXPECT_EQ(results, QStringList({"Updated: 3, already current: 1, failed: 3, skipped: 1", ""}) + failed +
+                       QStringList{skipped} + updated);
 
   // The module is left as it was found: disconnected, naming the file it named before.
   EXPECT_EQ(Module().DatabaseFileName(), initial);
   EXPECT_FALSE(Module().Connection().GetConnected());
 
-  EXPECT_EQ(StoredVersion(old), "1.0.0.0");
-  EXPECT_EQ(StoredVersion(upper), "1.0.0.0");
-  EXPECT_EQ(StoredVersion(scriptless), "0.9.0.0");
+  EXPECT_EQ(StoredVersion(Path("root/old.mdb")), "1.0.0.0");
+  EXPECT_EQ(StoredVersion(Path("root/deep/er/Upper.MDB")), "1.0.0.0");
+  EXPECT_EQ(StoredVersion(Path("root/fb/scriptless.fdb")), "0.9.0.0");
   EXPECT_EQ(StoredVersion(outside), "0.9.0.0");
   EXPECT_EQ(ReadTestFile(foreign), "Standard Jet DB, or something else entirely");
+  EXPECT_EQ(ReadTestFile(misplaced), misplacedBytes);
 }
 
 TEST_F(KnUpdateDialogs, AnEmptyRootIsUpToDateAndThePickerRescansWhateverTheAnswer)

@@ -1,7 +1,10 @@
 // A second program for the database tests: opens ("open", "hold", "announce", "signalled") or
 // creates ("create") a project, prints "open" and the number of its materials, and with "hold"
 // keeps the project open until its input ends. "signalled" sends itself a termination signal
-// while the Firebird client library starts. A failure prints "error" and the message.
+// while the Firebird client library starts. "update <file> <program folder>" opens a project
+// that needs an update and updates it with the scripts of that folder, printing "statement",
+// its number and its first line before each statement it sends. A failure prints "error" and
+// the message.
 
 #include "KnErrors.h"
 #include "KnFirebirdClient.h"
@@ -19,9 +22,10 @@ int main(int argc, char** argv)
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
   QTextStream out(stdout);
-  if (args.size() != 3)
+  const bool update = args.size() == 4 && args[1] == QLatin1String("update");
+  if (args.size() != 3 && !update)
   {
-    out << "error usage: hold|open|announce|signalled|create <file>" << Qt::endl;
+    out << "error usage: hold|open|announce|signalled|create <file> | update <file> <program folder>" << Qt::endl;
     return 2;
   }
   try
@@ -32,6 +36,18 @@ int main(int argc, char** argv)
       out << "opening" << Qt::endl;
     if (args[1] == QLatin1String("signalled"))
       SetFirebirdFirstAttachmentHook([] { std::raise(SIGTERM); });
+    if (update)
+    {
+      module.SetProgramFolder(args[3]);
+      int count = 0;
+      module.SetStatementHook([&out, &count](const QString& statement) {
+        out << "statement " << ++count << ' ' << statement.section(u'\n', 0, 0) << Qt::endl;
+      });
+      module.OnUpdateRequired = [](TKSoilDataModule& sender, bool& updated) {
+        QStringList scripts;
+        updated = sender.FindUpdateScripts(sender.ProgramFolder(), scripts) && sender.UpdateDatabase(scripts);
+      };
+    }
     if (args[1] == QLatin1String("create"))
       module.CreateDatabase(args[2]);
     else
