@@ -3,7 +3,7 @@
 // the list text block ("%5d = number of items" followed by the items' own blocks).
 //
 // A list can keep a change journal: once started, it names each item that changed since (an
-// item tells its list through TKObject::NoteChange), once each, so that a holder that noted
+// item tells its list through TKObject::Changed), once each, so that a holder that noted
 // the items when it started the journal finds what changed without looking at every item.
 // Any change of which items the list holds, or of their order, ends the journal.
 //

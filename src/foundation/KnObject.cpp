@@ -137,13 +137,13 @@ void TKObject::NoteChangeToOwner()
 void TKObject::SetName(const QString& Value)
 {
   FName = Value;
-  NoteChange();
+  Changed();
 }
 
 void TKObject::Assign(const TKObject& Source)
 {
+  Changed();
   FName = Source.FName;
-  NoteChange();
 }
 
 void TKObject::Read(TKTextReader& F, int& Version)

@@ -35,11 +35,16 @@ public:
   // Position after TKList::Read (0-based within the block), database key after a database
   // read; -1 when not assigned.
   int Id() const { return FId; }
-  // A new Id is a change the holding list's journal notes (see TKList::ChangedItems).
+  // A new Id says which stored record the object stands for (a database save keeps a
+  // material through it), so it is a change like any other (see Changed); the Id held
+  // already changes nothing. A holder that gives Ids itself notes the revisions after giving
+  // them, as the database save does once it has committed.
   void SetId(int Value)
   {
+    if (FId == Value)
+      return;
     FId = Value;
-    NoteChange();
+    Changed();
   }
 
   // When True, Read and Write neither read nor write the name line.
@@ -60,8 +65,12 @@ public:
   virtual void SetValue(double Value);
 
 protected:
+  // The one place a change of the object's data is marked: every setter and reader calls it
+  // when it stores something new (a compound change once, before it writes). Descendants that
+  // keep a revision take a new one here and pass the change on with NoteChange.
+  virtual void Changed() { NoteChange(); }
   // Tells the list that holds this object (if any) that it changed, so that the list's
-  // change journal names it. Descendants call it with every change of their data.
+  // change journal names it.
   void NoteChange()
   {
     if (FOwner)

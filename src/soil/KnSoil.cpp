@@ -529,7 +529,7 @@ TKSoil::TKSoil(const TKSoil* Source) : FIdentity(NextChangeStamp())
 
 TKSoil::~TKSoil() = default;
 
-void TKSoil::Touch()
+void TKSoil::Changed()
 {
   if (FFilling)
   {
@@ -551,22 +551,16 @@ void TKSoil::EndFill()
   if (FFillChanged)
   {
     FFillChanged = false;
-    Touch();
+    Changed();
   }
-}
-
-void TKSoil::SetName(const QString& Value)
-{
-  TKObject::SetName(Value);
-  Touch();
 }
 
 void TKSoil::SetDefaults()
 {
-  Touch();
   const TSoilDefaults& defaults = SoilDefaults();
-  FSoilDefinition = nullptr;
+  // The name is set first: that marks the whole change before anything else is written.
   TKObject::SetName(QString());
+  FSoilDefinition = nullptr;
   FValues = defaults.Values;
   FStressTableName = defaults.StressTableName;
   FBondStressTableName = defaults.BondStressTableName;
@@ -580,7 +574,7 @@ void TKSoil::Assign(const TKObject& Source)
     throw ESoilError(QStringLiteral("Cannot assign '%1' to a soil: it is not a soil").arg(Source.Name()));
   if (source == this)
     return;
-  Touch();
+  // Marks the whole change before anything else is written.
   TKObject::Assign(Source);
   FSoilDefinition = source->FSoilDefinition;
   FValues = source->FValues;
@@ -610,12 +604,12 @@ void TKSoil::Read(TKTextReader& F, int& Version)
     TKParameters::SplitNameValue(line, key, value);
     if (key == QLatin1String("SoilStressTableName"))
     {
-      FStressTableName = value.left(SoilStressTableNameLength);
+      SetStressTableName(value);
       continue;
     }
     if (key == QLatin1String("SoilBondStressTableName"))
     {
-      FBondStressTableName = value.left(SoilStressTableNameLength);
+      SetBondStressTableName(value);
       continue;
     }
 
@@ -657,10 +651,7 @@ void TKSoil::Write(TKTextWriter& F, int Version)
     if (!key.InBlock)
       continue;
     if (i == KeyMaxConeResistType && FValues[size_t(i)] >= 2)
-    {
-      FValues[size_t(i)] = 0;
-      Touch();
-    }
+      StoreField(i, 0);
 
     const QString name = QString::fromLatin1(key.Name);
     QVariant value;
@@ -734,7 +725,7 @@ void TKSoil::StoreField(int KeyIndex, double Value)
   if (std::bit_cast<uint64_t>(field) == std::bit_cast<uint64_t>(Value))
     return;
   field = Value;
-  Touch();
+  Changed();
 }
 
 int TKSoil::SettableKeyIndex(const QString& Name)
@@ -813,13 +804,19 @@ void TKSoil::SetColor(TColor Value)
 void TKSoil::SetStressTableName(const QString& Value)
 {
   FStressTableName = Value.left(SoilStressTableNameLength);
-  Touch();
+  Changed();
 }
 
 void TKSoil::SetBondStressTableName(const QString& Value)
 {
   FBondStressTableName = Value.left(SoilStressTableNameLength);
-  Touch();
+  Changed();
+}
+
+void TKSoil::SetStressTableNr(int Value)
+{
+  FStressTableNr = Value;
+  Changed();
 }
 
 int TKSoil::SoilType() const { return int(Field(KeySoilType)); }

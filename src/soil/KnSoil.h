@@ -120,14 +120,16 @@ public:
   void WriteKey(TKTextWriter& F, const QString& Name, const QVariant& Value) const;
 
   // Change tracking. Identity is this soil object's own for the whole run (never reused);
-  // Revision changes with every change of the name, a value or a stress-table name. A holder
-  // that noted both can tell which soils changed since without comparing their values.
+  // Revision changes with every change of the name, the Id, a value, a stress-table name or
+  // number, whichever way it comes (a setter, Assign, Read, SetDefaults). A holder that noted
+  // both can tell which soils changed since without comparing their values. A value set to
+  // the very bits it holds, or an Id to the one it has, is no change.
   uint64_t Identity() const { return FIdentity; }
   uint64_t Revision() const { return FRevision; }
-  void SetName(const QString& Value) override;
 
   // --- Fields other units use by name ---
-  // The parameter names in use; not owned. Set by the soil list.
+  // The parameter names in use; not owned. Set by the soil list. Not the soil's data (it says
+  // which of the values are written), so no change: the definition keeps its own revision.
   const TKSoilDefinition* SoilDefinition() const { return FSoilDefinition; }
   void SetSoilDefinition(const TKSoilDefinition* Value) { FSoilDefinition = Value; }
 
@@ -140,11 +142,7 @@ public:
   void SetBondStressTableName(const QString& Value);
   // The stress table's database number; kept for the database layer, not reachable by name.
   int StressTableNr() const { return FStressTableNr; }
-  void SetStressTableNr(int Value)
-  {
-    FStressTableNr = Value;
-    Touch();
-  }
+  void SetStressTableNr(int Value);
 
   // Enumeration ordinals, set as SetValueByName sets them (ESoilRangeError outside 0..255;
   // the cone resistance type is held to 0..1).
@@ -179,15 +177,19 @@ public:
   double CurKo(int Index) const;
   void SetCurKo(int Index, double Value);
 
+protected:
+  // A new revision, and the holding list hears of it; while a fill lasts, once at its end.
+  void Changed() override;
+
 private:
   friend class TKSoilFill;
-  void Touch();
   // While a fill lasts a change takes no stamp of its own: its end takes one for all of them
   // and tells the holding list once.
   void BeginFill();
   void EndFill();
   void SetField(int KeyIndex, int Version, double Value);
-  // Keeps Value in the field; a new revision when its bits differ from the field's.
+  // Keeps Value in the field; a new revision when its bits differ from the field's. Every
+  // write of a single value goes through here.
   void StoreField(int KeyIndex, double Value);
   double Field(int KeyIndex) const { return FValues[size_t(KeyIndex)]; }
   double IndexedField(int FirstKey, int Low, int High, int Index) const;

@@ -24,20 +24,15 @@ std::unique_ptr<TKStressCurve> TKStressCurve::CreateCopy(const TKStressCurve* So
   return curve;
 }
 
-void TKStressCurve::Touch()
+void TKStressCurve::Changed()
 {
   FRevision = NextChangeStamp();
   NoteChange();
 }
 
-void TKStressCurve::SetName(const QString& Value)
-{
-  TKObject::SetName(Value);
-  Touch();
-}
-
 void TKStressCurve::SetDefaults()
 {
+  // The name is set first: that marks the whole change before anything else is written.
   SetName(QStringLiteral("Curve (1)"));
   SetColumnDefaults();
   FNumberOfTests = 0;
@@ -57,7 +52,7 @@ void TKStressCurve::Assign(const TKObject& Source)
     throw EStressCurveError(QStringLiteral("Invalid class typecast: a stress table can only be assigned from a stress table"));
   if (source == this)
     return;
-  Touch();
+  // Marks the whole change before anything else is written.
   TKObject::Assign(Source);
   FPoints = source->FPoints;
   FUsed = source->FUsed;
@@ -92,7 +87,7 @@ void TKStressCurve::SetPoint(int Index, const TStressPoint& Point)
 {
   CheckPointIndex(Index);
   FPoints[size_t(Index)] = Point;
-  Touch();
+  Changed();
 }
 
 void TKStressCurve::SetPointCount(int N)
@@ -100,7 +95,7 @@ void TKStressCurve::SetPointCount(int N)
   if (N < 0)
     throw EStressCurveError(QStringLiteral("Invalid number of points %1 in stress table \"%2\"").arg(N).arg(Name()));
   FPoints.resize(size_t(N));
-  Touch();
+  Changed();
 }
 
 void TKStressCurve::SetMinPointCount(int N)
@@ -110,11 +105,17 @@ void TKStressCurve::SetMinPointCount(int N)
     SetPointCount(N);
 }
 
+void TKStressCurve::SetNumberOfTests(int Value)
+{
+  FNumberOfTests = Value;
+  Changed();
+}
+
 void TKStressCurve::SetValueByKey(const QString& Key, int PointIndex, double Value)
 {
   auto point = [this, PointIndex]() -> TStressPoint& {
     CheckPointIndex(PointIndex);
-    Touch();
+    Changed();
     return FPoints[size_t(PointIndex)];
   };
   if (SameTextAscii(Key, FSigmaKey))
@@ -133,7 +134,7 @@ void TKStressCurve::SetValueByKey(const QString& Key, int PointIndex, double Val
     int rounded = 0;
     if (!TryRoundToInt(Value, rounded))
       throw EStressCurveError(QStringLiteral("Number of tests out of range in stress table \"%1\"").arg(Name()));
-    FNumberOfTests = rounded;
+    SetNumberOfTests(rounded);
   }
 }
 

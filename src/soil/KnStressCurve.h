@@ -140,20 +140,25 @@ public:
   void SetValueByKey(const QString& Key, int PointIndex, double Value);
 
   // Change tracking, as for soils: Identity is this curve's own for the whole run, Revision
-  // changes with the name and every point.
+  // changes with the name, the Id, the points and the number of tests, whichever way they
+  // come. The column configuration and Used are no change: they say how the table is written
+  // and shown, and neither is stored with it.
   uint64_t Identity() const { return FIdentity; }
   uint64_t Revision() const { return FRevision; }
-  void SetName(const QString& Value) override;
 
   // --- Fields -----------------------------------------------------------------------------
+  // True when a soil's stress table names this curve (TKSoilList::MarkUsedStressCurves).
   bool Used() const { return FUsed; }
   void SetUsed(bool Value) { FUsed = Value; }
   int NumberOfTests() const { return FNumberOfTests; }
-  void SetNumberOfTests(int Value) { FNumberOfTests = Value; }
+  void SetNumberOfTests(int Value);
+
+protected:
+  // A new revision, and the holding list hears of it.
+  void Changed() override;
 
 private:
   void CheckPointIndex(int Index) const;
-  void Touch();
   const TKParameters& Catalogue() const;
 
   TStressPointArray FPoints;
