@@ -183,6 +183,10 @@ public:
   bool SaveSoils(TKSoilList& soilList);
   // As SaveSoils, with the stress tables of Curves instead of the program's.
   bool SaveSoils(TKSoilList& soilList, TKStressCurveList& curves);
+  // As SaveSoils, and the soil-model Selection in the same transaction when it is not the one
+  // read or last saved: a refused or failed save leaves the selection stored as it was too.
+  bool SaveSoils(TKSoilList& soilList, TSoilModuleSet selection);
+  bool SaveSoils(TKSoilList& soilList, TKStressCurveList& curves, TSoilModuleSet selection);
   int FindMaterialsMaxIndex();
   void WriteMaterialNameByKey(int materialNumber, const QString& name);
   bool DeleteMaterials(const std::vector<int>& numbers);
@@ -216,7 +220,8 @@ public:
   // True when at least one line names a model (ASCII case ignored).
   static bool ModuleSelectionFromStream(QBuffer& stream, TSoilModuleSet& selection);
   // Writes nothing when the selection is the one read or last written; another user's
-  // different selection since is a clash.
+  // different selection since is a clash. A save of the program goes through SaveSoils with
+  // the selection instead, so that both are written in one transaction.
   bool WriteApplicationInfoModuleSelection(TSoilModuleSet selection);
   // False, leaving Selection alone, when nothing is stored.
   bool ReadApplicationInfoModuleSelection(TSoilModuleSet& selection);
@@ -307,7 +312,11 @@ private:
   // A project of the Access kind made before its indexes gets them once it is open.
   void IndexAccessProject();
   void SetParameterProperties(const std::vector<std::pair<int, QString>>& keys);
-  void SaveChanges(TKSoilList& soilList, TKStressCurveList& curves);
+  // Selection: written too, in the same transaction, when it is not the one read or last saved.
+  void SaveChanges(TKSoilList& soilList, TKStressCurveList& curves,
+    std::optional<TSoilModuleSet> selection = std::nullopt);
+  // A save of the soil-model selection alone, in a transaction of its own.
+  void SaveSelection(TSoilModuleSet selection, const QString& operation);
   // True when neither a soil nor a stress table changed since the last save: such a save
   // has nothing to write and opens no transaction.
   bool NothingToSave(const TKSoilList& soilList, const TKStressCurveList& curves);

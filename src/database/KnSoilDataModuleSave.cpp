@@ -14,6 +14,7 @@
 #include "KnStressCurveList.h"
 #include "KnUtils.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QSet>
 
@@ -198,6 +199,55 @@ TKNativeStatement& MaterialsPerhapsNamed(TKSaveSession& session, bool access, co
     select.BindText(static_cast<int>(i), access ? QLatin1Char('%') + LikeLiteral(name) + QLatin1Char('%') : name);
   }
   return session.Run(select);
+}
+
+// True when Selection is not the soil-model selection the baseline last read or saved.
+bool SelectionToWrite(const TKSoilDataBaseline& baseline, TSoilModuleSet selection)
+{
+  return !baseline.SelectionKnown || !baseline.HasSelection || baseline.Selection != selection;
+}
+
+// Writes the soil-model selection in the save's transaction. A selection another user stored
+// since the baseline's is a clash, unless it is this one; the baseline learns the selection
+// once the save commits.
+void WriteSelection(TKSaveSession& session, bool access, const TKSoilDataBaseline& baseline, TSoilModuleSet selection)
+{
+  // The stored bytes as text and back: the Access kind keeps them as they are, Firebird's blob
+  // is taken through a string of bytes.
+  const QString value = access ? QStringLiteral("CAST(? AS BLOB)") : QStringLiteral("CAST(? AS VARCHAR(8000) CHARACTER SET OCTETS)");
+  if (baseline.SelectionKnown)
+  {
+    TKNativeStatement& read = session.RunText(
+      access ? QStringLiteral("SELECT AI_MODULESELECTION FROM ApplicationInfo")
+             : QStringLiteral("SELECT CAST(AI_MODULESELECTION AS VARCHAR(8000) CHARACTER SET OCTETS) FROM ApplicationInfo"));
+    bool stored = false;
+    TSoilModuleSet now = 0;
+    if (read.Fetch())
+    {
+      stored = true;
+      QBuffer stream;
+      stream.setData(read.ColumnText(0).toUtf8());
+      TKSoilDataModule::ModuleSelectionFromStream(stream, now);
+      while (read.Fetch())
+      {
+      }
+    }
+    if ((stored != baseline.HasSelection || now != baseline.Selection) && !(stored && now == selection))
+      throw TKSaveRefusal{ClashMessage(QStringLiteral("the soil-model selection"))};
+  }
+  QBuffer stream;
+  TKSoilDataModule::ModuleSelectionToStream(stream, selection);
+  const QString text = QString::fromUtf8(stream.data());
+  TKNativeStatement& update =
+    session.Prepare(QStringLiteral("UPDATE ApplicationInfo SET AI_MODULESELECTION = %1").arg(value));
+  update.BindText(0, text);
+  session.Run(update);
+  if (update.RowsChanged() > 0)
+    return;
+  TKNativeStatement& insert =
+    session.Prepare(QStringLiteral("INSERT INTO ApplicationInfo (AI_MODULESELECTION) VALUES (%1)").arg(value));
+  insert.BindText(0, text);
+  session.Run(insert);
 }
 
 // One new PARAMETERVALUES row.
@@ -990,14 +1040,89 @@ bool TKSoilDataModule::NothingToSave(const TKSoilList& soilList, const TKStressC
   return true;
 }
 
-void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curves)
+bool TKSoilDataModule::SaveSoils(TKSoilList& soilList, TSoilModuleSet selection)
+{
+  return SaveSoils(soilList, GlobalStressCurveList(), selection);
+}
+
+bool TKSoilDataModule::SaveSoils(TKSoilList& soilList, TKStressCurveList& curves, TSoilModuleSet selection)
+{
+  InitSQLConnection();
+  SaveChanges(soilList, curves, selection);
+  return true;
+}
+
+bool TKSoilDataModule::WriteApplicationInfoModuleSelection(TSoilModuleSet selection)
+{
+  InitSQLConnection();
+  if (SelectionToWrite(Baseline(), selection))
+    SaveSelection(selection, QStringLiteral("WriteApplicationInfoModuleSelection"));
+  return true;
+}
+
+void TKSoilDataModule::SaveSelection(TSoilModuleSet selection, const QString& operation)
+{
+  std::unique_ptr<TKNativeTransaction> transaction;
+  try
+  {
+    transaction = StartNativeTransaction(true);
+  }
+  catch (const EDataModuleError&)
+  {
+    throw;
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(SaveFailureText(operation, e));
+  }
+  TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
+  session.Operation = operation;
+  TKSoilDataBaseline& baseline = Baseline();
+  try
+  {
+    WriteSelection(session, FDatabaseKind == ctAccess, baseline, selection);
+    session.Finish();
+    transaction->Commit();
+  }
+  catch (const TKSaveRefusal& refusal)
+  {
+    session.Finish();
+    transaction.reset();
+    LogAndRaise(refusal.Message);
+  }
+  catch (const EDataModuleError&)
+  {
+    session.Finish();
+    transaction.reset();
+    throw;
+  }
+  catch (const std::exception& e)
+  {
+    session.Finish();
+    transaction.reset();
+    LogAndRaise(SaveFailureText(session.Operation, e));
+  }
+  transaction.reset();
+  baseline.SelectionKnown = true;
+  baseline.HasSelection = true;
+  baseline.Selection = selection;
+}
+
+void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curves,
+  std::optional<TSoilModuleSet> selection)
 {
   const TKSoilDefinition* definition = soilList.SoilDefinition();
   if (!definition)
     throw EDatabaseError(QStringLiteral("WriteParameterNames: SoilDefinition not defined for soillist"));
   const bool access = FDatabaseKind == ctAccess;
+  const bool writeSelection = selection && SelectionToWrite(Baseline(), *selection);
+  const TSoilModuleSet newSelection = selection.value_or(0);
   if (NothingToSave(soilList, curves))
+  {
+    if (writeSelection)
+      SaveSelection(newSelection, QStringLiteral("SaveSoils"));
     return;
+  }
   // The common save after editing values, names and rows: only the soils that changed, came or
   // went are visited, under the parameter names the last save left (a name to add makes every
   // soil's values new).
@@ -1047,6 +1172,11 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     session.Operation = QStringLiteral("ReadSigmaTauNames");
     if (!next.TablesKnown)
       LoadTablesBaseline(*transaction, next);
+    if (writeSelection)
+    {
+      session.Operation = QStringLiteral("WriteApplicationInfoModuleSelection");
+      WriteSelection(session, access, next, newSelection);
+    }
 
     // --- Materials: which soil keeps which material --------------------------------------
     // A save in place keeps every other material with its soil: nothing to match.
@@ -1734,6 +1864,12 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     session.Finish();
     transaction->Commit();
     transaction.reset();
+    if (writeSelection)
+    {
+      next.SelectionKnown = true;
+      next.HasSelection = true;
+      next.Selection = newSelection;
+    }
 
     // Only now do the soils and curves take their numbers, and the baseline what was written.
     for (auto it = soilOfMaterial.constBegin(); it != soilOfMaterial.constEnd(); ++it)

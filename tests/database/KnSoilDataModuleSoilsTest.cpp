@@ -17,8 +17,10 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <array>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -776,6 +778,108 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
     {
       EXPECT_EQ(b->Soils.GetSoil(i)->Id(), ids[static_cast<size_t>(i)]);
       EXPECT_EQ(b->Soils.GetSoil(i)->Name(), names[i]);
+    }
+  }
+}
+
+// The soil-model selection goes with the soils in one transaction: a save that is refused or
+// fails keeps the stored selection as it was, as everything else.
+TEST_P(KnSoilDataModuleSoils, ARefusedOrFailedSaveKeepsTheSelectionAsItWas)
+{
+  struct TCase
+  {
+    const char* Name;
+    std::function<void(TKUser& a, TKUser& b)> Meanwhile;
+    const char* Says;
+  };
+  const TCase cases[] = {
+    {"another user saved the value this save changes",
+      [](TKUser&, TKUser& b) {
+        SetValue(b, "Clay", "SoilGamDry", 21.5);
+        b.Save();
+      },
+      "Another user changed material \"Clay\", parameter \"SoilGamDry\" since the project was read. Nothing was saved."},
+    {"another user saved another selection", [](TKUser&, TKUser& b) {
+       b.Selection = AllSoilModules & ~SoilModuleBit(2);
+       b.Save();
+     },
+      "Another user changed the soil-model selection since the project was read. Nothing was saved."},
+    {"writing the values fails", [](TKUser& a, TKUser&) {
+       a.Module.SetStatementHook([](const QString& statement) {
+         if (statement.startsWith("UPDATE ParameterValues"))
+           throw EDatabaseError("injected failure");
+       });
+     },
+      "injected failure"},
+  };
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString path = DatabasePath(QString("selection%1").arg(++n));
+    auto [a, b] = TwoUsers(QString("selection%1").arg(n));
+    a->Selection = AllSoilModules & ~SoilModuleBit(1);
+    SetValue(*a, "Clay", "SoilGamDry", 20.5);
+    c.Meanwhile(*a, *b);
+    ASSERT_TRUE(Module().OpenDatabase(path));
+    const QStringList before = Dump();
+    try
+    {
+      a->Module.SaveSoils(a->Soils, a->Curves, a->Selection);
+      ADD_FAILURE() << "the save went through";
+    }
+    catch (const EDataModuleError& e)
+    {
+      EXPECT_TRUE(e.Message().endsWith(c.Says)) << e.Message().toStdString();
+    }
+    a->Module.SetStatementHook({});
+    EXPECT_EQ(Dump(), before);
+  }
+  // A save that goes through stores the selection with the soils; one without changes writes nothing.
+  auto [a, b] = TwoUsers("selection saved");
+  a->Selection = AllSoilModules & ~SoilModuleBit(1);
+  SetValue(*a, "Clay", "SoilGamDry", 20.5);
+  ASSERT_NO_THROW(a->Save());
+  TSoilModuleSet stored = 0;
+  auto reader = OpenAsUser(DatabasePath("selection saved"));
+  EXPECT_TRUE(reader->Module.ReadApplicationInfoModuleSelection(stored));
+  EXPECT_EQ(stored, AllSoilModules & ~SoilModuleBit(1));
+  EXPECT_EQ(reader->Soil("Clay").GetValueAsFloat("SoilGamDry", true), 20.5);
+  a->Save();
+  EXPECT_EQ(a->Writes(), QStringList());
+}
+
+// Another program killed while its save writes, after the selection and before the values,
+// leaves the project as it was; one left to finish leaves both changed.
+TEST_P(KnSoilDataModuleSoils, AProgramKilledMidSaveLeavesTheSelectionAndTheValuesAsTheyWere)
+{
+  for (const bool killed : {true, false})
+  {
+    SCOPED_TRACE(killed ? "killed" : "finished");
+    const QString path = CreateProject(killed ? "killed" : "finished");
+    const double before = FSoils.GetSoil(0)->GetValueAsFloat("SoilGamDry", true);
+    const QStringList dumped = Dump();
+    Module().Disconnect();
+    QProcess saver;
+    saver.start(QStringLiteral(LITHOVA_DATABASE_HELPER), {"save", path});
+    ASSERT_TRUE(saver.waitForStarted(30000));
+    while (!saver.canReadLine() && saver.state() != QProcess::NotRunning)
+      saver.waitForReadyRead(30000);
+    ASSERT_EQ(QString::fromUtf8(saver.readLine()).trimmed(), "writing") << saver.readAllStandardError().toStdString();
+    if (killed)
+      saver.kill();
+    else
+      saver.write("go\n");
+    ASSERT_TRUE(saver.waitForFinished(30000));
+    auto reader = OpenAsUser(path);
+    TSoilModuleSet stored = 0;
+    reader->Module.ReadApplicationInfoModuleSelection(stored);
+    EXPECT_EQ(stored, killed ? AllSoilModules : AllSoilModules & ~SoilModuleBit(1));
+    EXPECT_EQ(reader->Soils.GetSoil(0)->GetValueAsFloat("SoilGamDry", true), killed ? before : 77.5);
+    if (killed)
+    {
+      ASSERT_TRUE(Module().OpenDatabase(path));
+      EXPECT_EQ(Dump(), dumped);
     }
   }
 }

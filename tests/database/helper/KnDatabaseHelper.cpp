@@ -1,11 +1,20 @@
 // A second program for the database tests: opens ("open", "hold", "announce", "signalled") or
 // creates ("create") a project, prints "open" and the number of its materials, and with "hold"
 // keeps the project open until its input ends. "signalled" sends itself a termination signal
-// while the Firebird client library starts. A failure prints "error" and the message.
+// while the Firebird client library starts. "save" reads the project, unticks the second soil
+// model, sets SoilGamDry of the first soil to 77.5 and saves both: it prints "writing" before
+// the save's first value statement and waits there for a line of input, so that a test can
+// kill it mid-save, then prints "saved". A failure prints "error" and the message.
 
 #include "KnErrors.h"
 #include "KnFirebirdClient.h"
+#include "KnSoil.h"
 #include "KnSoilDataModule.h"
+#include "KnSoilDefinition.h"
+#include "KnSoilList.h"
+#include "KnSoilStartup.h"
+#include "KnStartup.h"
+#include "KnStressCurveList.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -21,7 +30,7 @@ int main(int argc, char** argv)
   QTextStream out(stdout);
   if (args.size() != 3)
   {
-    out << "error usage: hold|open|announce|signalled|create <file>" << Qt::endl;
+    out << "error usage: hold|open|announce|signalled|create|save <file>" << Qt::endl;
     return 2;
   }
   try
@@ -32,6 +41,40 @@ int main(int argc, char** argv)
       out << "opening" << Qt::endl;
     if (args[1] == QLatin1String("signalled"))
       SetFirebirdFirstAttachmentHook([] { std::raise(SIGTERM); });
+    if (args[1] == QLatin1String("save"))
+    {
+      TKStartupSequence startup;
+      AddFoundationStartup(startup);
+      AddSoilStartup(startup);
+      startup.Initialize();
+      TKSoilDefinition definition;
+      definition.AddModule(SoilModuleAll);
+      TKSoilList soils;
+      soils.SetDefinition(&definition);
+      TKStressCurveList curves;
+      module.OpenDatabase(args[2]);
+      TSoilModuleSet selection = AllSoilModules;
+      module.ReadApplicationInfoModuleSelection(selection);
+      module.ReadSoils(soils);
+      module.ReadStressCurves(curves);
+      module.RememberReadStressTables(soils, curves);
+      soils.GetSoil(0)->SetValueByName(QStringLiteral("SoilGamDry"), SoilTextCurrentVersion, 77.5);
+      bool told = false;
+      module.SetStatementHook([&](const QString& statement) {
+        if (told || !statement.contains(QLatin1String("ParameterValues"), Qt::CaseInsensitive))
+          return;
+        told = true;
+        out << "writing" << Qt::endl;
+        std::string line;
+        std::getline(std::cin, line);
+      });
+      module.SaveSoils(soils, curves, selection & ~SoilModuleBit(1));
+      out << "saved" << Qt::endl;
+      soils.FreeItems();
+      curves.FreeItems();
+      startup.Finalize();
+      return 0;
+    }
     if (args[1] == QLatin1String("create"))
       module.CreateDatabase(args[2]);
     else
