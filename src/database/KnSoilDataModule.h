@@ -228,6 +228,9 @@ public:
 
   TUpdateRequiredEvent OnUpdateRequired;
   void SetStatementHook(TStatementHook hook) { FStatementHook = std::move(hook); }
+  // Called once a save has committed, before the module takes in what it wrote; a handler
+  // that raises stands for a failure there.
+  void SetCommittedHook(std::function<void()> hook) { FCommittedHook = std::move(hook); }
   // A save passes by the soils it knows unchanged since the last save or read. After this,
   // the next save compares every soil with what was read or written, as the first save of a
   // project does; what it writes is the same.
@@ -263,6 +266,7 @@ private:
   QString FInterbasePassword;
   QString FProgramFolder;
   TStatementHook FStatementHook;
+  std::function<void()> FCommittedHook;
   TParameterPropertyArray FParameterProperties;
 
   void Construct();

@@ -1864,95 +1864,106 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     session.Finish();
     transaction->Commit();
     transaction.reset();
-    if (writeSelection)
+    // Committed: nothing from here on makes the save a failure. Should taking in what was
+    // written fail, the baseline is dropped, and the next save compares everything with what
+    // the database then holds, as the first save of a project does.
+    try
     {
-      next.SelectionKnown = true;
-      next.HasSelection = true;
-      next.Selection = newSelection;
-    }
-
-    // Only now do the soils and curves take their numbers, and the baseline what was written.
-    for (auto it = soilOfMaterial.constBegin(); it != soilOfMaterial.constEnd(); ++it)
-      if (it.value()->Id() != it.key())
-        it.value()->SetId(it.key());
-    for (auto it = newMaterialOf.constBegin(); it != newMaterialOf.constEnd(); ++it)
-      const_cast<TKSoil*>(it.key())->SetId(it.value());
-    for (auto it = numberOfCurve.constBegin(); it != numberOfCurve.constEnd(); ++it)
-      const_cast<TKStressCurve*>(it.key())->SetId(it.value());
-    for (const auto& [key, number] : learnedNumbers.asKeyValueRange())
-      next.Slot(int(key >> 32), int(quint32(key))).PV_NR = number;
-    for (const TKWrittenValue& value : writtenValues)
-      next.Slot(value.Material, value.Parameter).Value = value.Value;
-    for (const TKWrittenValue& value : insertedValues)
-      next.AddValue(0, value.Material, value.Parameter, value.Value);
-    for (int number : deleted)
-      next.RemoveMaterial(number);
-    if (materialsAfter)
-      next.Materials = std::move(*materialsAfter);
-    else
-    {
-      // In place: the renamed by their places, then the deleted out and the added after.
-      for (const auto& [place, soil] : renamed)
-        next.Materials[place].second = soil->Name();
-      if (!deleted.empty())
-        std::erase_if(next.Materials, [&](const std::pair<int, QString>& material) {
-          return std::binary_search(deleted.begin(), deleted.end(), material.first);
-        });
-      for (const TKSoil* soil : added)
-        next.Materials.emplace_back(newMaterialOf.value(soil), soil->Name());
-    }
-    if (tablesAfter)
-      next.Tables = std::move(*tablesAfter);
-    next.Keys = std::move(keysAfter);
-    next.SoilsKnown = true;
-    next.TablesKnown = true;
-    // Every soil now holds what the baseline holds, but those whose values were found equal
-    // to another user's and so left unwritten.
-    if (inPlace && !inPlace->ItemsChanged)
-    {
-      // The rest of the note stands: only the visited soils take their new revisions and names.
-      TKSavedSoils& noted = next.Saved;
-      for (size_t k = 0; k < valueSoils.size(); ++k)
+      // Only now do the soils and curves take their numbers, and the baseline what was written.
+      for (auto it = soilOfMaterial.constBegin(); it != soilOfMaterial.constEnd(); ++it)
+        if (it.value()->Id() != it.key())
+          it.value()->SetId(it.key());
+      for (auto it = newMaterialOf.constBegin(); it != newMaterialOf.constEnd(); ++it)
+        const_cast<TKSoil*>(it.key())->SetId(it.value());
+      for (auto it = numberOfCurve.constBegin(); it != numberOfCurve.constEnd(); ++it)
+        const_cast<TKStressCurve*>(it.key())->SetId(it.value());
+      if (FCommittedHook)
+        FCommittedHook();
+      if (writeSelection)
       {
-        const TKSoil* soil = valueSoils[k];
-        TKSavedSoil& entry = noted.Soils[static_cast<size_t>(inPlace->Changed[k])];
-        entry.Revision = unwrittenSoils.contains(soil) ? 0 : soil->Revision();
-        entry.Name = soil->Name();
+        next.SelectionKnown = true;
+        next.HasSelection = true;
+        next.Selection = newSelection;
       }
-      if (noted.Journal != 0 && soilList.ChangeJournal() == noted.Journal)
-      {
-        // The soils the journal named are noted now: a new journal names what changes next.
-        std::vector<size_t> unsaved;
-        for (int i : inPlace->Changed)
-          if (noted.Soils[static_cast<size_t>(i)].Revision == 0)
-            unsaved.push_back(static_cast<size_t>(i));
-        noted.Unsaved = std::move(unsaved);
-        noted.Journal = soilList.StartChangeJournal();
-      }
+      for (const auto& [key, number] : learnedNumbers.asKeyValueRange())
+        next.Slot(int(key >> 32), int(quint32(key))).PV_NR = number;
+      for (const TKWrittenValue& value : writtenValues)
+        next.Slot(value.Material, value.Parameter).Value = value.Value;
+      for (const TKWrittenValue& value : insertedValues)
+        next.AddValue(0, value.Material, value.Parameter, value.Value);
+      for (int number : deleted)
+        next.RemoveMaterial(number);
+      if (materialsAfter)
+        next.Materials = std::move(*materialsAfter);
       else
-        StartNoteJournal(noted, soilList);
-      if (noted.KeyPlan.empty())
-        noted.KeyPlan = keys;
-      noted.Stamp = CurrentChangeStamp();
-      // The parameter names are those the last save left: their properties stand too.
-      return;
+      {
+        // In place: the renamed by their places, then the deleted out and the added after.
+        for (const auto& [place, soil] : renamed)
+          next.Materials[place].second = soil->Name();
+        if (!deleted.empty())
+          std::erase_if(next.Materials, [&](const std::pair<int, QString>& material) {
+            return std::binary_search(deleted.begin(), deleted.end(), material.first);
+          });
+        for (const TKSoil* soil : added)
+          next.Materials.emplace_back(newMaterialOf.value(soil), soil->Name());
+      }
+      if (tablesAfter)
+        next.Tables = std::move(*tablesAfter);
+      next.Keys = std::move(keysAfter);
+      next.SoilsKnown = true;
+      next.TablesKnown = true;
+      // Every soil now holds what the baseline holds, but those whose values were found equal
+      // to another user's and so left unwritten.
+      if (inPlace && !inPlace->ItemsChanged)
+      {
+        // The rest of the note stands: only the visited soils take their new revisions and names.
+        TKSavedSoils& noted = next.Saved;
+        for (size_t k = 0; k < valueSoils.size(); ++k)
+        {
+          const TKSoil* soil = valueSoils[k];
+          TKSavedSoil& entry = noted.Soils[static_cast<size_t>(inPlace->Changed[k])];
+          entry.Revision = unwrittenSoils.contains(soil) ? 0 : soil->Revision();
+          entry.Name = soil->Name();
+        }
+        if (noted.Journal != 0 && soilList.ChangeJournal() == noted.Journal)
+        {
+          // The soils the journal named are noted now: a new journal names what changes next.
+          std::vector<size_t> unsaved;
+          for (int i : inPlace->Changed)
+            if (noted.Soils[static_cast<size_t>(i)].Revision == 0)
+              unsaved.push_back(static_cast<size_t>(i));
+          noted.Unsaved = std::move(unsaved);
+          noted.Journal = soilList.StartChangeJournal();
+        }
+        else
+          StartNoteJournal(noted, soilList);
+        if (noted.KeyPlan.empty())
+          noted.KeyPlan = keys;
+        noted.Stamp = CurrentChangeStamp();
+        // The parameter names are those the last save left: their properties stand too.
+        return;
+      }
+      TKSavedSoils nowSaved = NewSavedNote(soilList, *definition);
+      // Every name now has its number.
+      nowSaved.KeyPlan = std::move(keys);
+      for (TKKeyPlan& plan : nowSaved.KeyPlan)
+        plan.New = false;
+      for (int i = 0; i < soilList.Count(); ++i)
+      {
+        const TKSoil* soil = SoilAt(soilList, i);
+        nowSaved.Soils.push_back(
+          {soil->Identity(), unwrittenSoils.contains(soil) ? 0 : soil->Revision(), soil->Id(), soil->Name()});
+      }
+      CompleteOneToOneNote(nowSaved, next.Tables, soilList, curves, links);
+      next.Saved = std::move(nowSaved);
+      if (loadedBaseline)
+        FBaseline = std::move(*loadedBaseline);
+      SetParameterProperties(FBaseline.Keys);
     }
-    TKSavedSoils nowSaved = NewSavedNote(soilList, *definition);
-    // Every name now has its number.
-    nowSaved.KeyPlan = std::move(keys);
-    for (TKKeyPlan& plan : nowSaved.KeyPlan)
-      plan.New = false;
-    for (int i = 0; i < soilList.Count(); ++i)
+    catch (...)
     {
-      const TKSoil* soil = SoilAt(soilList, i);
-      nowSaved.Soils.push_back(
-        {soil->Identity(), unwrittenSoils.contains(soil) ? 0 : soil->Revision(), soil->Id(), soil->Name()});
+      FBaseline.Reset(FDatabaseFileName);
     }
-    CompleteOneToOneNote(nowSaved, next.Tables, soilList, curves, links);
-    next.Saved = std::move(nowSaved);
-    if (loadedBaseline)
-      FBaseline = std::move(*loadedBaseline);
-    SetParameterProperties(FBaseline.Keys);
   }
   catch (const TKSaveRefusal& refusal)
   {

@@ -205,6 +205,32 @@ TEST_P(KnSoilDataModuleTracking, ASaveWritesWhatComparingEverythingWrites)
   }
 }
 
+// A save that committed is saved, whatever fails afterwards; the save after it still writes
+// what comparing everything writes.
+TEST_P(KnSoilDataModuleTracking, AFailureAfterTheCommitLeavesTheSaveSavedAndTheNextSaveRight)
+{
+  const QString project = CreateProject("project");
+  int n = 0;
+  for (const TKChangeCase& c : ChangeCases)
+  {
+    SCOPED_TRACE(c.Name);
+    auto tracked = Open(CopyProject(project, QString("tracked%1").arg(n)));
+    auto full = Open(CopyProject(project, QString("full%1").arg(n++)));
+    for (int step = 1; step <= 2; ++step)
+    {
+      SCOPED_TRACE(step);
+      c.Change(*tracked, step);
+      c.Change(*full, step);
+      if (step == 1)
+        tracked->Module.SetCommittedHook([] { throw EDatabaseError("injected failure"); });
+      EXPECT_NO_THROW(tracked->Save(false));
+      tracked->Module.SetCommittedHook({});
+      full->Save(true);
+      EXPECT_EQ(DumpDatabase(tracked->Module), DumpDatabase(full->Module));
+    }
+  }
+}
+
 TEST_P(KnSoilDataModuleTracking, AChangeAfterSavesOfValuesWritesWhatComparingEverythingWrites)
 {
   const QString project = CreateProject("project");
