@@ -284,9 +284,9 @@ private:
   void TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList, const TKStressCurveList& curves,
     std::optional<bool> givesNames);
   // What a save that failed with E reports: another user's save met in a race is the clash
-  // message, a lost or silent server says so and that nothing was saved; anything else is the
-  // engine's text after Operation.
-  QString SaveFailureText(const QString& operation, const std::exception& e);
+  // message, or, while WaitingForTurn, that another user is saving; a lost or silent server
+  // says so and that nothing was saved; anything else is the engine's text after Operation.
+  QString SaveFailureText(const QString& operation, const std::exception& e, bool waitingForTurn = false);
 
   void RunInTransaction(const QString& operation, const std::function<void()>& work);
   void ApplyPointRow(TKStressCurve& curve, int valueNumber, double sigma, double tau, double tauCharacteristic,

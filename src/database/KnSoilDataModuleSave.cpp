@@ -172,6 +172,9 @@ public:
 
   // The operation under way, named in the log when a statement fails.
   QString Operation = QStringLiteral("SaveSoils");
+  // Waiting for this save's turn: for the lock that another save holds while it writes, or for
+  // the commit.
+  bool WaitingForTurn = false;
 
 private:
   TKNativeTransaction& FTransaction;
@@ -217,6 +220,10 @@ void WriteSelection(TKSaveSession& session, bool access, const TKSoilDataBaselin
   const QString value = access ? QStringLiteral("CAST(? AS BLOB)") : QStringLiteral("CAST(? AS VARCHAR(8000) CHARACTER SET OCTETS)");
   if (baseline.SelectionKnown)
   {
+    // Firebird's row is taken first, so that what is checked cannot change before it is
+    // written; the Access kind's save holds the whole file already.
+    if (!access)
+      session.RunText(QStringLiteral("UPDATE ApplicationInfo SET AI_NR = AI_NR"));
     TKNativeStatement& read = session.RunText(
       access ? QStringLiteral("SELECT AI_MODULESELECTION FROM ApplicationInfo")
              : QStringLiteral("SELECT CAST(AI_MODULESELECTION AS VARCHAR(8000) CHARACTER SET OCTETS) FROM ApplicationInfo"));
@@ -1073,7 +1080,7 @@ void TKSoilDataModule::SaveSelection(TSoilModuleSet selection, const QString& op
   }
   catch (const std::exception& e)
   {
-    LogAndRaise(SaveFailureText(operation, e));
+    LogAndRaise(SaveFailureText(operation, e, true));
   }
   TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
   session.Operation = operation;
@@ -1082,6 +1089,7 @@ void TKSoilDataModule::SaveSelection(TSoilModuleSet selection, const QString& op
   {
     WriteSelection(session, FDatabaseKind == ctAccess, baseline, selection);
     session.Finish();
+    session.WaitingForTurn = true;
     transaction->Commit();
   }
   catch (const TKSaveRefusal& refusal)
@@ -1100,7 +1108,7 @@ void TKSoilDataModule::SaveSelection(TSoilModuleSet selection, const QString& op
   {
     session.Finish();
     transaction.reset();
-    LogAndRaise(SaveFailureText(session.Operation, e));
+    LogAndRaise(SaveFailureText(session.Operation, e, session.WaitingForTurn));
   }
   transaction.reset();
   baseline.SelectionKnown = true;
@@ -1152,7 +1160,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   }
   catch (const std::exception& e)
   {
-    LogAndRaise(SaveFailureText(QStringLiteral("SaveSoils"), e));
+    LogAndRaise(SaveFailureText(QStringLiteral("SaveSoils"), e, true));
   }
   // The baseline learns what was written only once it is committed, so a failed save leaves
   // it as it was. Parts never read are loaded into a copy of their own.
@@ -1163,8 +1171,10 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
   try
   {
+    session.WaitingForTurn = true;
     TakeSaveTurn(*transaction, soilList, curves,
       inPlace ? std::optional<bool>(!inPlace->Renamed.empty() || !inPlace->Added.empty()) : std::nullopt);
+    session.WaitingForTurn = false;
     // Parts never read from this database are what it holds now.
     session.Operation = QStringLiteral("ReadMaterials");
     if (!next.SoilsKnown)
@@ -1862,6 +1872,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     }
 
     session.Finish();
+    session.WaitingForTurn = true;
     transaction->Commit();
     transaction.reset();
     // Committed: nothing from here on makes the save a failure. Should taking in what was
@@ -1981,7 +1992,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   {
     session.Finish();
     transaction.reset();
-    LogAndRaise(SaveFailureText(session.Operation, e));
+    LogAndRaise(SaveFailureText(session.Operation, e, session.WaitingForTurn));
   }
 }
 
@@ -2031,7 +2042,7 @@ void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction, const TKSo
   }
 }
 
-QString TKSoilDataModule::SaveFailureText(const QString& operation, const std::exception& e)
+QString TKSoilDataModule::SaveFailureText(const QString& operation, const std::exception& e, bool waitingForTurn)
 {
   const QString text = ExceptionMessage(e);
   const QString server = FDatabaseKind == ctInterbase ? FirebirdServerOf(FConnection->GetDatabaseName()) : QString();
@@ -2040,7 +2051,7 @@ QString TKSoilDataModule::SaveFailureText(const QString& operation, const std::e
     FConnection->Disconnect();
     return ServerNoAnswerText(server, true);
   }
-  switch (ClassifySaveFailure(text, FDatabaseKind == ctInterbase, !server.isEmpty()))
+  switch (ClassifySaveFailure(text, FDatabaseKind == ctInterbase, waitingForTurn))
   {
     case TKSaveFailure::ConnectionLost:
       FConnection->Disconnect();
@@ -2048,20 +2059,27 @@ QString TKSoilDataModule::SaveFailureText(const QString& operation, const std::e
         .arg(server.isEmpty() ? QStringLiteral("the database") : QStringLiteral("the server ") + server);
     case TKSaveFailure::Clash:
       return ClashMessage(QStringLiteral("the project"));
+    case TKSaveFailure::Busy:
+      return QStringLiteral("Another user is saving the project just now. Nothing was saved; try again in a moment.");
     case TKSaveFailure::Other:
       break;
   }
   return operation + QStringLiteral(": ") + text;
 }
 
-TKSaveFailure ClassifySaveFailure(const QString& engineText, bool firebird, bool onServer)
+TKSaveFailure ClassifySaveFailure(const QString& engineText, bool firebird, bool waitingForTurn)
 {
   if (firebird && IsConnectionLostText(engineText))
     return TKSaveFailure::ConnectionLost;
-  // On a server several programs share the project: a lock another user held, a row another
-  // user deleted or changed meanwhile, all mean that user saved first.
-  if ((onServer && engineText == ProjectInUseText) || engineText.contains(QLatin1String("cannot update erased record")) ||
-      engineText.contains(QLatin1String("update conflicts with concurrent update")))
-    return TKSaveFailure::Clash;
+  // A wait for another program's lock that ran out: while taking the turn, that program is
+  // saving; after it, that program wrote (or holds) a row this save writes, on either engine
+  // and whoever runs it.
+  if (engineText == ProjectInUseText)
+    return waitingForTurn ? TKSaveFailure::Busy : TKSaveFailure::Clash;
+  // The engine's own words for a row another user deleted or changed meanwhile.
+  for (const char* race : {"cannot update erased record", "update conflicts with concurrent update", "deadlock",
+         "lock conflict on no wait transaction", "database is locked", "database table is locked"})
+    if (engineText.contains(QLatin1String(race)))
+      return TKSaveFailure::Clash;
   return TKSaveFailure::Other;
 }

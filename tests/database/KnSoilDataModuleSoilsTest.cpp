@@ -884,6 +884,75 @@ TEST_P(KnSoilDataModuleSoils, AProgramKilledMidSaveLeavesTheSelectionAndTheValue
   }
 }
 
+// Two users save other selections at once: one is stored, the other is refused with the clash
+// message (or, waiting for its turn on the Access kind's file, told that another user is
+// saving), never with the engine's text.
+TEST_P(KnSoilDataModuleSoils, RacingSavesOfTheSelectionStoreOneAndRefuseTheOtherInPlainWords)
+{
+  const QString selectionClash =
+    "  Another user changed the soil-model selection since the project was read. Nothing was saved.";
+  const QString rowClash = "  Another user changed the project since the project was read. Nothing was saved.";
+  const QString busy = "  Another user is saving the project just now. Nothing was saved; try again in a moment.";
+  struct TCase
+  {
+    const char* Name;
+    // B saves just before A's save sends its first statement on the selection that begins so.
+    const char* Statement;
+    bool AStored;
+    QString AGets;
+    QString BGets;
+  };
+  std::vector<TCase> cases;
+  if (Kind() == ctAccess)
+    cases.push_back({"B saves while A's save holds the file", "SELECT", true, "", busy});
+  else
+  {
+    cases.push_back({"B saves before A's save takes the row", "UPDATE", false, selectionClash, ""});
+    cases.push_back({"B saves while A's save holds the row", "SELECT", true, "", rowClash});
+  }
+  const TSoilModuleSet aSelection = AllSoilModules & ~SoilModuleBit(1);
+  const TSoilModuleSet bSelection = AllSoilModules & ~SoilModuleBit(2);
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString path = DatabasePath(QString("selectionrace%1").arg(++n));
+    auto [a, b] = TwoUsers(QString("selectionrace%1").arg(n));
+    b->Module.Connection().SetLockTimeout(1000);
+    b->Module.Disconnect();
+    b->Selection = bSelection;
+    QString aGets;
+    QString bGets = "not run";
+    a->Module.SetStatementHook([&](const QString& statement) {
+      if (bGets != "not run" || !statement.startsWith(c.Statement) || !statement.contains("ApplicationInfo"))
+        return;
+      bGets.clear();
+      try
+      {
+        b->Save();
+      }
+      catch (const EDataModuleError& e)
+      {
+        bGets = e.Message();
+      }
+    });
+    try
+    {
+      a->Module.SaveSoils(a->Soils, a->Curves, aSelection);
+    }
+    catch (const EDataModuleError& e)
+    {
+      aGets = e.Message();
+    }
+    a->Module.SetStatementHook({});
+    EXPECT_TRUE(c.AGets.isEmpty() ? aGets.isEmpty() : aGets.endsWith(c.AGets)) << aGets.toStdString();
+    EXPECT_TRUE(c.BGets.isEmpty() ? bGets.isEmpty() : bGets.endsWith(c.BGets)) << bGets.toStdString();
+    TSoilModuleSet stored = 0;
+    OpenAsUser(path)->Module.ReadApplicationInfoModuleSelection(stored);
+    EXPECT_EQ(stored, c.AStored ? aSelection : bSelection);
+  }
+}
+
 TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash)
 {
   struct TCase
@@ -984,7 +1053,9 @@ TEST_P(KnSoilDataModuleSoils, ASaveThatLandsWhileAnotherIsUnderWayIsStillCaught)
   EXPECT_NE(reader->Soil("Peat").GetValueAsFloat("SoilGamDry", true), 42.5);
 }
 
-TEST_P(KnSoilDataModuleSoils, ASaveWaitingOnAnotherProgramsLockSaysTheProjectIsInUse)
+// The Access kind's save waits for its turn on the whole file: that program is saving. A
+// Firebird save meets the lock on the rows it writes: that program wrote them or holds them.
+TEST_P(KnSoilDataModuleSoils, ASaveMeetingAnotherProgramsLockSaysWhyNothingWasSaved)
 {
   const QString path = CreateProject("held");
   auto user = OpenAsUser(path);
@@ -1004,7 +1075,10 @@ TEST_P(KnSoilDataModuleSoils, ASaveWaitingOnAnotherProgramsLockSaysTheProjectIsI
   }
   catch (const EDataModuleError& e)
   {
-    EXPECT_TRUE(e.Message().endsWith(QStringLiteral("The project is in use by another program.")))
+    EXPECT_TRUE(e.Message().endsWith(
+      Kind() == ctAccess
+        ? QStringLiteral("  Another user is saving the project just now. Nothing was saved; try again in a moment.")
+        : QStringLiteral("  Another user changed the project since the project was read. Nothing was saved.")))
       << e.Message().toStdString();
   }
   other.Rollback();
