@@ -179,7 +179,9 @@ public:
   // parameter names) in one transaction: the save completes, or the database stays as it
   // was (and the Ids of the soils and stress tables keep their values). A row that another
   // user changed since, a name longer than its column and a value that is not a number
-  // raise EDataModuleError naming it, before anything is written.
+  // raise EDataModuleError naming it, before anything is written. A soil's name with blanks
+  // at either end is trimmed first (in the list too): names are compared and stored as the
+  // table shows them.
   bool SaveSoils(TKSoilList& soilList);
   // As SaveSoils, with the stress tables of Curves instead of the program's.
   bool SaveSoils(TKSoilList& soilList, TKStressCurveList& curves);

@@ -1123,6 +1123,15 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   if (!definition)
     throw EDatabaseError(QStringLiteral("WriteParameterNames: SoilDefinition not defined for soillist"));
   const bool access = FDatabaseKind == ctAccess;
+  // A name is what the table shows: blanks at either end are no part of it, and two names
+  // that differ only there are one. Trimmed here, every way a name comes in is stored trimmed.
+  for (int i = 0; i < soilList.Count(); ++i)
+  {
+    TKSoil* soil = soilList.GetSoil(i);
+    const QString& name = soil->Name();
+    if (!name.isEmpty() && (name.front().unicode() <= 0x20 || name.back().unicode() <= 0x20))
+      soil->SetName(TrimText(name));
+  }
   const bool writeSelection = selection && SelectionToWrite(Baseline(), *selection);
   const TSoilModuleSet newSelection = selection.value_or(0);
   if (NothingToSave(soilList, curves))

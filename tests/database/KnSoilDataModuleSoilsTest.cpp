@@ -962,6 +962,8 @@ TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash
     TKUserChange B;
     // The name as the first user gave it.
     const char* Taken = "Foo";
+    // Stored without blanks at either end.
+    bool StoredTrimmed = true;
   };
   const TCase cases[] = {
     {"renamed to it by one, added by the other", [](auto& a) { a.Soil("Sand").SetName("Foo"); },
@@ -980,7 +982,20 @@ TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash
       [](auto& a) {
         ASSERT_TRUE(a.Module.RunScript({"INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('\tFoo  ', '', 9)"}));
       },
-      [](auto& b) { b.Soil("Clay").SetName("foo"); }},
+      [](auto& b) { b.Soil("Clay").SetName("foo"); }, "Foo", false},
+    // Typed with blanks at either end: the name the table shows, and stored so.
+    {"added by one, added with blanks around it by the other", [](auto& a) { AddNamedSoil(a, "Foo"); },
+      [](auto& b) { AddNamedSoil(b, " Foo "); }},
+    {"added with blanks around it by one, added by the other", [](auto& a) { AddNamedSoil(a, " Foo "); },
+      [](auto& b) { AddNamedSoil(b, "Foo"); }},
+    {"added by one, added with a tab after it by the other", [](auto& a) { AddNamedSoil(a, "Foo"); },
+      [](auto& b) { AddNamedSoil(b, "foo\t"); }},
+    {"added with a tab after it by one, added by the other", [](auto& a) { AddNamedSoil(a, "Foo\t"); },
+      [](auto& b) { AddNamedSoil(b, "FOO"); }},
+    {"added by one, renamed to it with a blank after it by the other", [](auto& a) { AddNamedSoil(a, "Foo"); },
+      [](auto& b) { b.Soil("Sand").SetName("Foo "); }},
+    {"renamed to it with a blank after it by one, added by the other",
+      [](auto& a) { a.Soil("Sand").SetName("Foo "); }, [](auto& b) { AddNamedSoil(b, "foo"); }},
   };
   int n = 0;
   for (const TCase& c : cases)
@@ -1011,6 +1026,24 @@ TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash
       if (SameTextAscii(name, c.Taken))
         taken.append(name);
     EXPECT_EQ(taken, QStringList{c.Taken});
+    if (c.StoredTrimmed)
+    {
+      // As stored: Firebird's fixed-length column pads with spaces.
+      QStringList stored;
+      TKQuery& query = Module().GetQuery();
+      query.SQL() << "SELECT MA_NAME FROM MATERIALS";
+      query.Open();
+      for (; !query.Eof(); query.Next())
+      {
+        QString name = query.Fields()[0].AsString();
+        while (Kind() == ctInterbase && name.endsWith(' '))
+          name.chop(1);
+        if (SameTextAscii(TrimText(name), c.Taken))
+          stored.append(name);
+      }
+      query.Close();
+      EXPECT_EQ(stored, QStringList{c.Taken});
+    }
   }
   // The same name given by this user alone, in one save, is no clash.
   auto user = OpenAsUser(DatabasePath("taken1"));
