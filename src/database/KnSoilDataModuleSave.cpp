@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -1642,11 +1643,31 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         }
         session.Operation = QStringLiteral("WriteStressCurves");
       };
+      // A link to a table this save deletes that another user made since is a clash: the
+      // link would name no table once both saves stand.
+      const TKKeyPlan* stressKey = nullptr;
+      for (const TKKeyPlan& key : keys)
+        if (key.Stress && key.Number >= 0)
+          stressKey = &key;
       for (size_t t : deletedTables)
       {
         const TKBaselineTable& table = next.Tables[t];
         if (!guardTable(table, true))
           continue;
+        if (stressKey)
+        {
+          TKNativeStatement& links =
+            session.Prepare(QStringLiteral("SELECT MA_NR FROM PARAMETERVALUES WHERE PN_NR = ? AND PV_VALUE = ?"));
+          links.BindInt(0, stressKey->Number);
+          links.BindDouble(1, table.Number);
+          session.Run(links);
+          while (links.Fetch())
+          {
+            const TKBaselineValue* stored = next.Find(links.ColumnInt(0), stressKey->Number);
+            if (!stored || stored->Value != table.Number)
+              throw TKSaveRefusal{ClashMessage(TableText(table.Name))};
+          }
+        }
         deletePoints(table.Number);
         TKNativeStatement& remove = session.Prepare(QStringLiteral("delete from SigmaTauNames WHERE ST_NR = ?"));
         remove.BindInt(0, table.Number);
@@ -1747,6 +1768,43 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
           keptInserts.push_back({soil, &key, value});
         else if (ValueChanged(key.Kind, stored->Value, value))
           updates.push_back({soil, &key, material, *stored, value});
+      }
+    }
+    // The tables this save links to must still be there: another user may have deleted one
+    // since. Firebird's row of each is taken, so that it cannot go before this save commits;
+    // the Access kind's save holds the whole file already.
+    {
+      std::set<int> linked;
+      const auto noteLink = [&](const TKKeyPlan* key, double value) {
+        if (key->Stress && value != 0.0 && std::isfinite(value))
+          linked.insert(static_cast<int>(value));
+      };
+      for (const TKValueUpdate& update : updates)
+        noteLink(update.Key, update.Value);
+      for (const TKValueInsert& insert : inserts)
+        noteLink(insert.Key, insert.Value);
+      for (const TKValueInsert& insert : keptInserts)
+        noteLink(insert.Key, insert.Value);
+      for (const int number : linked)
+      {
+        TKNativeStatement& take = session.Prepare(
+          access ? QStringLiteral("SELECT ST_NR FROM SIGMATAUNAMES WHERE ST_NR = ?")
+                 : QStringLiteral("UPDATE SIGMATAUNAMES SET ST_NR = ST_NR WHERE ST_NR = ?"));
+        take.BindInt(0, number);
+        session.Run(take);
+        bool there = false;
+        if (access)
+          while (take.Fetch())
+            there = true;
+        else
+          there = take.RowsChanged() == 1;
+        if (there)
+          continue;
+        QString name = QString::number(number);
+        for (const TKBaselineTable& table : next.Tables)
+          if (table.Number == number)
+            name = table.Name;
+        throw TKSaveRefusal{ClashMessage(TableText(name))};
       }
     }
     // Values this module inserted earlier learn their numbers only when first changed.

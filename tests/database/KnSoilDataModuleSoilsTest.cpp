@@ -740,6 +740,12 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
       [](auto& b) { AddNamedSoil(b, "Loam"); }, {"\"Loam\""}},
     {"one stress table name added by both", [](auto& a) { AddNamedCurve(a, "Curve 3"); },
       [](auto& b) { AddNamedCurve(b, "Curve 3"); }, {"stress table \"Curve 3\""}},
+    // Both saves would stand alone; together the link would name no table.
+    {"a stress table linked by one, deleted by the other",
+      [](auto& a) { a.Soil("Peat").SetStressTableName("Curve 2"); },
+      [](auto& b) { b.Curves.RemoveAndFree(&b.Curve("Curve 2")); }, {"stress table \"Curve 2\""}},
+    {"a stress table deleted by one, linked by the other", [](auto& a) { a.Curves.RemoveAndFree(&a.Curve("Curve 2")); },
+      [](auto& b) { b.Soil("Peat").SetStressTableName("Curve 2"); }, {"stress table \"Curve 2\""}},
   };
   int n = 0;
   for (const TCase& c : cases)
