@@ -5,6 +5,7 @@
 #include "KnSoilDataModule.h"
 
 #include "KnFirebirdClient.h"
+#include "KnGlobalConstants.h"
 #include "KnNativeStatement.h"
 #include "KnParameters.h"
 #include "KnSoil.h"
@@ -72,9 +73,25 @@ QString MaterialText(const QString& name)
   return QStringLiteral("material \"%1\"").arg(Shown(name));
 }
 
+// A parameter as the heading of its column in the soil table names it, on one line; its key
+// when the catalogue holds no caption for it.
+QString ParameterCaption(const QString& key)
+{
+  try
+  {
+    const QString caption = TrimText(GlobalSoilParameters().GetCaptionNoAmpersand(key, InterfaceLanguage));
+    if (!caption.isEmpty() && !caption.startsWith(QLatin1String("N??")))
+      return caption;
+  }
+  catch (const std::exception&)
+  {
+  }
+  return key;
+}
+
 QString ValueText(const QString& material, const QString& key)
 {
-  return QStringLiteral("material \"%1\", parameter \"%2\"").arg(Shown(material), key);
+  return QStringLiteral("material \"%1\", parameter \"%2\"").arg(Shown(material), ParameterCaption(key));
 }
 
 QString TableText(const QString& name)

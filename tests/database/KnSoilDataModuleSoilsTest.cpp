@@ -727,7 +727,9 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
   };
   const TCase cases[] = {
     {"one value set to two numbers", [](auto& a) { SetValue(a, "Clay", "SoilGamDry", 20.5); },
-      [](auto& b) { SetValue(b, "Clay", "SoilGamDry", 21.5); }, {"\"Clay\"", "SoilGamDry"}},
+      [](auto& b) { SetValue(b, "Clay", "SoilGamDry", 21.5); }, {"\"Clay\"", "parameter \"Gamma-unsat\""}},
+    {"a friction angle set to two numbers", [](auto& a) { SetValue(a, "Peat", "SoilPhi", 31.5); },
+      [](auto& b) { SetValue(b, "Peat", "SoilPhi", 32.5); }, {"\"Peat\"", "parameter \"Friction angle (phi)\""}},
     {"deleted by one, edited by the other", [](auto& a) { a.Soils.RemoveAndFree(&a.Soil("Peat")); },
       [](auto& b) { SetValue(b, "Peat", "SoilGamDry", 22.5); }, {"\"Peat\""}},
     {"edited by one, deleted by the other", [](auto& a) { SetValue(a, "Peat", "SoilGamWet", 23.5); },
@@ -777,6 +779,8 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
       EXPECT_TRUE(e.Message().contains("Another user changed")) << e.Message().toStdString();
       for (const QString& named : c.Named)
         EXPECT_TRUE(e.Message().contains(named)) << e.Message().toStdString();
+      // A parameter is named as the table's heading names it, not by its key.
+      EXPECT_FALSE(e.Message().contains("SoilGamDry") || e.Message().contains("SoilPhi")) << e.Message().toStdString();
       EXPECT_TRUE(ReadTextFileLines(b->Module.LogFileName()).join('\n').contains("Another user changed"));
     }
     EXPECT_EQ(Dump(), before);
@@ -804,7 +808,7 @@ TEST_P(KnSoilDataModuleSoils, ARefusedOrFailedSaveKeepsTheSelectionAsItWas)
         SetValue(b, "Clay", "SoilGamDry", 21.5);
         b.Save();
       },
-      "Another user changed material \"Clay\", parameter \"SoilGamDry\" since the project was read. Nothing was saved."},
+      "Another user changed material \"Clay\", parameter \"Gamma-unsat\" since the project was read. Nothing was saved."},
     {"another user saved another selection", [](TKUser&, TKUser& b) {
        b.Selection = AllSoilModules & ~SoilModuleBit(2);
        b.Save();
@@ -1185,7 +1189,7 @@ TEST_P(KnSoilDataModuleSoils, WhatTheDatabaseCannotHoldIsRefusedBeforeAnythingIs
       [](TKSoilList& soils, TKStressCurveList&) {
         soils.GetSoil(2)->SetValueByName("SoilGamDry", SoilTextCurrentVersion, std::nan(""));
       },
-      {"material \"Sand\", parameter \"SoilGamDry\"", "not a number"}},
+      {"material \"Sand\", parameter \"Gamma-unsat\"", "not a number"}},
     {"a stress point that is not a number",
       [](TKSoilList&, TKStressCurveList& curves) {
         curves.GetCurve(1)->SetPoint(0, TStressPoint{std::nan(""), 0, 0, 0});
