@@ -1143,13 +1143,21 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   const bool access = FDatabaseKind == ctAccess;
   // A name is what the table shows: blanks at either end are no part of it, and two names
   // that differ only there are one. Trimmed here, every way a name comes in is stored trimmed.
-  for (int i = 0; i < soilList.Count(); ++i)
-  {
-    TKSoil* soil = soilList.GetSoil(i);
-    const QString& name = soil->Name();
+  // While the list's journal runs, only the soils it names can have a new name.
+  const auto trimName = [](TKObject& soil) {
+    const QString& name = soil.Name();
     if (!name.isEmpty() && (name.front().unicode() <= 0x20 || name.back().unicode() <= 0x20))
-      soil->SetName(TrimText(name));
-  }
+      soil.SetName(TrimText(name));
+  };
+  const std::optional<std::vector<size_t>> journalled = SavedStateApplies(Baseline().Saved, soilList)
+                                                          ? JournalledPositions(Baseline().Saved, soilList)
+                                                          : std::nullopt;
+  if (journalled)
+    for (const size_t i : *journalled)
+      trimName(*soilList.GetItem(static_cast<int>(i)));
+  else
+    for (int i = 0; i < soilList.Count(); ++i)
+      trimName(*soilList.GetItem(i));
   const bool writeSelection = selection && SelectionToWrite(Baseline(), *selection);
   const TSoilModuleSet newSelection = selection.value_or(0);
   if (NothingToSave(soilList, curves))

@@ -101,6 +101,14 @@ protected:
   TKSoilDefinition FDefinition;
 };
 
+void AddNamedSoilTo(TKProjectUser& user, const QString& name)
+{
+  auto soil = std::make_unique<TKSoil>();
+  soil->SetName(name);
+  soil->SetSoilDefinition(user.Soils.SoilDefinition());
+  user.Soils.Append(std::move(soil));
+}
+
 // One kind of change, made the Step-th time (each time to something new).
 struct TKChangeCase
 {
@@ -228,6 +236,33 @@ TEST_P(KnSoilDataModuleTracking, AFailureAfterTheCommitLeavesTheSaveSavedAndTheN
       full->Save(true);
       EXPECT_EQ(DumpDatabase(tracked->Module), DumpDatabase(full->Module));
     }
+  }
+}
+
+// A name typed with blanks at either end is saved trimmed, also by a save that looks only at
+// the soils changed since the last one.
+TEST_P(KnSoilDataModuleTracking, ANameTypedWithBlanksAroundItIsSavedTrimmed)
+{
+  int n = 0;
+  for (const bool savedBefore : {false, true})
+  {
+    SCOPED_TRACE(savedBefore ? "after a save" : "after reading");
+    auto user = Open(CreateProject(QString("blanks%1").arg(n++)));
+    if (savedBefore)
+    {
+      user->Soil("Sand").SetPhi(33.0);
+      user->Save(false);
+    }
+    // A rename alone, then an add.
+    TKSoil& clay = user->Soil("Clay");
+    clay.SetName(" Loam\t");
+    user->Save(false);
+    EXPECT_EQ(clay.Name(), "Loam");
+    AddNamedSoilTo(*user, "Silt  ");
+    user->Save(false);
+    EXPECT_EQ(user->Soils.GetSoil(user->Soils.Count() - 1)->Name(), "Silt");
+    user->Save(false);
+    EXPECT_EQ(user->Writes(), QStringList());
   }
 }
 
