@@ -201,10 +201,16 @@ public:
   // parameter names) in one transaction: the save completes, or the database stays as it
   // was (and the Ids of the soils and stress tables keep their values). A row that another
   // user changed since, a name longer than its column and a value that is not a number
-  // raise EDataModuleError naming it, before anything is written.
+  // raise EDataModuleError naming it, before anything is written. A soil's name with blanks
+  // at either end is trimmed first (in the list too): names are compared and stored as the
+  // table shows them.
   bool SaveSoils(TKSoilList& soilList);
   // As SaveSoils, with the stress tables of Curves instead of the program's.
   bool SaveSoils(TKSoilList& soilList, TKStressCurveList& curves);
+  // As SaveSoils, and the soil-model Selection in the same transaction when it is not the one
+  // read or last saved: a refused or failed save leaves the selection stored as it was too.
+  bool SaveSoils(TKSoilList& soilList, TSoilModuleSet selection);
+  bool SaveSoils(TKSoilList& soilList, TKStressCurveList& curves, TSoilModuleSet selection);
   // True when a save would write something: the model selection, a soil or a stress table
   // differs from what this module read or last saved. Reads nothing from the database.
   bool HasChangesToSave(const TKSoilList& soilList, const TKStressCurveList& curves, TSoilModuleSet selection);
@@ -241,13 +247,17 @@ public:
   // True when at least one line names a model (ASCII case ignored).
   static bool ModuleSelectionFromStream(QBuffer& stream, TSoilModuleSet& selection);
   // Writes nothing when the selection is the one read or last written; another user's
-  // different selection since is a clash.
+  // different selection since is a clash. A save of the program goes through SaveSoils with
+  // the selection instead, so that both are written in one transaction.
   bool WriteApplicationInfoModuleSelection(TSoilModuleSet selection);
   // False, leaving Selection alone, when nothing is stored.
   bool ReadApplicationInfoModuleSelection(TSoilModuleSet& selection);
 
   TUpdateRequiredEvent OnUpdateRequired;
   void SetStatementHook(TStatementHook hook) { FStatementHook = std::move(hook); }
+  // Called once a save has committed, before the module takes in what it wrote; a handler
+  // that raises stands for a failure there.
+  void SetCommittedHook(std::function<void()> hook) { FCommittedHook = std::move(hook); }
   // A save passes by the soils it knows unchanged since the last save or read. After this,
   // the next save compares every soil with what was read or written, as the first save of a
   // project does; what it writes is the same.
@@ -283,6 +293,7 @@ private:
   QString FInterbasePassword;
   QString FProgramFolder;
   TStatementHook FStatementHook;
+  std::function<void()> FCommittedHook;
   TParameterPropertyArray FParameterProperties;
 
   void Construct();
@@ -300,9 +311,9 @@ private:
   void TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList, const TKStressCurveList& curves,
     std::optional<bool> givesNames);
   // What a save that failed with E reports: another user's save met in a race is the clash
-  // message, a lost or silent server says so and that nothing was saved; anything else is the
-  // engine's text after Operation.
-  QString SaveFailureText(const QString& operation, const std::exception& e);
+  // message, or, while WaitingForTurn, that another user is saving; a lost or silent server
+  // says so and that nothing was saved; anything else is the engine's text after Operation.
+  QString SaveFailureText(const QString& operation, const std::exception& e, bool waitingForTurn = false);
 
   void RunInTransaction(const QString& operation, const std::function<void()>& work);
   void ApplyPointRow(TKStressCurve& curve, int valueNumber, double sigma, double tau, double tauCharacteristic,
@@ -351,7 +362,11 @@ private:
   // A project of the Access kind made before its indexes gets them once it is open.
   void IndexAccessProject();
   void SetParameterProperties(const std::vector<std::pair<int, QString>>& keys);
-  void SaveChanges(TKSoilList& soilList, TKStressCurveList& curves);
+  // Selection: written too, in the same transaction, when it is not the one read or last saved.
+  void SaveChanges(TKSoilList& soilList, TKStressCurveList& curves,
+    std::optional<TSoilModuleSet> selection = std::nullopt);
+  // A save of the soil-model selection alone, in a transaction of its own.
+  void SaveSelection(TSoilModuleSet selection, const QString& operation);
   // True when neither a soil nor a stress table changed since the last save: such a save
   // has nothing to write and opens no transaction.
   bool NothingToSave(const TKSoilList& soilList, const TKStressCurveList& curves);

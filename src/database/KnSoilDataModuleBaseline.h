@@ -210,15 +210,18 @@ struct TKMaterialMatch
   // In the order of Materials from the last.
   std::vector<int> Deleted;
 };
-// What an engine's error met in a save means: another user's save met in a race (a lock held
-// on a server, a row deleted or changed meanwhile), a connection that broke, or anything else.
+// What an engine's error met in a save means: another user's save met in a race (a row
+// deleted, changed or held meanwhile), another user's save under way while this one waited for
+// its turn (WaitingForTurn: for the lock that saves take in turn, or for the commit), a
+// connection that broke, or anything else.
 enum class TKSaveFailure
 {
   Other,
   Clash,
+  Busy,
   ConnectionLost
 };
-TKSaveFailure ClassifySaveFailure(const QString& engineText, bool firebird, bool onServer);
+TKSaveFailure ClassifySaveFailure(const QString& engineText, bool firebird, bool waitingForTurn);
 
 TKMaterialMatch MatchSoilsToMaterials(const TKSoilList& soils, const std::vector<std::pair<int, QString>>& materials);
 

@@ -5,6 +5,7 @@
 #include "KnSoilDataModule.h"
 
 #include "KnFirebirdClient.h"
+#include "KnGlobalConstants.h"
 #include "KnNativeStatement.h"
 #include "KnParameters.h"
 #include "KnSoil.h"
@@ -14,6 +15,7 @@
 #include "KnStressCurveList.h"
 #include "KnUtils.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QSet>
 
@@ -23,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -70,9 +73,25 @@ QString MaterialText(const QString& name)
   return QStringLiteral("material \"%1\"").arg(Shown(name));
 }
 
+// A parameter as the heading of its column in the soil table names it, on one line; its key
+// when the catalogue holds no caption for it.
+QString ParameterCaption(const QString& key)
+{
+  try
+  {
+    const QString caption = TrimText(GlobalSoilParameters().GetCaptionNoAmpersand(key, InterfaceLanguage));
+    if (!caption.isEmpty() && !caption.startsWith(QLatin1String("N??")))
+      return caption;
+  }
+  catch (const std::exception&)
+  {
+  }
+  return key;
+}
+
 QString ValueText(const QString& material, const QString& key)
 {
-  return QStringLiteral("material \"%1\", parameter \"%2\"").arg(Shown(material), key);
+  return QStringLiteral("material \"%1\", parameter \"%2\"").arg(Shown(material), ParameterCaption(key));
 }
 
 QString TableText(const QString& name)
@@ -171,6 +190,9 @@ public:
 
   // The operation under way, named in the log when a statement fails.
   QString Operation = QStringLiteral("SaveSoils");
+  // Waiting for this save's turn: for the lock that another save holds while it writes, or for
+  // the commit.
+  bool WaitingForTurn = false;
 
 private:
   TKNativeTransaction& FTransaction;
@@ -198,6 +220,59 @@ TKNativeStatement& MaterialsPerhapsNamed(TKSaveSession& session, bool access, co
     select.BindText(static_cast<int>(i), access ? QLatin1Char('%') + LikeLiteral(name) + QLatin1Char('%') : name);
   }
   return session.Run(select);
+}
+
+// True when Selection is not the soil-model selection the baseline last read or saved.
+bool SelectionToWrite(const TKSoilDataBaseline& baseline, TSoilModuleSet selection)
+{
+  return !baseline.SelectionKnown || !baseline.HasSelection || baseline.Selection != selection;
+}
+
+// Writes the soil-model selection in the save's transaction. A selection another user stored
+// since the baseline's is a clash, unless it is this one; the baseline learns the selection
+// once the save commits.
+void WriteSelection(TKSaveSession& session, bool access, const TKSoilDataBaseline& baseline, TSoilModuleSet selection)
+{
+  // The stored bytes as text and back: the Access kind keeps them as they are, Firebird's blob
+  // is taken through a string of bytes.
+  const QString value = access ? QStringLiteral("CAST(? AS BLOB)") : QStringLiteral("CAST(? AS VARCHAR(8000) CHARACTER SET OCTETS)");
+  if (baseline.SelectionKnown)
+  {
+    // Firebird's row is taken first, so that what is checked cannot change before it is
+    // written; the Access kind's save holds the whole file already.
+    if (!access)
+      session.RunText(QStringLiteral("UPDATE ApplicationInfo SET AI_NR = AI_NR"));
+    TKNativeStatement& read = session.RunText(
+      access ? QStringLiteral("SELECT AI_MODULESELECTION FROM ApplicationInfo")
+             : QStringLiteral("SELECT CAST(AI_MODULESELECTION AS VARCHAR(8000) CHARACTER SET OCTETS) FROM ApplicationInfo"));
+    bool stored = false;
+    TSoilModuleSet now = 0;
+    if (read.Fetch())
+    {
+      stored = true;
+      QBuffer stream;
+      stream.setData(read.ColumnText(0).toUtf8());
+      TKSoilDataModule::ModuleSelectionFromStream(stream, now);
+      while (read.Fetch())
+      {
+      }
+    }
+    if ((stored != baseline.HasSelection || now != baseline.Selection) && !(stored && now == selection))
+      throw TKSaveRefusal{ClashMessage(QStringLiteral("the soil-model selection"))};
+  }
+  QBuffer stream;
+  TKSoilDataModule::ModuleSelectionToStream(stream, selection);
+  const QString text = QString::fromUtf8(stream.data());
+  TKNativeStatement& update =
+    session.Prepare(QStringLiteral("UPDATE ApplicationInfo SET AI_MODULESELECTION = %1").arg(value));
+  update.BindText(0, text);
+  session.Run(update);
+  if (update.RowsChanged() > 0)
+    return;
+  TKNativeStatement& insert =
+    session.Prepare(QStringLiteral("INSERT INTO ApplicationInfo (AI_MODULESELECTION) VALUES (%1)").arg(value));
+  insert.BindText(0, text);
+  session.Run(insert);
 }
 
 // One new PARAMETERVALUES row.
@@ -990,14 +1065,107 @@ bool TKSoilDataModule::NothingToSave(const TKSoilList& soilList, const TKStressC
   return true;
 }
 
-void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curves)
+bool TKSoilDataModule::SaveSoils(TKSoilList& soilList, TSoilModuleSet selection)
+{
+  return SaveSoils(soilList, GlobalStressCurveList(), selection);
+}
+
+bool TKSoilDataModule::SaveSoils(TKSoilList& soilList, TKStressCurveList& curves, TSoilModuleSet selection)
+{
+  InitSQLConnection();
+  SaveChanges(soilList, curves, selection);
+  return true;
+}
+
+bool TKSoilDataModule::WriteApplicationInfoModuleSelection(TSoilModuleSet selection)
+{
+  InitSQLConnection();
+  if (SelectionToWrite(Baseline(), selection))
+    SaveSelection(selection, QStringLiteral("WriteApplicationInfoModuleSelection"));
+  return true;
+}
+
+void TKSoilDataModule::SaveSelection(TSoilModuleSet selection, const QString& operation)
+{
+  std::unique_ptr<TKNativeTransaction> transaction;
+  try
+  {
+    transaction = StartNativeTransaction(true);
+  }
+  catch (const EDataModuleError&)
+  {
+    throw;
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(SaveFailureText(operation, e, true));
+  }
+  TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
+  session.Operation = operation;
+  TKSoilDataBaseline& baseline = Baseline();
+  try
+  {
+    WriteSelection(session, FDatabaseKind == ctAccess, baseline, selection);
+    session.Finish();
+    session.WaitingForTurn = true;
+    transaction->Commit();
+  }
+  catch (const TKSaveRefusal& refusal)
+  {
+    session.Finish();
+    transaction.reset();
+    LogAndRaise(refusal.Message);
+  }
+  catch (const EDataModuleError&)
+  {
+    session.Finish();
+    transaction.reset();
+    throw;
+  }
+  catch (const std::exception& e)
+  {
+    session.Finish();
+    transaction.reset();
+    LogAndRaise(SaveFailureText(session.Operation, e, session.WaitingForTurn));
+  }
+  transaction.reset();
+  baseline.SelectionKnown = true;
+  baseline.HasSelection = true;
+  baseline.Selection = selection;
+}
+
+void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curves,
+  std::optional<TSoilModuleSet> selection)
 {
   const TKSoilDefinition* definition = soilList.SoilDefinition();
   if (!definition)
     throw EDatabaseError(QStringLiteral("WriteParameterNames: SoilDefinition not defined for soillist"));
   const bool access = FDatabaseKind == ctAccess;
+  // A name is what the table shows: blanks at either end are no part of it, and two names
+  // that differ only there are one. Trimmed here, every way a name comes in is stored trimmed.
+  // While the list's journal runs, only the soils it names can have a new name.
+  const auto trimName = [](TKObject& soil) {
+    const QString& name = soil.Name();
+    if (!name.isEmpty() && (name.front().unicode() <= 0x20 || name.back().unicode() <= 0x20))
+      soil.SetName(TrimText(name));
+  };
+  const std::optional<std::vector<size_t>> journalled = SavedStateApplies(Baseline().Saved, soilList)
+                                                          ? JournalledPositions(Baseline().Saved, soilList)
+                                                          : std::nullopt;
+  if (journalled)
+    for (const size_t i : *journalled)
+      trimName(*soilList.GetItem(static_cast<int>(i)));
+  else
+    for (int i = 0; i < soilList.Count(); ++i)
+      trimName(*soilList.GetItem(i));
+  const bool writeSelection = selection && SelectionToWrite(Baseline(), *selection);
+  const TSoilModuleSet newSelection = selection.value_or(0);
   if (NothingToSave(soilList, curves))
+  {
+    if (writeSelection)
+      SaveSelection(newSelection, QStringLiteral("SaveSoils"));
     return;
+  }
   // The common save after editing values, names and rows: only the soils that changed, came or
   // went are visited, under the parameter names the last save left (a name to add makes every
   // soil's values new).
@@ -1027,7 +1195,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   }
   catch (const std::exception& e)
   {
-    LogAndRaise(SaveFailureText(QStringLiteral("SaveSoils"), e));
+    LogAndRaise(SaveFailureText(QStringLiteral("SaveSoils"), e, true));
   }
   // The baseline learns what was written only once it is committed, so a failed save leaves
   // it as it was. Parts never read are loaded into a copy of their own.
@@ -1038,8 +1206,10 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
   try
   {
+    session.WaitingForTurn = true;
     TakeSaveTurn(*transaction, soilList, curves,
       inPlace ? std::optional<bool>(!inPlace->Renamed.empty() || !inPlace->Added.empty()) : std::nullopt);
+    session.WaitingForTurn = false;
     // Parts never read from this database are what it holds now.
     session.Operation = QStringLiteral("ReadMaterials");
     if (!next.SoilsKnown)
@@ -1047,6 +1217,11 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     session.Operation = QStringLiteral("ReadSigmaTauNames");
     if (!next.TablesKnown)
       LoadTablesBaseline(*transaction, next);
+    if (writeSelection)
+    {
+      session.Operation = QStringLiteral("WriteApplicationInfoModuleSelection");
+      WriteSelection(session, access, next, newSelection);
+    }
 
     // --- Materials: which soil keeps which material --------------------------------------
     // A save in place keeps every other material with its soil: nothing to match.
@@ -1493,11 +1668,31 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         }
         session.Operation = QStringLiteral("WriteStressCurves");
       };
+      // A link to a table this save deletes that another user made since is a clash: the
+      // link would name no table once both saves stand.
+      const TKKeyPlan* stressKey = nullptr;
+      for (const TKKeyPlan& key : keys)
+        if (key.Stress && key.Number >= 0)
+          stressKey = &key;
       for (size_t t : deletedTables)
       {
         const TKBaselineTable& table = next.Tables[t];
         if (!guardTable(table, true))
           continue;
+        if (stressKey)
+        {
+          TKNativeStatement& links =
+            session.Prepare(QStringLiteral("SELECT MA_NR FROM PARAMETERVALUES WHERE PN_NR = ? AND PV_VALUE = ?"));
+          links.BindInt(0, stressKey->Number);
+          links.BindDouble(1, table.Number);
+          session.Run(links);
+          while (links.Fetch())
+          {
+            const TKBaselineValue* stored = next.Find(links.ColumnInt(0), stressKey->Number);
+            if (!stored || stored->Value != table.Number)
+              throw TKSaveRefusal{ClashMessage(TableText(table.Name))};
+          }
+        }
         deletePoints(table.Number);
         TKNativeStatement& remove = session.Prepare(QStringLiteral("delete from SigmaTauNames WHERE ST_NR = ?"));
         remove.BindInt(0, table.Number);
@@ -1598,6 +1793,43 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
           keptInserts.push_back({soil, &key, value});
         else if (ValueChanged(key.Kind, stored->Value, value))
           updates.push_back({soil, &key, material, *stored, value});
+      }
+    }
+    // The tables this save links to must still be there: another user may have deleted one
+    // since. Firebird's row of each is taken, so that it cannot go before this save commits;
+    // the Access kind's save holds the whole file already.
+    {
+      std::set<int> linked;
+      const auto noteLink = [&](const TKKeyPlan* key, double value) {
+        if (key->Stress && value != 0.0 && std::isfinite(value))
+          linked.insert(static_cast<int>(value));
+      };
+      for (const TKValueUpdate& update : updates)
+        noteLink(update.Key, update.Value);
+      for (const TKValueInsert& insert : inserts)
+        noteLink(insert.Key, insert.Value);
+      for (const TKValueInsert& insert : keptInserts)
+        noteLink(insert.Key, insert.Value);
+      for (const int number : linked)
+      {
+        TKNativeStatement& take = session.Prepare(
+          access ? QStringLiteral("SELECT ST_NR FROM SIGMATAUNAMES WHERE ST_NR = ?")
+                 : QStringLiteral("UPDATE SIGMATAUNAMES SET ST_NR = ST_NR WHERE ST_NR = ?"));
+        take.BindInt(0, number);
+        session.Run(take);
+        bool there = false;
+        if (access)
+          while (take.Fetch())
+            there = true;
+        else
+          there = take.RowsChanged() == 1;
+        if (there)
+          continue;
+        QString name = QString::number(number);
+        for (const TKBaselineTable& table : next.Tables)
+          if (table.Number == number)
+            name = table.Name;
+        throw TKSaveRefusal{ClashMessage(TableText(name))};
       }
     }
     // Values this module inserted earlier learn their numbers only when first changed.
@@ -1732,91 +1964,109 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     }
 
     session.Finish();
+    session.WaitingForTurn = true;
     transaction->Commit();
     transaction.reset();
-
-    // Only now do the soils and curves take their numbers, and the baseline what was written.
-    for (auto it = soilOfMaterial.constBegin(); it != soilOfMaterial.constEnd(); ++it)
-      if (it.value()->Id() != it.key())
-        it.value()->SetId(it.key());
-    for (auto it = newMaterialOf.constBegin(); it != newMaterialOf.constEnd(); ++it)
-      const_cast<TKSoil*>(it.key())->SetId(it.value());
-    for (auto it = numberOfCurve.constBegin(); it != numberOfCurve.constEnd(); ++it)
-      const_cast<TKStressCurve*>(it.key())->SetId(it.value());
-    for (const auto& [key, number] : learnedNumbers.asKeyValueRange())
-      next.Slot(int(key >> 32), int(quint32(key))).PV_NR = number;
-    for (const TKWrittenValue& value : writtenValues)
-      next.Slot(value.Material, value.Parameter).Value = value.Value;
-    for (const TKWrittenValue& value : insertedValues)
-      next.AddValue(0, value.Material, value.Parameter, value.Value);
-    for (int number : deleted)
-      next.RemoveMaterial(number);
-    if (materialsAfter)
-      next.Materials = std::move(*materialsAfter);
-    else
+    // Committed: nothing from here on makes the save a failure. Should taking in what was
+    // written fail, the baseline is dropped, and the next save compares everything with what
+    // the database then holds, as the first save of a project does.
+    try
     {
-      // In place: the renamed by their places, then the deleted out and the added after.
-      for (const auto& [place, soil] : renamed)
-        next.Materials[place].second = soil->Name();
-      if (!deleted.empty())
-        std::erase_if(next.Materials, [&](const std::pair<int, QString>& material) {
-          return std::binary_search(deleted.begin(), deleted.end(), material.first);
-        });
-      for (const TKSoil* soil : added)
-        next.Materials.emplace_back(newMaterialOf.value(soil), soil->Name());
-    }
-    if (tablesAfter)
-      next.Tables = std::move(*tablesAfter);
-    next.Keys = std::move(keysAfter);
-    next.SoilsKnown = true;
-    next.TablesKnown = true;
-    // Every soil now holds what the baseline holds, but those whose values were found equal
-    // to another user's and so left unwritten.
-    if (inPlace && !inPlace->ItemsChanged)
-    {
-      // The rest of the note stands: only the visited soils take their new revisions and names.
-      TKSavedSoils& noted = next.Saved;
-      for (size_t k = 0; k < valueSoils.size(); ++k)
+      // Only now do the soils and curves take their numbers, and the baseline what was written.
+      for (auto it = soilOfMaterial.constBegin(); it != soilOfMaterial.constEnd(); ++it)
+        if (it.value()->Id() != it.key())
+          it.value()->SetId(it.key());
+      for (auto it = newMaterialOf.constBegin(); it != newMaterialOf.constEnd(); ++it)
+        const_cast<TKSoil*>(it.key())->SetId(it.value());
+      for (auto it = numberOfCurve.constBegin(); it != numberOfCurve.constEnd(); ++it)
+        const_cast<TKStressCurve*>(it.key())->SetId(it.value());
+      if (FCommittedHook)
+        FCommittedHook();
+      if (writeSelection)
       {
-        const TKSoil* soil = valueSoils[k];
-        TKSavedSoil& entry = noted.Soils[static_cast<size_t>(inPlace->Changed[k])];
-        entry.Revision = unwrittenSoils.contains(soil) ? 0 : soil->Revision();
-        entry.Name = soil->Name();
+        next.SelectionKnown = true;
+        next.HasSelection = true;
+        next.Selection = newSelection;
       }
-      if (noted.Journal != 0 && soilList.ChangeJournal() == noted.Journal)
-      {
-        // The soils the journal named are noted now: a new journal names what changes next.
-        std::vector<size_t> unsaved;
-        for (int i : inPlace->Changed)
-          if (noted.Soils[static_cast<size_t>(i)].Revision == 0)
-            unsaved.push_back(static_cast<size_t>(i));
-        noted.Unsaved = std::move(unsaved);
-        noted.Journal = soilList.StartChangeJournal();
-      }
+      for (const auto& [key, number] : learnedNumbers.asKeyValueRange())
+        next.Slot(int(key >> 32), int(quint32(key))).PV_NR = number;
+      for (const TKWrittenValue& value : writtenValues)
+        next.Slot(value.Material, value.Parameter).Value = value.Value;
+      for (const TKWrittenValue& value : insertedValues)
+        next.AddValue(0, value.Material, value.Parameter, value.Value);
+      for (int number : deleted)
+        next.RemoveMaterial(number);
+      if (materialsAfter)
+        next.Materials = std::move(*materialsAfter);
       else
-        StartNoteJournal(noted, soilList);
-      if (noted.KeyPlan.empty())
-        noted.KeyPlan = keys;
-      noted.Stamp = CurrentChangeStamp();
-      // The parameter names are those the last save left: their properties stand too.
-      return;
+      {
+        // In place: the renamed by their places, then the deleted out and the added after.
+        for (const auto& [place, soil] : renamed)
+          next.Materials[place].second = soil->Name();
+        if (!deleted.empty())
+          std::erase_if(next.Materials, [&](const std::pair<int, QString>& material) {
+            return std::binary_search(deleted.begin(), deleted.end(), material.first);
+          });
+        for (const TKSoil* soil : added)
+          next.Materials.emplace_back(newMaterialOf.value(soil), soil->Name());
+      }
+      if (tablesAfter)
+        next.Tables = std::move(*tablesAfter);
+      next.Keys = std::move(keysAfter);
+      next.SoilsKnown = true;
+      next.TablesKnown = true;
+      // Every soil now holds what the baseline holds, but those whose values were found equal
+      // to another user's and so left unwritten.
+      if (inPlace && !inPlace->ItemsChanged)
+      {
+        // The rest of the note stands: only the visited soils take their new revisions and names.
+        TKSavedSoils& noted = next.Saved;
+        for (size_t k = 0; k < valueSoils.size(); ++k)
+        {
+          const TKSoil* soil = valueSoils[k];
+          TKSavedSoil& entry = noted.Soils[static_cast<size_t>(inPlace->Changed[k])];
+          entry.Revision = unwrittenSoils.contains(soil) ? 0 : soil->Revision();
+          entry.Name = soil->Name();
+        }
+        if (noted.Journal != 0 && soilList.ChangeJournal() == noted.Journal)
+        {
+          // The soils the journal named are noted now: a new journal names what changes next.
+          std::vector<size_t> unsaved;
+          for (int i : inPlace->Changed)
+            if (noted.Soils[static_cast<size_t>(i)].Revision == 0)
+              unsaved.push_back(static_cast<size_t>(i));
+          noted.Unsaved = std::move(unsaved);
+          noted.Journal = soilList.StartChangeJournal();
+        }
+        else
+          StartNoteJournal(noted, soilList);
+        if (noted.KeyPlan.empty())
+          noted.KeyPlan = keys;
+        noted.Stamp = CurrentChangeStamp();
+        // The parameter names are those the last save left: their properties stand too.
+        return;
+      }
+      TKSavedSoils nowSaved = NewSavedNote(soilList, *definition);
+      // Every name now has its number.
+      nowSaved.KeyPlan = std::move(keys);
+      for (TKKeyPlan& plan : nowSaved.KeyPlan)
+        plan.New = false;
+      for (int i = 0; i < soilList.Count(); ++i)
+      {
+        const TKSoil* soil = SoilAt(soilList, i);
+        nowSaved.Soils.push_back(
+          {soil->Identity(), unwrittenSoils.contains(soil) ? 0 : soil->Revision(), soil->Id(), soil->Name()});
+      }
+      CompleteOneToOneNote(nowSaved, next.Tables, soilList, curves, links);
+      next.Saved = std::move(nowSaved);
+      if (loadedBaseline)
+        FBaseline = std::move(*loadedBaseline);
+      SetParameterProperties(FBaseline.Keys);
     }
-    TKSavedSoils nowSaved = NewSavedNote(soilList, *definition);
-    // Every name now has its number.
-    nowSaved.KeyPlan = std::move(keys);
-    for (TKKeyPlan& plan : nowSaved.KeyPlan)
-      plan.New = false;
-    for (int i = 0; i < soilList.Count(); ++i)
+    catch (...)
     {
-      const TKSoil* soil = SoilAt(soilList, i);
-      nowSaved.Soils.push_back(
-        {soil->Identity(), unwrittenSoils.contains(soil) ? 0 : soil->Revision(), soil->Id(), soil->Name()});
+      FBaseline.Reset(FDatabaseFileName);
     }
-    CompleteOneToOneNote(nowSaved, next.Tables, soilList, curves, links);
-    next.Saved = std::move(nowSaved);
-    if (loadedBaseline)
-      FBaseline = std::move(*loadedBaseline);
-    SetParameterProperties(FBaseline.Keys);
   }
   catch (const TKSaveRefusal& refusal)
   {
@@ -1834,7 +2084,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   {
     session.Finish();
     transaction.reset();
-    LogAndRaise(SaveFailureText(session.Operation, e));
+    LogAndRaise(SaveFailureText(session.Operation, e, session.WaitingForTurn));
   }
 }
 
@@ -1884,7 +2134,7 @@ void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction, const TKSo
   }
 }
 
-QString TKSoilDataModule::SaveFailureText(const QString& operation, const std::exception& e)
+QString TKSoilDataModule::SaveFailureText(const QString& operation, const std::exception& e, bool waitingForTurn)
 {
   const QString text = ExceptionMessage(e);
   const QString server = FDatabaseKind == ctInterbase ? FirebirdServerOf(FConnection->GetDatabaseName()) : QString();
@@ -1893,7 +2143,7 @@ QString TKSoilDataModule::SaveFailureText(const QString& operation, const std::e
     FConnection->Disconnect();
     return ServerNoAnswerText(server, true);
   }
-  switch (ClassifySaveFailure(text, FDatabaseKind == ctInterbase, !server.isEmpty()))
+  switch (ClassifySaveFailure(text, FDatabaseKind == ctInterbase, waitingForTurn))
   {
     case TKSaveFailure::ConnectionLost:
       FConnection->Disconnect();
@@ -1901,21 +2151,28 @@ QString TKSoilDataModule::SaveFailureText(const QString& operation, const std::e
         .arg(server.isEmpty() ? QStringLiteral("the database") : QStringLiteral("the server ") + server);
     case TKSaveFailure::Clash:
       return ClashMessage(QStringLiteral("the project"));
+    case TKSaveFailure::Busy:
+      return QStringLiteral("Another user is saving the project just now. Nothing was saved; try again in a moment.");
     case TKSaveFailure::Other:
       break;
   }
   return operation + QStringLiteral(": ") + text;
 }
 
-TKSaveFailure ClassifySaveFailure(const QString& engineText, bool firebird, bool onServer)
+TKSaveFailure ClassifySaveFailure(const QString& engineText, bool firebird, bool waitingForTurn)
 {
   if (firebird && IsConnectionLostText(engineText))
     return TKSaveFailure::ConnectionLost;
-  // On a server several programs share the project: a lock another user held, a row another
-  // user deleted or changed meanwhile, all mean that user saved first.
-  if ((onServer && engineText == ProjectInUseText) || engineText.contains(QLatin1String("cannot update erased record")) ||
-      engineText.contains(QLatin1String("update conflicts with concurrent update")))
-    return TKSaveFailure::Clash;
+  // A wait for another program's lock that ran out: while taking the turn, that program is
+  // saving; after it, that program wrote (or holds) a row this save writes, on either engine
+  // and whoever runs it.
+  if (engineText == ProjectInUseText)
+    return waitingForTurn ? TKSaveFailure::Busy : TKSaveFailure::Clash;
+  // The engine's own words for a row another user deleted or changed meanwhile.
+  for (const char* race : {"cannot update erased record", "update conflicts with concurrent update", "deadlock",
+         "lock conflict on no wait transaction", "database is locked", "database table is locked"})
+    if (engineText.contains(QLatin1String(race)))
+      return TKSaveFailure::Clash;
   return TKSaveFailure::Other;
 }
 

@@ -1194,66 +1194,6 @@ bool TKSoilDataModule::EnsureApplicationInfo()
   return true;
 }
 
-bool TKSoilDataModule::WriteApplicationInfoModuleSelection(TSoilModuleSet selection)
-{
-  InitSQLConnection();
-  TKSoilDataBaseline& baseline = Baseline();
-  if (baseline.SelectionKnown && baseline.HasSelection && baseline.Selection == selection)
-    return true;
-  RunInTransaction(QStringLiteral("WriteApplicationInfoModuleSelection"), [&] {
-    if (baseline.SelectionKnown)
-    {
-      // Another user's selection since is not overwritten, unless it is this one.
-      bool stored = false;
-      TSoilModuleSet now = 0;
-      {
-        TKPooledQuery query(GetQuery());
-        try
-        {
-          query->SQL() << QStringLiteral("SELECT AI_MODULESELECTION FROM ApplicationInfo");
-          OpenQuery(*query);
-          if (!query->Eof())
-          {
-            stored = true;
-            QBuffer stream;
-            stream.setData(query->Fields()[0].AsBytes());
-            stream.open(QIODevice::ReadOnly);
-            ModuleSelectionFromStream(stream, now);
-          }
-          query->Close();
-        }
-        catch (const std::exception& e)
-        {
-          LogAndRaise(QStringLiteral("WriteApplicationInfoModuleSelection: ") + ExceptionMessage(e));
-        }
-      }
-      if ((stored != baseline.HasSelection || now != baseline.Selection) && !(stored && now == selection))
-        LogAndRaise(QStringLiteral("Another user changed the soil-model selection since the project was read. "
-                                   "Nothing was saved."));
-    }
-    if (!EnsureApplicationInfo())
-      return;
-    QBuffer stream;
-    ModuleSelectionToStream(stream, selection);
-    TKPooledQuery query(GetQuery());
-    try
-    {
-      query->SQL() << QStringLiteral("UPDATE ApplicationInfo") << QStringLiteral("SET AI_MODULESELECTION = :ModuleSelection");
-      query->LoadParamFromStream(QStringLiteral("ModuleSelection"), stream, ftBlob);
-      ExecQuery(*query);
-      query->Close();
-    }
-    catch (const std::exception& e)
-    {
-      LogAndRaise(QStringLiteral("WriteApplicationInfoModuleSelection: ") + ExceptionMessage(e));
-    }
-  });
-  baseline.SelectionKnown = true;
-  baseline.HasSelection = true;
-  baseline.Selection = selection;
-  return true;
-}
-
 bool TKSoilDataModule::ReadApplicationInfoModuleSelection(TSoilModuleSet& selection)
 {
   InitSQLConnection();

@@ -281,13 +281,13 @@ bool TLVMainForm::WriteInputFile()
   TKSoilDataModule& module = GlobalSoilDataModule();
   if (!module.Connection().GetConnected())
     return false;
-  module.WriteApplicationInfoModuleSelection(FSoilModelSelection);
   // New soils get their numbers from the save; the table shows them after it.
   std::vector<int> unnumbered;
   for (int i = 0; i < GlobalSoilList().Count(); ++i)
     if (GlobalSoilList().GetSoil(i)->Id() < 0)
       unnumbered.push_back(i);
-  if (!module.SaveSoils(GlobalSoilList()))
+  // The selection goes with the soils: a refused save leaves both as they were.
+  if (!module.SaveSoils(GlobalSoilList(), FSoilModelSelection))
     return false;
   if (!unnumbered.empty() && SoilTableShowsLists())
     FSoilTableDlg->SoilTable().ShowSoilIds(unnumbered);

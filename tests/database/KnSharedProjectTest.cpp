@@ -380,9 +380,10 @@ TEST_F(KnSharedProject, ARefusedLoginSaysWhichUserWasTriedAndHowToGiveAnother)
   }
 }
 
-// Two saves that would each give a material the same name, the second started while the
-// first is writing: the first completes, the second is refused with the clash message and
-// leaves nothing behind.
+// Two saves that would each give a material the same name. Started while the first is writing,
+// the second waits for its turn until the lock wait runs out and says that another user is
+// saving; started once the first committed, it is refused by the name check with the clash
+// message. Either way the first completes and the second leaves nothing behind.
 TEST_F(KnSharedProject, SavesThatWouldMakeTwinNamesTakeTurnsAndTheLaterIsRefused)
 {
   using TChange = std::function<void(TKColleague&)>;
@@ -399,72 +400,81 @@ TEST_F(KnSharedProject, SavesThatWouldMakeTwinNamesTakeTurnsAndTheLaterIsRefused
     {"a rename against an add", clayToSilt, addSilt},
     {"two renames to one name", clayToSilt, peatToSilt},
   };
+  const QString busy = QStringLiteral("Another user is saving the project just now. Nothing was saved; try again in a moment.");
+  const QString taken =
+    QStringLiteral("Another user changed material \"Silt\" since the project was read. Nothing was saved.");
   int number = 0;
   for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.Name);
-    const QString project =
-      MakeProject(QStringLiteral("race%1").arg(++number), {QStringLiteral("Clay"), QStringLiteral("Peat")});
-    auto first = As(Engineer);
-    first->Open(project);
-    c.First(*first);
-
-    // The second user works on a thread of its own, as another machine would.
-    std::mutex mutex;
-    std::condition_variable changed;
-    enum { Preparing, Ready, Go, Done } stage = Preparing;
-    QString secondResult = QStringLiteral("not run");
-    std::thread second([&] {
-      TKColleague colleague(Eng2, Server()->PasswordOf(Eng2), Folder()->path(), FDefinition);
-      try
-      {
-        colleague.Open(project);
-        c.Second(colleague);
-      }
-      catch (const EKError& e)
-      {
-        secondResult = e.Message();
-      }
-      std::unique_lock<std::mutex> lock(mutex);
-      stage = Ready;
-      changed.notify_all();
-      changed.wait_for(lock, std::chrono::seconds(60), [&] { return stage == Go; });
-      lock.unlock();
-      const QString result = colleague.Save();
-      lock.lock();
-      secondResult = result;
-      stage = Done;
-      changed.notify_all();
-    });
+    for (const bool whileWriting : {true, false})
     {
-      std::unique_lock<std::mutex> lock(mutex);
-      ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return stage == Ready; }));
-    }
-    // While the first save writes its materials, the second one runs to its end.
-    bool raced = false;
-    first->Module.SetStatementHook([&](const QString& statement) {
-      const bool writesNames = statement.startsWith(QLatin1String("INSERT INTO MATERIALS")) ||
-                               statement.startsWith(QLatin1String("UPDATE Materials"));
-      if (!writesNames || raced)
-        return;
-      raced = true;
-      std::unique_lock<std::mutex> lock(mutex);
-      stage = Go;
-      changed.notify_all();
-      changed.wait_for(lock, std::chrono::seconds(60), [&] { return stage == Done; });
-    });
-    EXPECT_EQ(first->Save(), QString());
-    first->Module.SetStatementHook({});
-    second.join();
-    EXPECT_TRUE(raced);
-    EXPECT_TRUE(secondResult.contains(QStringLiteral("Another user changed")) &&
-                secondResult.contains(QStringLiteral("Nothing was saved.")))
-      << secondResult.toStdString();
+      SCOPED_TRACE(c.Name);
+      SCOPED_TRACE(whileWriting ? "second save while the first writes" : "second save after the first committed");
+      const QString project =
+        MakeProject(QStringLiteral("race%1").arg(++number), {QStringLiteral("Clay"), QStringLiteral("Peat")});
+      auto first = As(Engineer);
+      first->Open(project);
+      c.First(*first);
 
-    auto reader = As(Engineer);
-    reader->Open(project);
-    EXPECT_EQ(reader->MaterialNames().count(QStringLiteral("Silt")), 1) << reader->MaterialNames().join(u',').toStdString();
-  }
+      // The second user works on a thread of its own, as another machine would.
+      std::mutex mutex;
+      std::condition_variable changed;
+      enum { Preparing, Ready, Go, Done } stage = Preparing;
+      QString secondResult = QStringLiteral("not run");
+      std::thread second([&] {
+        TKColleague colleague(Eng2, Server()->PasswordOf(Eng2), Folder()->path(), FDefinition);
+        try
+        {
+          colleague.Open(project);
+          c.Second(colleague);
+        }
+        catch (const EKError& e)
+        {
+          secondResult = e.Message();
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        stage = Ready;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return stage == Go; });
+        lock.unlock();
+        const QString result = colleague.Save();
+        lock.lock();
+        secondResult = result;
+        stage = Done;
+        changed.notify_all();
+      });
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return stage == Ready; }));
+      }
+      const auto runSecond = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        stage = Go;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return stage == Done; });
+      };
+      // While the first save writes its materials, the second one runs to its end.
+      bool raced = false;
+      if (whileWriting)
+        first->Module.SetStatementHook([&](const QString& statement) {
+          const bool writesNames = statement.startsWith(QLatin1String("INSERT INTO MATERIALS")) ||
+                                   statement.startsWith(QLatin1String("UPDATE Materials"));
+          if (!writesNames || raced)
+            return;
+          raced = true;
+          runSecond();
+        });
+      EXPECT_EQ(first->Save(), QString());
+      first->Module.SetStatementHook({});
+      if (!whileWriting)
+        runSecond();
+      second.join();
+      EXPECT_EQ(raced, whileWriting);
+      EXPECT_TRUE(secondResult.endsWith(whileWriting ? busy : taken)) << secondResult.toStdString();
+
+      auto reader = As(Engineer);
+      reader->Open(project);
+      EXPECT_EQ(reader->MaterialNames().count(QStringLiteral("Silt")), 1) << reader->MaterialNames().join(u',').toStdString();
+    }
 }
 
 TEST_F(KnSharedProject, ARefusedCreateNamesTheProjectNotItsHiddenBuildingFile)
@@ -721,24 +731,28 @@ TEST(KnSaveFailure, EngineTextsOfARaceAreTheClashAndABrokenConnectionIsSaid)
   {
     const char* Text;
     bool Firebird;
-    bool OnServer;
+    bool WaitingForTurn;
     TKSaveFailure Meaning;
   } cases[] = {
-    {"deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 42", true, true,
+    {"deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 42", true, false,
      TKSaveFailure::Clash},
-    {"cannot update erased record", true, true, TKSaveFailure::Clash},
     {"cannot update erased record", true, false, TKSaveFailure::Clash},
-    // Several programs share a project only on a server; embedded, the lock means what it says.
-    {"The project is in use by another program.", true, true, TKSaveFailure::Clash},
-    {"The project is in use by another program.", true, false, TKSaveFailure::Other},
-    {"Error writing data to the connection.\nsend_packet/send", true, true, TKSaveFailure::ConnectionLost},
+    {"lock conflict on no wait transaction", true, false, TKSaveFailure::Clash},
+    // A lock wait that ran out: a row held or written by another user's save, on a server or
+    // embedded, or, while this save waits for its turn, another user's save under way.
+    {"The project is in use by another program.", true, false, TKSaveFailure::Clash},
+    {"The project is in use by another program.", false, false, TKSaveFailure::Clash},
+    {"The project is in use by another program.", true, true, TKSaveFailure::Busy},
+    {"The project is in use by another program.", false, true, TKSaveFailure::Busy},
+    {"Error writing data to the connection.\nsend_packet/send", true, false, TKSaveFailure::ConnectionLost},
     {"connection shutdown", true, true, TKSaveFailure::ConnectionLost},
-    {"Unable to complete network request to host \"127.0.0.1\"", true, true, TKSaveFailure::ConnectionLost},
+    {"Unable to complete network request to host \"127.0.0.1\"", true, false, TKSaveFailure::ConnectionLost},
     {"connection shutdown", false, false, TKSaveFailure::Other},
+    {"violation of PRIMARY or UNIQUE KEY constraint", true, false, TKSaveFailure::Other},
     {"violation of PRIMARY or UNIQUE KEY constraint", true, true, TKSaveFailure::Other},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ClassifySaveFailure(QString::fromUtf8(c.Text), c.Firebird, c.OnServer), c.Meaning)
-      << c.Text << (c.OnServer ? " (server)" : "");
+    EXPECT_EQ(ClassifySaveFailure(QString::fromUtf8(c.Text), c.Firebird, c.WaitingForTurn), c.Meaning)
+      << c.Text << (c.Firebird ? " (Firebird)" : "") << (c.WaitingForTurn ? " (waiting for the turn)" : "");
   EXPECT_EQ(ProjectInUseText, QStringLiteral("The project is in use by another program."));
 }

@@ -17,8 +17,10 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <array>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -725,7 +727,9 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
   };
   const TCase cases[] = {
     {"one value set to two numbers", [](auto& a) { SetValue(a, "Clay", "SoilGamDry", 20.5); },
-      [](auto& b) { SetValue(b, "Clay", "SoilGamDry", 21.5); }, {"\"Clay\"", "SoilGamDry"}},
+      [](auto& b) { SetValue(b, "Clay", "SoilGamDry", 21.5); }, {"\"Clay\"", "parameter \"Gamma-unsat\""}},
+    {"a friction angle set to two numbers", [](auto& a) { SetValue(a, "Peat", "SoilPhi", 31.5); },
+      [](auto& b) { SetValue(b, "Peat", "SoilPhi", 32.5); }, {"\"Peat\"", "parameter \"Friction angle (phi)\""}},
     {"deleted by one, edited by the other", [](auto& a) { a.Soils.RemoveAndFree(&a.Soil("Peat")); },
       [](auto& b) { SetValue(b, "Peat", "SoilGamDry", 22.5); }, {"\"Peat\""}},
     {"edited by one, deleted by the other", [](auto& a) { SetValue(a, "Peat", "SoilGamWet", 23.5); },
@@ -738,6 +742,12 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
       [](auto& b) { AddNamedSoil(b, "Loam"); }, {"\"Loam\""}},
     {"one stress table name added by both", [](auto& a) { AddNamedCurve(a, "Curve 3"); },
       [](auto& b) { AddNamedCurve(b, "Curve 3"); }, {"stress table \"Curve 3\""}},
+    // Both saves would stand alone; together the link would name no table.
+    {"a stress table linked by one, deleted by the other",
+      [](auto& a) { a.Soil("Peat").SetStressTableName("Curve 2"); },
+      [](auto& b) { b.Curves.RemoveAndFree(&b.Curve("Curve 2")); }, {"stress table \"Curve 2\""}},
+    {"a stress table deleted by one, linked by the other", [](auto& a) { a.Curves.RemoveAndFree(&a.Curve("Curve 2")); },
+      [](auto& b) { b.Soil("Peat").SetStressTableName("Curve 2"); }, {"stress table \"Curve 2\""}},
   };
   int n = 0;
   for (const TCase& c : cases)
@@ -769,6 +779,8 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
       EXPECT_TRUE(e.Message().contains("Another user changed")) << e.Message().toStdString();
       for (const QString& named : c.Named)
         EXPECT_TRUE(e.Message().contains(named)) << e.Message().toStdString();
+      // A parameter is named as the table's heading names it, not by its key.
+      EXPECT_FALSE(e.Message().contains("SoilGamDry") || e.Message().contains("SoilPhi")) << e.Message().toStdString();
       EXPECT_TRUE(ReadTextFileLines(b->Module.LogFileName()).join('\n').contains("Another user changed"));
     }
     EXPECT_EQ(Dump(), before);
@@ -777,6 +789,177 @@ TEST_P(KnSoilDataModuleSoils, AClashRefusesTheWholeSaveAndNamesWhatClashed)
       EXPECT_EQ(b->Soils.GetSoil(i)->Id(), ids[static_cast<size_t>(i)]);
       EXPECT_EQ(b->Soils.GetSoil(i)->Name(), names[i]);
     }
+  }
+}
+
+// The soil-model selection goes with the soils in one transaction: a save that is refused or
+// fails keeps the stored selection as it was, as everything else.
+TEST_P(KnSoilDataModuleSoils, ARefusedOrFailedSaveKeepsTheSelectionAsItWas)
+{
+  struct TCase
+  {
+    const char* Name;
+    std::function<void(TKUser& a, TKUser& b)> Meanwhile;
+    const char* Says;
+  };
+  const TCase cases[] = {
+    {"another user saved the value this save changes",
+      [](TKUser&, TKUser& b) {
+        SetValue(b, "Clay", "SoilGamDry", 21.5);
+        b.Save();
+      },
+      "Another user changed material \"Clay\", parameter \"Gamma-unsat\" since the project was read. Nothing was saved."},
+    {"another user saved another selection", [](TKUser&, TKUser& b) {
+       b.Selection = AllSoilModules & ~SoilModuleBit(2);
+       b.Save();
+     },
+      "Another user changed the soil-model selection since the project was read. Nothing was saved."},
+    {"writing the values fails", [](TKUser& a, TKUser&) {
+       a.Module.SetStatementHook([](const QString& statement) {
+         if (statement.startsWith("UPDATE ParameterValues"))
+           throw EDatabaseError("injected failure");
+       });
+     },
+      "injected failure"},
+  };
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString path = DatabasePath(QString("selection%1").arg(++n));
+    auto [a, b] = TwoUsers(QString("selection%1").arg(n));
+    a->Selection = AllSoilModules & ~SoilModuleBit(1);
+    SetValue(*a, "Clay", "SoilGamDry", 20.5);
+    c.Meanwhile(*a, *b);
+    ASSERT_TRUE(Module().OpenDatabase(path));
+    const QStringList before = Dump();
+    try
+    {
+      a->Module.SaveSoils(a->Soils, a->Curves, a->Selection);
+      ADD_FAILURE() << "the save went through";
+    }
+    catch (const EDataModuleError& e)
+    {
+      EXPECT_TRUE(e.Message().endsWith(c.Says)) << e.Message().toStdString();
+    }
+    a->Module.SetStatementHook({});
+    EXPECT_EQ(Dump(), before);
+  }
+  // A save that goes through stores the selection with the soils; one without changes writes nothing.
+  auto [a, b] = TwoUsers("selection saved");
+  a->Selection = AllSoilModules & ~SoilModuleBit(1);
+  SetValue(*a, "Clay", "SoilGamDry", 20.5);
+  ASSERT_NO_THROW(a->Save());
+  TSoilModuleSet stored = 0;
+  auto reader = OpenAsUser(DatabasePath("selection saved"));
+  EXPECT_TRUE(reader->Module.ReadApplicationInfoModuleSelection(stored));
+  EXPECT_EQ(stored, AllSoilModules & ~SoilModuleBit(1));
+  EXPECT_EQ(reader->Soil("Clay").GetValueAsFloat("SoilGamDry", true), 20.5);
+  a->Save();
+  EXPECT_EQ(a->Writes(), QStringList());
+}
+
+// Another program killed while its save writes, after the selection and before the values,
+// leaves the project as it was; one left to finish leaves both changed.
+TEST_P(KnSoilDataModuleSoils, AProgramKilledMidSaveLeavesTheSelectionAndTheValuesAsTheyWere)
+{
+  for (const bool killed : {true, false})
+  {
+    SCOPED_TRACE(killed ? "killed" : "finished");
+    const QString path = CreateProject(killed ? "killed" : "finished");
+    const double before = FSoils.GetSoil(0)->GetValueAsFloat("SoilGamDry", true);
+    const QStringList dumped = Dump();
+    Module().Disconnect();
+    QProcess saver;
+    saver.start(QStringLiteral(LITHOVA_DATABASE_HELPER), {"save", path});
+    ASSERT_TRUE(saver.waitForStarted(30000));
+    while (!saver.canReadLine() && saver.state() != QProcess::NotRunning)
+      saver.waitForReadyRead(30000);
+    ASSERT_EQ(QString::fromUtf8(saver.readLine()).trimmed(), "writing") << saver.readAllStandardError().toStdString();
+    if (killed)
+      saver.kill();
+    else
+      saver.write("go\n");
+    ASSERT_TRUE(saver.waitForFinished(30000));
+    auto reader = OpenAsUser(path);
+    TSoilModuleSet stored = 0;
+    reader->Module.ReadApplicationInfoModuleSelection(stored);
+    EXPECT_EQ(stored, killed ? AllSoilModules : AllSoilModules & ~SoilModuleBit(1));
+    EXPECT_EQ(reader->Soils.GetSoil(0)->GetValueAsFloat("SoilGamDry", true), killed ? before : 77.5);
+    if (killed)
+    {
+      ASSERT_TRUE(Module().OpenDatabase(path));
+      EXPECT_EQ(Dump(), dumped);
+    }
+  }
+}
+
+// Two users save other selections at once: one is stored, the other is refused with the clash
+// message (or, waiting for its turn on the Access kind's file, told that another user is
+// saving), never with the engine's text.
+TEST_P(KnSoilDataModuleSoils, RacingSavesOfTheSelectionStoreOneAndRefuseTheOtherInPlainWords)
+{
+  const QString selectionClash =
+    "  Another user changed the soil-model selection since the project was read. Nothing was saved.";
+  const QString rowClash = "  Another user changed the project since the project was read. Nothing was saved.";
+  const QString busy = "  Another user is saving the project just now. Nothing was saved; try again in a moment.";
+  struct TCase
+  {
+    const char* Name;
+    // B saves just before A's save sends its first statement on the selection that begins so.
+    const char* Statement;
+    bool AStored;
+    QString AGets;
+    QString BGets;
+  };
+  std::vector<TCase> cases;
+  if (Kind() == ctAccess)
+    cases.push_back({"B saves while A's save holds the file", "SELECT", true, "", busy});
+  else
+  {
+    cases.push_back({"B saves before A's save takes the row", "UPDATE", false, selectionClash, ""});
+    cases.push_back({"B saves while A's save holds the row", "SELECT", true, "", rowClash});
+  }
+  const TSoilModuleSet aSelection = AllSoilModules & ~SoilModuleBit(1);
+  const TSoilModuleSet bSelection = AllSoilModules & ~SoilModuleBit(2);
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString path = DatabasePath(QString("selectionrace%1").arg(++n));
+    auto [a, b] = TwoUsers(QString("selectionrace%1").arg(n));
+    b->Module.Connection().SetLockTimeout(1000);
+    b->Module.Disconnect();
+    b->Selection = bSelection;
+    QString aGets;
+    QString bGets = "not run";
+    a->Module.SetStatementHook([&](const QString& statement) {
+      if (bGets != "not run" || !statement.startsWith(c.Statement) || !statement.contains("ApplicationInfo"))
+        return;
+      bGets.clear();
+      try
+      {
+        b->Save();
+      }
+      catch (const EDataModuleError& e)
+      {
+        bGets = e.Message();
+      }
+    });
+    try
+    {
+      a->Module.SaveSoils(a->Soils, a->Curves, aSelection);
+    }
+    catch (const EDataModuleError& e)
+    {
+      aGets = e.Message();
+    }
+    a->Module.SetStatementHook({});
+    EXPECT_TRUE(c.AGets.isEmpty() ? aGets.isEmpty() : aGets.endsWith(c.AGets)) << aGets.toStdString();
+    EXPECT_TRUE(c.BGets.isEmpty() ? bGets.isEmpty() : bGets.endsWith(c.BGets)) << bGets.toStdString();
+    TSoilModuleSet stored = 0;
+    OpenAsUser(path)->Module.ReadApplicationInfoModuleSelection(stored);
+    EXPECT_EQ(stored, c.AStored ? aSelection : bSelection);
   }
 }
 
@@ -789,6 +972,8 @@ TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash
     TKUserChange B;
     // The name as the first user gave it.
     const char* Taken = "Foo";
+    // Stored without blanks at either end.
+    bool StoredTrimmed = true;
   };
   const TCase cases[] = {
     {"renamed to it by one, added by the other", [](auto& a) { a.Soil("Sand").SetName("Foo"); },
@@ -807,7 +992,20 @@ TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash
       [](auto& a) {
         ASSERT_TRUE(a.Module.RunScript({"INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('\tFoo  ', '', 9)"}));
       },
-      [](auto& b) { b.Soil("Clay").SetName("foo"); }},
+      [](auto& b) { b.Soil("Clay").SetName("foo"); }, "Foo", false},
+    // Typed with blanks at either end: the name the table shows, and stored so.
+    {"added by one, added with blanks around it by the other", [](auto& a) { AddNamedSoil(a, "Foo"); },
+      [](auto& b) { AddNamedSoil(b, " Foo "); }},
+    {"added with blanks around it by one, added by the other", [](auto& a) { AddNamedSoil(a, " Foo "); },
+      [](auto& b) { AddNamedSoil(b, "Foo"); }},
+    {"added by one, added with a tab after it by the other", [](auto& a) { AddNamedSoil(a, "Foo"); },
+      [](auto& b) { AddNamedSoil(b, "foo\t"); }},
+    {"added with a tab after it by one, added by the other", [](auto& a) { AddNamedSoil(a, "Foo\t"); },
+      [](auto& b) { AddNamedSoil(b, "FOO"); }},
+    {"added by one, renamed to it with a blank after it by the other", [](auto& a) { AddNamedSoil(a, "Foo"); },
+      [](auto& b) { b.Soil("Sand").SetName("Foo "); }},
+    {"renamed to it with a blank after it by one, added by the other",
+      [](auto& a) { a.Soil("Sand").SetName("Foo "); }, [](auto& b) { AddNamedSoil(b, "foo"); }},
   };
   int n = 0;
   for (const TCase& c : cases)
@@ -837,6 +1035,24 @@ TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash
       if (SameTextAscii(name, c.Taken))
         taken.append(name);
     EXPECT_EQ(taken, QStringList{c.Taken});
+    if (c.StoredTrimmed)
+    {
+      // As stored: Firebird's fixed-length column pads with spaces.
+      QStringList stored;
+      TKQuery& query = Module().GetQuery();
+      query.SQL() << "SELECT MA_NAME FROM MATERIALS";
+      query.Open();
+      for (; !query.Eof(); query.Next())
+      {
+        QString name = query.Fields()[0].AsString();
+        while (Kind() == ctInterbase && name.endsWith(' '))
+          name.chop(1);
+        if (SameTextAscii(TrimText(name), c.Taken))
+          stored.append(name);
+      }
+      query.Close();
+      EXPECT_EQ(stored, QStringList{c.Taken});
+    }
   }
   // The same name given by this user alone, in one save, is no clash.
   auto user = OpenAsUser(DatabasePath("taken1"));
@@ -879,7 +1095,9 @@ TEST_P(KnSoilDataModuleSoils, ASaveThatLandsWhileAnotherIsUnderWayIsStillCaught)
   EXPECT_NE(reader->Soil("Peat").GetValueAsFloat("SoilGamDry", true), 42.5);
 }
 
-TEST_P(KnSoilDataModuleSoils, ASaveWaitingOnAnotherProgramsLockSaysTheProjectIsInUse)
+// The Access kind's save waits for its turn on the whole file: that program is saving. A
+// Firebird save meets the lock on the rows it writes: that program wrote them or holds them.
+TEST_P(KnSoilDataModuleSoils, ASaveMeetingAnotherProgramsLockSaysWhyNothingWasSaved)
 {
   const QString path = CreateProject("held");
   auto user = OpenAsUser(path);
@@ -899,7 +1117,10 @@ TEST_P(KnSoilDataModuleSoils, ASaveWaitingOnAnotherProgramsLockSaysTheProjectIsI
   }
   catch (const EDataModuleError& e)
   {
-    EXPECT_TRUE(e.Message().endsWith(QStringLiteral("The project is in use by another program.")))
+    EXPECT_TRUE(e.Message().endsWith(
+      Kind() == ctAccess
+        ? QStringLiteral("  Another user is saving the project just now. Nothing was saved; try again in a moment.")
+        : QStringLiteral("  Another user changed the project since the project was read. Nothing was saved.")))
       << e.Message().toStdString();
   }
   other.Rollback();
@@ -967,7 +1188,7 @@ TEST_P(KnSoilDataModuleSoils, WhatTheDatabaseCannotHoldIsRefusedBeforeAnythingIs
       [](TKSoilList& soils, TKStressCurveList&) {
         soils.GetSoil(2)->SetValueByName("SoilGamDry", SoilTextCurrentVersion, std::nan(""));
       },
-      {"material \"Sand\", parameter \"SoilGamDry\"", "not a number"}},
+      {"material \"Sand\", parameter \"Gamma-unsat\"", "not a number"}},
     {"a stress point that is not a number",
       [](TKSoilList&, TKStressCurveList& curves) {
         curves.GetCurve(1)->SetPoint(0, TStressPoint{std::nan(""), 0, 0, 0});

@@ -445,7 +445,11 @@ TEST_P(KnSoilDataModuleKinds, ASaveWaitsForAnotherUsersLockOnlyUntilTheTimeout)
   }
   catch (const EDataModuleError& e)
   {
-    EXPECT_EQ(e.Message(), "The project could not be saved.\nThe project is in use by another program.");
+    // The Access kind waits for its turn on the file, Firebird on the row.
+    EXPECT_TRUE(e.Message().endsWith(
+      Kind() == ctAccess ? "Another user is saving the project just now. Nothing was saved; try again in a moment."
+                         : "Another user changed the project since the project was read. Nothing was saved."))
+      << e.Message().toStdString();
   }
   other.Rollback();
   EXPECT_TRUE(Module().WriteApplicationInfoModuleSelection(0x3));

@@ -126,8 +126,7 @@ void TKProjectUser::Save(bool full)
   Module.SetStatementHook([this](const QString& statement) { Statements.append(statement); });
   if (full)
     Module.ForgetUnchangedSoils();
-  Module.WriteApplicationInfoModuleSelection(Selection);
-  Module.SaveSoils(Soils, Curves);
+  Module.SaveSoils(Soils, Curves, Selection);
   Module.SetStatementHook({});
 }
 

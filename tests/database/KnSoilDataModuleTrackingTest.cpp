@@ -101,6 +101,14 @@ protected:
   TKSoilDefinition FDefinition;
 };
 
+void AddNamedSoilTo(TKProjectUser& user, const QString& name)
+{
+  auto soil = std::make_unique<TKSoil>();
+  soil->SetName(name);
+  soil->SetSoilDefinition(user.Soils.SoilDefinition());
+  user.Soils.Append(std::move(soil));
+}
+
 // One kind of change, made the Step-th time (each time to something new).
 struct TKChangeCase
 {
@@ -202,6 +210,59 @@ TEST_P(KnSoilDataModuleTracking, ASaveWritesWhatComparingEverythingWrites)
     // Nothing changed since: nothing is sent at all.
     tracked->Save(false);
     EXPECT_EQ(tracked->Statements, QStringList());
+  }
+}
+
+// A save that committed is saved, whatever fails afterwards; the save after it still writes
+// what comparing everything writes.
+TEST_P(KnSoilDataModuleTracking, AFailureAfterTheCommitLeavesTheSaveSavedAndTheNextSaveRight)
+{
+  const QString project = CreateProject("project");
+  int n = 0;
+  for (const TKChangeCase& c : ChangeCases)
+  {
+    SCOPED_TRACE(c.Name);
+    auto tracked = Open(CopyProject(project, QString("tracked%1").arg(n)));
+    auto full = Open(CopyProject(project, QString("full%1").arg(n++)));
+    for (int step = 1; step <= 2; ++step)
+    {
+      SCOPED_TRACE(step);
+      c.Change(*tracked, step);
+      c.Change(*full, step);
+      if (step == 1)
+        tracked->Module.SetCommittedHook([] { throw EDatabaseError("injected failure"); });
+      EXPECT_NO_THROW(tracked->Save(false));
+      tracked->Module.SetCommittedHook({});
+      full->Save(true);
+      EXPECT_EQ(DumpDatabase(tracked->Module), DumpDatabase(full->Module));
+    }
+  }
+}
+
+// A name typed with blanks at either end is saved trimmed, also by a save that looks only at
+// the soils changed since the last one.
+TEST_P(KnSoilDataModuleTracking, ANameTypedWithBlanksAroundItIsSavedTrimmed)
+{
+  int n = 0;
+  for (const bool savedBefore : {false, true})
+  {
+    SCOPED_TRACE(savedBefore ? "after a save" : "after reading");
+    auto user = Open(CreateProject(QString("blanks%1").arg(n++)));
+    if (savedBefore)
+    {
+      user->Soil("Sand").SetPhi(33.0);
+      user->Save(false);
+    }
+    // A rename alone, then an add.
+    TKSoil& clay = user->Soil("Clay");
+    clay.SetName(" Loam\t");
+    user->Save(false);
+    EXPECT_EQ(clay.Name(), "Loam");
+    AddNamedSoilTo(*user, "Silt  ");
+    user->Save(false);
+    EXPECT_EQ(user->Soils.GetSoil(user->Soils.Count() - 1)->Name(), "Silt");
+    user->Save(false);
+    EXPECT_EQ(user->Writes(), QStringList());
   }
 }
 

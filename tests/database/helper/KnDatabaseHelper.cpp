@@ -3,12 +3,21 @@
 // keeps the project open until its input ends. "signalled" sends itself a termination signal
 // while the Firebird client library starts. "update <file> <program folder>" opens a project
 // that needs an update and updates it with the scripts of that folder, printing "statement",
-// its number and its first line before each statement it sends. A failure prints "error" and
-// the message.
+// its number and its first line before each statement it sends. "save" reads the project,
+// unticks the second soil model, sets SoilGamDry of the first soil to 77.5 and saves both: it
+// prints "writing" before the save's first value statement and waits there for a line of
+// input, so that a test can kill it mid-save, then prints "saved". A failure prints "error"
+// and the message.
 
 #include "KnErrors.h"
 #include "KnFirebirdClient.h"
+#include "KnSoil.h"
 #include "KnSoilDataModule.h"
+#include "KnSoilDefinition.h"
+#include "KnSoilList.h"
+#include "KnSoilStartup.h"
+#include "KnStartup.h"
+#include "KnStressCurveList.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -25,7 +34,7 @@ int main(int argc, char** argv)
   const bool update = args.size() == 4 && args[1] == QLatin1String("update");
   if (args.size() != 3 && !update)
   {
-    out << "error usage: hold|open|announce|signalled|create <file> | update <file> <program folder>" << Qt::endl;
+    out << "error usage: hold|open|announce|signalled|create|save <file> | update <file> <program folder>" << Qt::endl;
     return 2;
   }
   try
@@ -36,6 +45,40 @@ int main(int argc, char** argv)
       out << "opening" << Qt::endl;
     if (args[1] == QLatin1String("signalled"))
       SetFirebirdFirstAttachmentHook([] { std::raise(SIGTERM); });
+    if (args[1] == QLatin1String("save"))
+    {
+      TKStartupSequence startup;
+      AddFoundationStartup(startup);
+      AddSoilStartup(startup);
+      startup.Initialize();
+      TKSoilDefinition definition;
+      definition.AddModule(SoilModuleAll);
+      TKSoilList soils;
+      soils.SetDefinition(&definition);
+      TKStressCurveList curves;
+      module.OpenDatabase(args[2]);
+      TSoilModuleSet selection = AllSoilModules;
+      module.ReadApplicationInfoModuleSelection(selection);
+      module.ReadSoils(soils);
+      module.ReadStressCurves(curves);
+      module.RememberReadStressTables(soils, curves);
+      soils.GetSoil(0)->SetValueByName(QStringLiteral("SoilGamDry"), SoilTextCurrentVersion, 77.5);
+      bool told = false;
+      module.SetStatementHook([&](const QString& statement) {
+        if (told || !statement.contains(QLatin1String("ParameterValues"), Qt::CaseInsensitive))
+          return;
+        told = true;
+        out << "writing" << Qt::endl;
+        std::string line;
+        std::getline(std::cin, line);
+      });
+      module.SaveSoils(soils, curves, selection & ~SoilModuleBit(1));
+      out << "saved" << Qt::endl;
+      soils.FreeItems();
+      curves.FreeItems();
+      startup.Finalize();
+      return 0;
+    }
     if (update)
     {
       module.SetProgramFolder(args[3]);
