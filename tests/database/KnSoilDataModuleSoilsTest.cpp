@@ -900,9 +900,9 @@ TEST_P(KnSoilDataModuleSoils, AProgramKilledMidSaveLeavesTheSelectionAndTheValue
 TEST_P(KnSoilDataModuleSoils, RacingSavesOfTheSelectionStoreOneAndRefuseTheOtherInPlainWords)
 {
   const QString selectionClash =
-    "  Another user changed the soil-model selection since the project was read. Nothing was saved.";
-  const QString rowClash = "  Another user changed the project since the project was read. Nothing was saved.";
-  const QString busy = "  Another user is saving the project just now. Nothing was saved; try again in a moment.";
+    "Another user changed the soil-model selection since the project was read. Nothing was saved.";
+  const QString rowClash = "Another user changed the project since the project was read. Nothing was saved.";
+  const QString busy = "Another user is saving the project just now. Nothing was saved; try again in a moment.";
   struct TCase
   {
     const char* Name;
@@ -955,8 +955,8 @@ TEST_P(KnSoilDataModuleSoils, RacingSavesOfTheSelectionStoreOneAndRefuseTheOther
       aGets = e.Message();
     }
     a->Module.SetStatementHook({});
-    EXPECT_TRUE(c.AGets.isEmpty() ? aGets.isEmpty() : aGets.endsWith(c.AGets)) << aGets.toStdString();
-    EXPECT_TRUE(c.BGets.isEmpty() ? bGets.isEmpty() : bGets.endsWith(c.BGets)) << bGets.toStdString();
+    EXPECT_EQ(aGets, c.AGets);
+    EXPECT_EQ(bGets, c.BGets);
     TSoilModuleSet stored = 0;
     OpenAsUser(path)->Module.ReadApplicationInfoModuleSelection(stored);
     EXPECT_EQ(stored, c.AStored ? aSelection : bSelection);
@@ -1117,11 +1117,10 @@ TEST_P(KnSoilDataModuleSoils, ASaveMeetingAnotherProgramsLockSaysWhyNothingWasSa
   }
   catch (const EDataModuleError& e)
   {
-    EXPECT_TRUE(e.Message().endsWith(
-      Kind() == ctAccess
-        ? QStringLiteral("  Another user is saving the project just now. Nothing was saved; try again in a moment.")
-        : QStringLiteral("  Another user changed the project since the project was read. Nothing was saved.")))
-      << e.Message().toStdString();
+    EXPECT_EQ(e.Message(),
+              Kind() == ctAccess
+                ? QStringLiteral("Another user is saving the project just now. Nothing was saved; try again in a moment.")
+                : QStringLiteral("Another user changed the project since the project was read. Nothing was saved."));
   }
   other.Rollback();
   ASSERT_NO_THROW(user->Module.SaveSoils(user->Soils, user->Curves));
