@@ -293,11 +293,8 @@ TSoilModuleSet OpenAsTheProgramDoes(TKSoilDataModule& module, const QString& pat
 {
   module.OpenDatabase(path);
   TSoilModuleSet selection = AllSoilModules;
-  module.ReadApplicationInfoModuleSelection(selection);
   list.SetDefinition(&definition);
-  module.ReadSoils(list);
-  module.ReadStressCurves(curves);
-  module.RememberReadStressTables(list, curves);
+  module.ReadProject(list, curves, selection);
   return selection;
 }
 

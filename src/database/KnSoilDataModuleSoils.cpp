@@ -76,6 +76,42 @@ int ColumnIndex(TKQuery& query, const QString& name)
 
 } // namespace
 
+// While it lives, the reads of the module share one read transaction, so that they see one
+// state of the database: the outermost snapshot starts the transaction, the ones inside
+// join it.
+class TKReadSnapshot
+{
+public:
+  explicit TKReadSnapshot(TKSoilDataModule& module) : FModule(module)
+  {
+    if (module.FReadTransaction)
+      return;
+    FOwn = module.StartNativeTransaction(false);
+    module.FReadTransaction = FOwn.get();
+  }
+  ~TKReadSnapshot()
+  {
+    if (FOwn)
+      FModule.FReadTransaction = nullptr;
+  }
+  TKReadSnapshot(const TKReadSnapshot&) = delete;
+  TKReadSnapshot& operator=(const TKReadSnapshot&) = delete;
+
+  TKNativeTransaction& Transaction() const { return *FModule.FReadTransaction; }
+  // Ends the transaction when this snapshot started it.
+  void Done()
+  {
+    if (!FOwn)
+      return;
+    FModule.FReadTransaction = nullptr;
+    FOwn->Commit();
+  }
+
+private:
+  TKSoilDataModule& FModule;
+  std::unique_ptr<TKNativeTransaction> FOwn;
+};
+
 void TKSoilDataModule::RunInTransaction(const QString& operation, const std::function<void()>& work)
 {
   try
@@ -120,8 +156,64 @@ void TKSoilDataModule::RunInTransaction(const QString& operation, const std::fun
 
 // --- Reading soils --------------------------------------------------------------------------
 
+bool TKSoilDataModule::ReadProject(TKSoilList& soilList, TKStressCurveList& curves, TSoilModuleSet& selection)
+{
+  InitSQLConnection();
+  TSoilModuleSet readSelection = selection;
+  bool stored = false;
+  TKSoilDataBaseline tables;
+  {
+    std::unique_ptr<TKReadSnapshot> snapshot;
+    try
+    {
+      snapshot = std::make_unique<TKReadSnapshot>(*this);
+    }
+    catch (const std::exception& e)
+    {
+      LogAndRaise(QStringLiteral("ReadProject: ") + ExceptionMessage(e));
+    }
+    stored = ReadApplicationInfoModuleSelection(readSelection);
+    try
+    {
+      LoadTablesBaseline(snapshot->Transaction(), tables);
+    }
+    catch (const EDataModuleError&)
+    {
+      throw;
+    }
+    catch (const std::exception& e)
+    {
+      LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
+    }
+    ReadSoils(soilList);
+    try
+    {
+      snapshot->Done();
+    }
+    catch (const std::exception&)
+    {
+      // Everything was read: a read transaction that does not end cleanly changed nothing.
+    }
+  }
+  TakeReadTables(curves, std::move(tables));
+  RememberReadStressTables(soilList, curves);
+  selection = readSelection;
+  return stored;
+}
+
 void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
 {
+  InitSQLConnection();
+  // The materials and their values in one snapshot.
+  std::unique_ptr<TKReadSnapshot> snapshot;
+  try
+  {
+    snapshot = std::make_unique<TKReadSnapshot>(*this);
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("ReadSoils: ") + ExceptionMessage(e));
+  }
   TKNumberedNames names;
   ReadMaterials(names);
   // Read into a list of our own first, so a failure leaves the caller's list as it was.
@@ -137,6 +229,14 @@ void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
   }
   TKReadSoilChecks checks;
   ReadSoilParameterValues(loaded, &checks);
+  try
+  {
+    snapshot->Done();
+  }
+  catch (const std::exception&)
+  {
+    // Everything was read: a read transaction that does not end cleanly changed nothing.
+  }
   // What was read is what the next save compares with.
   TKSoilDataBaseline& baseline = Baseline();
   baseline.Materials.clear();
@@ -159,14 +259,16 @@ void TKSoilDataModule::ReadMaterials(TKNumberedNames& names)
   // Straight from the engine, typed: a project holds thousands of materials.
   try
   {
-    std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
+    TKReadSnapshot snapshot(*this);
     const QString text = QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS ORDER BY MA_INDEX");
-    std::unique_ptr<TKNativeStatement> materials = transaction->Prepare(text);
-    RunStatementText(text);
-    materials->Run();
-    while (materials->Fetch())
-      names.push_back({TrimText(materials->ColumnText(1)), materials->ColumnInt(0)});
-    transaction->Commit();
+    {
+      std::unique_ptr<TKNativeStatement> materials = snapshot.Transaction().Prepare(text);
+      RunStatementText(text);
+      materials->Run();
+      while (materials->Fetch())
+        names.push_back({TrimText(materials->ColumnText(1)), materials->ColumnInt(0)});
+    }
+    snapshot.Done();
   }
   catch (const EDataModuleError&)
   {
@@ -186,10 +288,27 @@ void TKSoilDataModule::ReadMaterials(TKNumberedNames& names)
 void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilChecks* checks)
 {
   InitSQLConnection();
+  // The names and the values in one snapshot.
+  std::unique_ptr<TKReadSnapshot> snapshot;
   TKNumberedNames stressNames;
-  ReadSigmaTauNames(stressNames);
   TKNumberedNames keys;
-  ReadParameterNames(keys);
+  try
+  {
+    snapshot = std::make_unique<TKReadSnapshot>(*this);
+    const auto readNames = [&](const QString& text, TKNumberedNames& names) {
+      std::unique_ptr<TKNativeStatement> rows = snapshot->Transaction().Prepare(text);
+      RunStatementText(text);
+      rows->Run();
+      while (rows->Fetch())
+        names.push_back({TrimText(rows->ColumnText(1)), rows->ColumnInt(0)});
+    };
+    readNames(QStringLiteral("SELECT ST_NR, ST_NAME FROM SIGMATAUNAMES ORDER BY ST_NR"), stressNames);
+    readNames(QStringLiteral("SELECT PN_NR, PN_NAME FROM PARAMETERNAMES"), keys);
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("ReadSoilParameterValues: ") + ExceptionMessage(e));
+  }
   // The properties of the names just read, without reading them again.
   std::vector<std::pair<int, QString>> numberedKeys;
   numberedKeys.reserve(keys.size());
@@ -360,10 +479,9 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
     // Every value row straight from the engine, typed, without a join: rows of unknown
     // materials are passed over anyway. The rows are applied to the soils while the engine
     // gives the next ones.
-    std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
     {
       std::unique_ptr<TKNativeStatement> rows =
-        transaction->Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
+        snapshot->Transaction().Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
       RunStatementText(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
       rows->Run();
       read.ReserveValues(static_cast<size_t>(soilList.Count()), uses.size());
@@ -391,7 +509,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
       handOff.Finish();
       leaveSoil();
     }
-    transaction->Commit();
+    snapshot->Done();
   }
   catch (const EDataModuleError&)
   {
@@ -877,9 +995,9 @@ void TKSoilDataModule::ReadStressCurves(TKStressCurveList& curves)
   TKSoilDataBaseline read;
   try
   {
-    std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
-    LoadTablesBaseline(*transaction, read);
-    transaction->Commit();
+    TKReadSnapshot snapshot(*this);
+    LoadTablesBaseline(snapshot.Transaction(), read);
+    snapshot.Done();
   }
   catch (const EDataModuleError&)
   {
@@ -889,6 +1007,11 @@ void TKSoilDataModule::ReadStressCurves(TKStressCurveList& curves)
   {
     LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
   }
+  TakeReadTables(curves, std::move(read));
+}
+
+void TKSoilDataModule::TakeReadTables(TKStressCurveList& curves, TKSoilDataBaseline&& read)
+{
   std::vector<std::unique_ptr<TKStressCurve>> loaded;
   for (const TKBaselineTable& table : read.Tables)
   {
@@ -1258,30 +1381,47 @@ bool TKSoilDataModule::ReadApplicationInfoModuleSelection(TSoilModuleSet& select
 {
   InitSQLConnection();
   bool result = false;
-  TKPooledQuery query(GetQuery());
   try
   {
-    query->SQL() << QStringLiteral("SELECT AI_MODULESELECTION FROM ApplicationInfo");
-    OpenQuery(*query);
-    TKSoilDataBaseline& baseline = Baseline();
-    baseline.HasSelection = !query->Eof();
-    baseline.Selection = 0;
-    if (!query->Eof())
-    {
-      QBuffer stream;
-      stream.setData(query->Fields()[0].AsBytes());
-      stream.open(QIODevice::ReadOnly);
-      TSoilModuleSet stored = 0;
-      result = ModuleSelectionFromStream(stream, stored);
-      baseline.Selection = stored;
-      selection = stored;
-    }
-    baseline.SelectionKnown = true;
-    query->Close();
+    TKReadSnapshot snapshot(*this);
+    result = ReadSelection(snapshot.Transaction(), selection);
+    snapshot.Done();
+  }
+  catch (const EDataModuleError&)
+  {
+    throw;
   }
   catch (const std::exception& e)
   {
     LogAndRaise(QStringLiteral("ReadApplicationInfoModuleSelection: ") + ExceptionMessage(e));
   }
+  return result;
+}
+
+bool TKSoilDataModule::ReadSelection(TKNativeTransaction& transaction, TSoilModuleSet& selection)
+{
+  // The text of the selection is short; Firebird hands a blob over as text only when cast.
+  const QString text = FDatabaseKind == ctAccess
+                         ? QStringLiteral("SELECT AI_MODULESELECTION FROM APPLICATIONINFO")
+                         : QStringLiteral("SELECT CAST(AI_MODULESELECTION AS VARCHAR(32000) CHARACTER SET OCTETS) "
+                                          "FROM APPLICATIONINFO");
+  std::unique_ptr<TKNativeStatement> rows = transaction.Prepare(text);
+  RunStatementText(text);
+  rows->Run();
+  bool result = false;
+  TKSoilDataBaseline& baseline = Baseline();
+  baseline.HasSelection = rows->Fetch();
+  baseline.Selection = 0;
+  if (baseline.HasSelection)
+  {
+    QBuffer stream;
+    stream.setData(rows->ColumnText(0).toUtf8());
+    stream.open(QIODevice::ReadOnly);
+    TSoilModuleSet stored = 0;
+    result = ModuleSelectionFromStream(stream, stored);
+    baseline.Selection = stored;
+    selection = stored;
+  }
+  baseline.SelectionKnown = true;
   return result;
 }
