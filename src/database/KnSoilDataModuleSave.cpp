@@ -1441,6 +1441,32 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         {
         }
       }
+      // Values another program left under a number without its material would be taken over
+      // by the new material given that number.
+      if (!newMaterialOf.isEmpty())
+      {
+        const auto [lowest, highest] = std::minmax_element(newMaterialOf.cbegin(), newMaterialOf.cend());
+        TKNativeStatement& held = session.RunText(
+          QStringLiteral("SELECT DISTINCT MA_NR FROM PARAMETERVALUES WHERE MA_NR BETWEEN %1 AND %2")
+            .arg(*lowest)
+            .arg(*highest));
+        std::optional<int> taken;
+        QSet<int> ours;
+        while (held.Fetch())
+        {
+          if (taken)
+            continue;
+          if (ours.isEmpty())
+            for (const int number : newMaterialOf)
+              ours.insert(number);
+          if (ours.contains(held.ColumnInt(0)))
+            taken = held.ColumnInt(0);
+        }
+        if (taken)
+          throw TKSaveRefusal{QStringLiteral("The project holds values of material number %1, which does not exist; "
+                                             "a material added now would take them over. Nothing was saved.")
+                                .arg(*taken)};
+      }
     }
 
     // --- Writing: stress tables ---------------------------------------------------------------

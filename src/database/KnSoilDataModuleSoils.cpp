@@ -2,6 +2,7 @@
 
 #include "KnSoilDataModule.h"
 
+#include "KnGlobalConstants.h"
 #include "KnNativeStatement.h"
 #include "KnParameters.h"
 #include "KnQuery.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -63,6 +65,33 @@ bool ValueChanged(int kind, double oldValue, double newValue)
   if ((kind == ParameterKindInteger || kind == ParameterKindSet) && std::isfinite(oldValue) && std::isfinite(newValue))
     return std::nearbyint(oldValue) != std::nearbyint(newValue);
   return oldValue != newValue;
+}
+
+// A parameter as the user knows it: its caption, or its key when the catalogue has none.
+QString ParameterCaption(const QString& key)
+{
+  try
+  {
+    const QString caption = TrimText(GlobalSoilParameters().GetCaptionNoAmpersand(key, InterfaceLanguage));
+    if (!caption.isEmpty() && !caption.startsWith(QLatin1String("N??")))
+      return caption;
+  }
+  catch (const EKError&)
+  {
+  }
+  return key;
+}
+
+// What a project that cannot be read as it is stored is refused with.
+const QString CannotOpenText = QStringLiteral(" The project cannot be opened as it is.");
+
+// A stored value and the value a soil holds after reading it are the same value: equal, or a
+// whole number held for what differs from it only by noise in the last digits.
+bool HeldAsStored(double stored, double held)
+{
+  if (stored == held || (std::isnan(stored) && std::isnan(held)))
+    return true;
+  return std::isfinite(stored) && held == std::nearbyint(held) && std::fabs(stored - held) <= 1e-6;
 }
 
 int ColumnIndex(TKQuery& query, const QString& name)
@@ -309,6 +338,20 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
   {
     LogAndRaise(QStringLiteral("ReadSoilParameterValues: ") + ExceptionMessage(e));
   }
+  // Values under a second row of one name would be shown, or saved, under the other.
+  {
+    QSet<QString> seen;
+    for (const TKNumberedName& entry : keys)
+    {
+      const QString folded = UpperCaseAscii(entry.Name);
+      if (seen.contains(folded))
+        LogAndRaise(QStringLiteral("ReadSoilParameterValues: The project holds the parameter \"%1\" twice; a save "
+                                   "could not keep the value shown.")
+                      .arg(ParameterCaption(entry.Name)) +
+                    CannotOpenText);
+      seen.insert(folded);
+    }
+  }
   // The properties of the names just read, without reading them again.
   std::vector<std::pair<int, QString>> numberedKeys;
   numberedKeys.reserve(keys.size());
@@ -345,6 +388,8 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
     };
     TKind Use = Skip;
     QString Key;
+    // For messages.
+    QString Caption;
     int Kind = ParameterKindGeneral;
     // The soil's own index of the key, looked up once.
     int SoilIndex = -1;
@@ -364,6 +409,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
       continue;
     TKParameterUse use;
     use.Key = property.PN_NAME;
+    use.Caption = ParameterCaption(property.PN_NAME);
     use.Kind = property.Kind;
     use.SoilIndex = use.Kind == ParameterKindSet ? IndexOfSoilKey(use.Key) : TKSoil::SettableKeyIndex(use.Key);
     use.Compared = !checks || checks->Compares(property.PN_NR, use.SoilIndex);
@@ -431,15 +477,26 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
         lastMaterial = material;
         fill.MoveTo(soil);
       }
-      double value = row.Value;
-      read.AddValue(row.ValueNumber, material, number, value);
+      const double value = row.Value;
+      const bool first = read.AddValue(row.ValueNumber, material, number, value);
+      // Rows of a material that does not exist are refused once every row is read.
       if (!soil)
         continue;
-      // A null value reads as 0.
-      if (row.Null)
-        value = 0.0;
       const TKParameterUse* use = useOf(number);
       compared = compared || use->Compared;
+      if (use->Use == TKParameterUse::Skip || (use->Use == TKParameterUse::Value && use->SoilIndex < 0))
+        continue;
+      // What the soil shows must be what is stored: a save writes what the soil holds.
+      if (!first)
+        throw EConvertError(QStringLiteral("Material \"%1\" holds two values of parameter \"%2\"; a save could not "
+                                           "keep the one shown.")
+                              .arg(soil->Name(), use->Caption) +
+                            CannotOpenText);
+      if (row.Null)
+        throw EConvertError(QStringLiteral("The value of material \"%1\", parameter \"%2\" is empty; it would read "
+                                           "as 0.")
+                              .arg(soil->Name(), use->Caption) +
+                            CannotOpenText);
       switch (use->Use)
       {
       case TKParameterUse::Skip:
@@ -452,6 +509,12 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
           throw EConvertError(QStringLiteral("Stress table number %1 of material \"%2\" is out of range")
                                 .arg(value)
                                 .arg(soil->Name()));
+        if (truncated != value)
+          throw EConvertError(QStringLiteral("Stress table number %1 of material \"%2\" would read as %3.")
+                                .arg(value)
+                                .arg(soil->Name())
+                                .arg(truncated) +
+                              CannotOpenText);
         soil->SetStressTableNr(static_cast<int>(truncated));
         const auto name = stressNameByNumber.constFind(soil->StressTableNr());
         if (name != stressNameByNumber.constEnd())
@@ -465,10 +528,27 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
         // Asked only when the database has the older undrained key.
         if (number == cohesionNumber && undrainedNumber >= 0)
           soilsWithCohesion.insert(soil);
-        if (use->Kind == ParameterKindSet)
-          soil->SetEnumValueByCodeAt(use->SoilIndex, value);
-        else
-          soil->SetValueByIndex(use->SoilIndex, 0, value);
+        const bool code = use->Kind == ParameterKindSet;
+        try
+        {
+          if (code)
+            soil->SetEnumValueByCodeAt(use->SoilIndex, value);
+          else
+            soil->SetValueByIndex(use->SoilIndex, 0, value);
+        }
+        catch (const ESoilRangeError&)
+        {
+          throw EConvertError(QStringLiteral("The value %1 of material \"%2\", parameter \"%3\" is out of range.")
+                                .arg(QString::number(value, 'g', 17), soil->Name(), use->Caption) +
+                              CannotOpenText);
+        }
+        // An enumeration code without a choice, or a fraction of a whole-number parameter.
+        const double held = soil->GetValueAsFloatAt(use->SoilIndex, code);
+        if (!HeldAsStored(value, held))
+          throw EConvertError(QStringLiteral("The value %1 of material \"%2\", parameter \"%3\" would read as %4.")
+                                .arg(QString::number(value, 'g', 17), soil->Name(), use->Caption,
+                                  QString::number(held, 'g', 17)) +
+                              CannotOpenText);
         break;
       }
     }
@@ -509,6 +589,16 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
       handOff.Finish();
       leaveSoil();
     }
+    // A material added later would be given the number of such rows and take them over.
+    std::optional<int> stray;
+    for (const auto& [material, values] : read.Values)
+      if (!soilsById.contains(material) && (!stray || material < *stray))
+        stray = material;
+    if (stray)
+      throw EConvertError(QStringLiteral("The project holds values of material number %1, which does not exist; a "
+                                         "material added later would take them over.")
+                            .arg(*stray) +
+                          CannotOpenText);
     snapshot->Done();
   }
   catch (const EDataModuleError&)

@@ -203,6 +203,132 @@ TEST_P(KnSoilDataModuleRead, AProjectIsReadAsOneStateWhileAnotherProgramSavesDur
   EXPECT_EQ(later->Curve("Table 1").GetPoint(0), (TStressPoint{9, 9, 9, 9}));
 }
 
+TEST_P(KnSoilDataModuleRead, AValueTheProjectCannotShowOrKeepAsStoredIsRefusedNamingIt)
+{
+  struct TCase
+  {
+    const char* Name;
+    // Statements on the project of soils "Soil 00" to "Soil 02"; %1 is the material number of
+    // "Soil 01", %2 the next material number, %3 the parameter number of Key.
+    QStringList Statements;
+    QString Key;
+    // What the refusal names besides the parameter.
+    QStringList Named;
+    bool IgnoringForeignKeys = false;
+  };
+  const auto value = [](const char* stored) {
+    return QString("UPDATE PARAMETERVALUES SET PV_VALUE = ") + stored + " WHERE MA_NR = %1 AND PN_NR = %3";
+  };
+  const TCase cases[] = {
+    {"two rows of one material and parameter",
+      {"INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) VALUES (%1, %3, 77)"}, "SoilGamDry",
+      {"Material \"Soil 01\"", "two values"}},
+    {"two rows of one parameter name", {"INSERT INTO PARAMETERNAMES (PN_NAME) VALUES ('SoilGamDry')"}, "SoilGamDry",
+      {"twice"}},
+    {"rows of a material that does not exist",
+      {"INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) VALUES (%2, %3, 77)"}, "",
+      {"material number %2", "does not exist"}, true},
+    {"an empty value", {value("NULL")}, "SoilGamDry", {"material \"Soil 01\"", "empty", "read as 0"}},
+    {"an enumeration code without a choice (6)", {value("6")}, "SoilStorageType",
+      {"The value 6 of material \"Soil 01\"", "would read as"}},
+    {"an enumeration code without a choice (99)", {value("99")}, "SoilStorageType", {"The value 99 of"}},
+    {"an enumeration code without a choice (-5)", {value("-5")}, "SoilStorageType", {"The value -5 of"}},
+    {"a fraction in a whole-number parameter", {value("2.5")}, "SoilColor",
+      {"The value 2.5 of material \"Soil 01\"", "would read as 2"}},
+    {"a number out of a parameter's range", {value("1000000000000")}, "SoilColor",
+      {"The value 1000000000000 of material \"Soil 01\"", "out of range"}},
+  };
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString path = CreateProject(QString("refused%1").arg(++n), 3);
+    const int material = Number(path, "SELECT MA_NR FROM MATERIALS WHERE MA_NAME = 'Soil 01'");
+    const int next = Number(path, "SELECT MAX(MA_NR) FROM MATERIALS") + 1;
+    const int key = c.Key.isEmpty() ? Number(path, "SELECT MIN(PN_NR) FROM PARAMETERNAMES")
+                                    : Number(path, "SELECT PN_NR FROM PARAMETERNAMES WHERE PN_NAME = '" + c.Key + "'");
+    ASSERT_GT(key, 0);
+    QStringList statements;
+    for (const QString& statement : c.Statements)
+      statements << QString(statement).replace("%1", QString::number(material))
+                      .replace("%2", QString::number(next))
+                      .replace("%3", QString::number(key));
+    if (c.IgnoringForeignKeys)
+      RunIgnoringForeignKeys(path, statements);
+    else
+    {
+      Module().OpenDatabase(path);
+      QStringList lines;
+      for (const QString& statement : statements)
+        lines << statement << QString();
+      ASSERT_TRUE(Module().RunScript(lines)) << Module().LastScriptError().toStdString();
+      Module().Disconnect();
+    }
+
+    auto reader = Connect(path);
+    auto kept = std::make_unique<TKSoil>();
+    kept->SetName("Keep me");
+    reader->Soils.Append(std::move(kept));
+    TSoilModuleSet selection = SoilModuleBit(2);
+    try
+    {
+      reader->Module.ReadProject(reader->Soils, reader->Curves, selection);
+      ADD_FAILURE() << "read";
+    }
+    catch (const EDataModuleError& e)
+    {
+      QStringList named = c.Named;
+      if (!c.Key.isEmpty())
+      {
+        ASSERT_FALSE(Caption(c.Key).isEmpty());
+        named << "parameter \"" + Caption(c.Key) + "\"";
+      }
+      for (QString text : named)
+        EXPECT_TRUE(e.Message().contains(text.replace("%2", QString::number(next)))) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().contains("cannot be opened")) << e.Message().toStdString();
+    }
+    // Nothing of the project was taken.
+    EXPECT_EQ(reader->Soils.Count(), 1);
+    EXPECT_EQ(reader->Soils.GetSoil(0)->Name(), "Keep me");
+    EXPECT_EQ(reader->Curves.Count(), 0);
+    EXPECT_EQ(selection, SoilModuleBit(2));
+  }
+}
+
+TEST_P(KnSoilDataModuleRead, ANewMaterialNeverTakesOverValuesItDidNotWrite)
+{
+  const QString path = CreateProject("stray", 3);
+  auto user = OpenAsUser(path);
+  // Since the read, another program stored values under the number the next material gets.
+  const int next = Number(path, "SELECT MAX(MA_NR) FROM MATERIALS") + 1;
+  const int key = Number(path, "SELECT PN_NR FROM PARAMETERNAMES WHERE PN_NAME = 'SoilGamDry'");
+  RunIgnoringForeignKeys(path, {QString("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) VALUES (%1, %2, 77)")
+                                   .arg(next)
+                                   .arg(key)});
+  Module().OpenDatabase(path);
+  const QStringList before = DumpDatabase(Module());
+  Module().Disconnect();
+
+  auto soil = std::make_unique<TKSoil>();
+  soil->SetName("New soil");
+  soil->SetSoilDefinition(&FDefinition);
+  soil->SetValueByName("SoilGamDry", SoilTextCurrentVersion, 15.0);
+  user->Soils.Append(std::move(soil));
+  try
+  {
+    user->Save();
+    ADD_FAILURE() << "saved";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().contains(QString("material number %1").arg(next))) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("Nothing was saved")) << e.Message().toStdString();
+  }
+  user->Module.Disconnect();
+  Module().OpenDatabase(path);
+  EXPECT_EQ(DumpDatabase(Module()), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleRead, ::testing::Values(ctAccess, ctInterbase),
   [](const ::testing::TestParamInfo<TKConnectionType>& info) {
     return std::string(info.param == ctAccess ? "Access" : "Firebird");
