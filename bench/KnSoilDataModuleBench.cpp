@@ -298,6 +298,32 @@ TSoilModuleSet OpenAsTheProgramDoes(TKSoilDataModule& module, const QString& pat
   return selection;
 }
 
+// The engine's quick checks of an Access-kind file that opening runs (Whole: the check of
+// every table instead), in seconds: a bare connection, timed apart from the open.
+double TimedQuickCheck(TKBenchKind& bench, const QString& path, bool whole)
+{
+  double seconds = 0.0;
+  {
+    QSqlDatabase db = bench.OpenEngine(path, QStringLiteral("quick-check"));
+    {
+      auto transaction = TKNativeTransaction::Start(db, bench.Kind(), false);
+      const auto start = std::chrono::steady_clock::now();
+      for (const QString& statement : whole ? QStringList{QStringLiteral("PRAGMA quick_check")} : JetQuickCheckStatements())
+      {
+        auto check = transaction->Prepare(statement);
+        check->Run();
+        while (check->Fetch())
+          benchmark::DoNotOptimize(check->ColumnText(0));
+      }
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      transaction->Commit();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("quick-check"));
+  return seconds;
+}
+
 void BM_Open(benchmark::State& state, TKConnectionType kind)
 {
   TKBenchKind& bench = Kind(kind);
@@ -323,6 +349,11 @@ void BM_Open(benchmark::State& state, TKConnectionType kind)
   }
   state.counters["materials"] = soils;
   state.counters["values"] = ValueCount(bench, path);
+  if (kind == ctAccess)
+  {
+    state.counters["quick_check_ms"] = 1000.0 * TimedQuickCheck(bench, path, false);
+    state.counters["whole_quick_check_ms"] = 1000.0 * TimedQuickCheck(bench, path, true);
+  }
 }
 
 // The engine's floors of a save, on a twin of the saved project over a bare connection: one
@@ -979,7 +1010,7 @@ void BM_FirstSaveThroughServer(benchmark::State& state)
 LITHOVA_BENCH(BM_FloorInsert, Access, ctAccess, 2);
 LITHOVA_BENCH(BM_FirstSave, Access, ctAccess, 2);
 LITHOVA_BENCH(BM_FloorRead, Access, ctAccess, 3);
-LITHOVA_BENCH(BM_Open, Access, ctAccess, 3);
+LITHOVA_BENCH(BM_Open, Access, ctAccess, 3)->Arg(20000);
 LITHOVA_BENCH(BM_SaveOneChange, Access, ctAccess, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveNothingChanged, Access, ctAccess, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveOneRename, Access, ctAccess, 10);

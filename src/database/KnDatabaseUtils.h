@@ -58,3 +58,9 @@ struct TKDatabaseLogin
 };
 inline const QString DefaultInterbaseUserName = QStringLiteral("SYSDBA");
 TKDatabaseLogin ResolveDatabaseLogin(const QString& configuredUserName, const QString& configuredPassword);
+
+// What a damaged project file is refused with: the file, Why, and that it was left as it is.
+QString DamagedFileText(const QString& path, const QString& why);
+// Why a local Firebird file cannot be whole: its length is no whole number of the pages its
+// header names. Empty when it is, or when there is no such file. Reads only.
+QString FirebirdFileDamage(const QString& path);

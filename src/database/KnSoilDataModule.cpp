@@ -528,9 +528,21 @@ bool TKSoilDataModule::OpenDatabase(const QString& fileName)
   else
   {
     reason.clear();
+    // A local Firebird file is looked at before the engine attaches it: attaching writes to it.
+    if (IsInterbaseDatabaseFile(fileName) && !IsDatabaseServerName(fileName))
+    {
+      const QString damage = FirebirdFileDamage(fileName);
+      if (!damage.isEmpty())
+        LogAndRaise(QStringLiteral("In trying to open this database (%1) the following error occured:\r\r%2")
+                      .arg(fileName, DamagedFileText(fileName, damage)));
+    }
     SetDatabaseFile(fileName);
     TestConnection();
-    if (!IsCurrentVersion() && !RequestUpdate())
+    // A damaged file is refused before anything could write to it.
+    reason = AccessProjectDamage();
+    if (!reason.isEmpty())
+      Disconnect();
+    else if (!IsCurrentVersion() && !RequestUpdate())
       reason = QStringLiteral("You must update the database before it can be used.") +
                (FLastUpdateFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + FLastUpdateFailure);
   }
@@ -539,6 +551,36 @@ bool TKSoilDataModule::OpenDatabase(const QString& fileName)
                   .arg(fileName, reason));
   IndexAccessProject();
   return true;
+}
+
+QString TKSoilDataModule::AccessProjectDamage()
+{
+  if (FDatabaseKind != ctAccess)
+    return QString();
+  // The engine's quick check: the pages of the tables and indexes it covers are read and their
+  // structure checked, not the contents of the indexes against their tables.
+  QString found = QStringLiteral("ok");
+  try
+  {
+    const std::unique_ptr<TKNativeTransaction> read = StartNativeTransaction(false);
+    for (const QString& statement : JetQuickCheckStatements())
+    {
+      const std::unique_ptr<TKNativeStatement> check = read->Prepare(statement);
+      check->Run();
+      found = check->Fetch() ? check->ColumnText(0) : QStringLiteral("no answer from the check");
+      if (found != QLatin1String("ok"))
+        break;
+    }
+  }
+  catch (const EDatabaseError& e)
+  {
+    if (e.Message() == ProjectInUseText)
+      return e.Message();
+    found = e.Message();
+  }
+  if (found == QLatin1String("ok"))
+    return QString();
+  return DamagedFileText(FDatabaseFileName, found);
 }
 
 void TKSoilDataModule::IndexAccessProject()

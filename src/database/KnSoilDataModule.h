@@ -313,6 +313,9 @@ private:
   }
   // A transaction on the engine's own API over the open connection.
   std::unique_ptr<TKNativeTransaction> StartNativeTransaction(bool write);
+  // Why an open Access-kind project is damaged, from the engine's quick check; empty when it
+  // is whole (and for the other kind).
+  QString AccessProjectDamage();
   // A project of the Access kind made before its indexes gets them once it is open.
   void IndexAccessProject();
   void SetParameterProperties(const std::vector<std::pair<int, QString>>& keys);

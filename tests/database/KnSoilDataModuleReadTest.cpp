@@ -15,7 +15,11 @@
 #include "KnStartup.h"
 #include "KnStressCurve.h"
 #include "KnStressCurveList.h"
+#include "KnTestUtils.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -215,6 +219,8 @@ TEST_P(KnSoilDataModuleRead, AValueTheProjectCannotShowOrKeepAsStoredIsRefusedNa
     // What the refusal names besides the parameter.
     QStringList Named;
     bool IgnoringForeignKeys = false;
+    // A Firebird value column holds numbers only.
+    bool AccessOnly = false;
   };
   const auto value = [](const char* stored) {
     return QString("UPDATE PARAMETERVALUES SET PV_VALUE = ") + stored + " WHERE MA_NR = %1 AND PN_NR = %3";
@@ -241,6 +247,8 @@ TEST_P(KnSoilDataModuleRead, AValueTheProjectCannotShowOrKeepAsStoredIsRefusedNa
   int n = 0;
   for (const TCase& c : cases)
   {
+    if (c.AccessOnly && Kind() == ctInterbase)
+      continue;
     SCOPED_TRACE(c.Name);
     const QString path = CreateProject(QString("refused%1").arg(++n), 3);
     const int material = Number(path, "SELECT MA_NR FROM MATERIALS WHERE MA_NAME = 'Soil 01'");
@@ -285,7 +293,8 @@ TEST_P(KnSoilDataModuleRead, AValueTheProjectCannotShowOrKeepAsStoredIsRefusedNa
       }
       for (QString text : named)
         EXPECT_TRUE(e.Message().contains(text.replace("%2", QString::number(next)))) << e.Message().toStdString();
-      EXPECT_TRUE(e.Message().contains("cannot be opened")) << e.Message().toStdString();
+      if (!c.AccessOnly)
+        EXPECT_TRUE(e.Message().contains("cannot be opened")) << e.Message().toStdString();
     }
     // Nothing of the project was taken.
     EXPECT_EQ(reader->Soils.Count(), 1);
@@ -327,6 +336,94 @@ TEST_P(KnSoilDataModuleRead, ANewMaterialNeverTakesOverValuesItDidNotWrite)
   user->Module.Disconnect();
   Module().OpenDatabase(path);
   EXPECT_EQ(DumpDatabase(Module()), before);
+}
+
+TEST_P(KnSoilDataModuleRead, ADamagedFileIsRefusedAndLeftAsItWas)
+{
+  const QString whole = CreateProject("whole", 40);
+  const QByteArray good = ReadTestFile(whole);
+  // The page size: big-endian after the Access kind's 16-byte signature; little-endian after
+  // the 16-byte page header of a Firebird file.
+  const int pageSize = Kind() == ctAccess ? (quint8(good[16]) << 8) | quint8(good[17])
+                                          : quint8(good[16]) | (quint8(good[17]) << 8);
+  ASSERT_GT(good.size() / pageSize, 8);
+  // Pages that opening reads: the first of the values, and of the materials.
+  const auto rootPage = [&](const QString& table) {
+    int page = 0;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "pages");
+      db.setDatabaseName(whole);
+      EXPECT_TRUE(db.open());
+      QSqlQuery query(db);
+      EXPECT_TRUE(query.exec("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'"));
+      if (query.next())
+        page = query.value(0).toInt();
+      query.finish();
+      db.close();
+    }
+    QSqlDatabase::removeDatabase("pages");
+    return (page - 1) * pageSize;
+  };
+  const int values = Kind() == ctAccess ? rootPage("PARAMETERVALUES") : 0;
+  const int materials = Kind() == ctAccess ? rootPage("MATERIALS") : 0;
+  struct TCase
+  {
+    const char* Name;
+    std::function<QByteArray(QByteArray)> Damage;
+    // A Firebird file is written to as soon as the engine attaches it: only damage seen before
+    // is refused with the file as it was.
+    bool AccessOnly = false;
+  };
+  const auto cut = [](int bytes) { return [bytes](QByteArray file) { return file.left(file.size() - bytes); }; };
+  const TCase cases[] = {
+    {"cut by 1 byte", cut(1)},
+    {"cut by 2 bytes", cut(2)},
+    {"cut by 100 bytes", cut(100)},
+    {"cut by 1000 bytes", cut(1000)},
+    {"cut by 2048 bytes", cut(2048)},
+    {"cut by a page", cut(pageSize), true},
+    {"a page of 0xFF", [&](QByteArray file) { return file.replace(values, pageSize, QByteArray(pageSize, char(0xFF))); },
+      true},
+    {"flipped bytes",
+      [&](QByteArray file) {
+        for (int i = 0; i < 8; ++i)
+          file[materials + i] = char(~quint8(file[materials + i]));
+        return file;
+      },
+      true},
+  };
+  int n = 0;
+  for (const TCase& c : cases)
+  {
+    if (c.AccessOnly && Kind() == ctInterbase)
+      continue;
+    SCOPED_TRACE(c.Name);
+    const QString path = DatabasePath(QString("damaged%1").arg(++n));
+    const QByteArray damaged = c.Damage(good);
+    ASSERT_NE(damaged, good);
+    WriteTestFile(path, damaged);
+    // Refused by the open, or at the latest by the read, before anything is shown or written.
+    TKProjectUser user;
+    PrepareModule(user.Module);
+    user.Soils.SetDefinition(&FDefinition);
+    try
+    {
+      user.Module.OpenDatabase(path);
+      user.Module.ReadProject(user.Soils, user.Curves, user.Selection);
+      ADD_FAILURE() << "opened";
+    }
+    catch (const EKError& e)
+    {
+      EXPECT_TRUE(e.Message().contains("is damaged")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(user.Soils.Count(), 0);
+    user.Module.Disconnect();
+    EXPECT_EQ(ReadTestFile(path), damaged);
+    EXPECT_FALSE(QFile::exists(path + "-journal"));
+  }
+  // The whole file opens.
+  auto user = OpenAsUser(whole);
+  EXPECT_EQ(user->Soils.Count(), 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleRead, ::testing::Values(ctAccess, ctInterbase),
