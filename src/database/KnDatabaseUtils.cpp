@@ -1,6 +1,7 @@
 #include "KnDatabaseUtils.h"
 
 #include "KnErrors.h"
+#include "KnFileUtils.h"
 #include "KnFirebirdClient.h"
 #include "KnTextFile.h"
 #include "KnUtils.h"
@@ -99,6 +100,14 @@ QString WindowsDatabasePathRoot(const QString& path)
   if (path.size() >= 3 && path[0].unicode() < 128 && path[0].isLetter() && path[1] == QLatin1Char(':'))
     return path.left(3);
   return QString();
+}
+
+QString AbsoluteDatabasePath(const QString& path)
+{
+  const QString trimmed = TrimText(path);
+  if (trimmed.isEmpty() || IsDatabaseServerName(trimmed) || QDir::isAbsolutePath(trimmed))
+    return path;
+  return QDir::cleanPath(QDir::current().absoluteFilePath(trimmed));
 }
 
 QString MapDatabasePath(const QString& path)

@@ -39,6 +39,10 @@ QString LinuxDatabasePathRoot(const QString& path);
 // "\\server\share\" (up to the fourth backslash) or "C:\"; empty otherwise.
 QString WindowsDatabasePathRoot(const QString& path);
 
+// Path as a whole local path: a relative one is taken below the current folder, as a user
+// who typed it on the command line meant it. A server's path and an empty one stay as given.
+QString AbsoluteDatabasePath(const QString& path);
+
 QString MapDatabasePath(const QString& path);
 QString MapDatabasePath(const QString& path, const TKDatabaseDirFileSystem& fs);
 bool HasDatabaseDirFile(const QString& path);

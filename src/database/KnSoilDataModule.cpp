@@ -507,8 +507,10 @@ void TKSoilDataModule::ShowFolderError(const QString& fileName)
                 .arg(folder, place, DatabaseDirFileName));
 }
 
-bool TKSoilDataModule::OpenDatabase(const QString& fileName)
+bool TKSoilDataModule::OpenDatabase(const QString& givenName)
 {
+  // The folder rules and the engine need the whole path of a file named from the current folder.
+  const QString fileName = AbsoluteDatabasePath(givenName);
   if (IsInterbaseDatabaseFile(fileName))
   {
     // A server name reaches its server directly; only local paths need a mapping folder.

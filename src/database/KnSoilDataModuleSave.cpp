@@ -773,7 +773,18 @@ void TKSoilDataModule::LoadTablesBaseline(TKNativeTransaction& transaction, TKSo
       if (table != tableOfNumber.constEnd())
       {
         TKBaselineTable& entry = baseline.Tables[*table];
-        ApplyPoint(entry.Points, entry.Name, points->ColumnInt(1), PointOfRow(*points, 2));
+        TStressPoint point;
+        try
+        {
+          point = PointOfRow(*points, 2);
+        }
+        catch (const EConvertError& e)
+        {
+          throw EConvertError(QStringLiteral("Point %1 of stress table \"%2\": %3")
+                                .arg(points->ColumnInt(1))
+                                .arg(entry.Name, e.Message()));
+        }
+        ApplyPoint(entry.Points, entry.Name, points->ColumnInt(1), point);
       }
     }
   }

@@ -243,6 +243,8 @@ TEST_P(KnSoilDataModuleRead, AValueTheProjectCannotShowOrKeepAsStoredIsRefusedNa
       {"The value 2.5 of material \"Soil 01\"", "would read as 2"}},
     {"a number out of a parameter's range", {value("1000000000000")}, "SoilColor",
       {"The value 1000000000000 of material \"Soil 01\"", "out of range"}},
+    {"a stress point that is not a number", {"UPDATE SIGMATAUVALUES SET SV_TDES = 'abc' WHERE SV_VALNR = 2"}, "",
+      {"Point 2 of stress table \"Table 1\"", "'abc' is not a valid number"}, false, true},
   };
   int n = 0;
   for (const TCase& c : cases)
@@ -424,6 +426,26 @@ TEST_P(KnSoilDataModuleRead, ADamagedFileIsRefusedAndLeftAsItWas)
   // The whole file opens.
   auto user = OpenAsUser(whole);
   EXPECT_EQ(user->Soils.Count(), 40);
+}
+
+TEST_P(KnSoilDataModuleRead, AProjectNamedFromTheCurrentFolderOpens)
+{
+  const QString path = CreateProject("here", 3);
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QFileInfo(path).absolutePath()));
+  std::unique_ptr<TKProjectUser> user;
+  try
+  {
+    user = OpenAsUser(QFileInfo(path).fileName());
+  }
+  catch (const EKError& e)
+  {
+    ADD_FAILURE() << e.Message().toStdString();
+  }
+  QDir::setCurrent(before);
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user->Module.DatabaseFileName(), QFileInfo(path).absoluteFilePath());
+  EXPECT_EQ(user->Soils.Count(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KnSoilDataModuleRead, ::testing::Values(ctAccess, ctInterbase),
