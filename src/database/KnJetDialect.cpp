@@ -746,7 +746,7 @@ void CheckJetFile(const QString& path)
     throw EDatabaseError(QStringLiteral("The file '%1' is an SQLite database of another program, not a project "
                                         "database.").arg(path));
   // A journal beside it first puts back what an interrupted write changed; the file is
-  // checked once that is done.
+  // checked again once that is done (OpenJetDatabase).
   if (HasHotJetJournal(path))
     return;
   const QString damage = JetFileDamage(path);
@@ -772,16 +772,22 @@ void Exec(QSqlDatabase& db, const QString& sql)
 void OpenJetDatabase(QSqlDatabase& db, const QString& path, int busyTimeoutMs)
 {
   CheckJetFile(path);
-  const bool journal = HasHotJetJournal(path);
   db.setDatabaseName(SqliteUri(path, "rw"));
   db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, busyTimeoutMs)));
   if (!db.open())
     throw EDatabaseError(QStringLiteral("Could not open file '%1': %2").arg(path, db.lastError().text()));
+  QString damage;
   try
   {
     Exec(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     Exec(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // The file is compared with its header again under the engine's read lock, once a journal
+    // beside it put back what an interrupted write changed: no other program's write reaches
+    // the file meanwhile.
+    Exec(db, QStringLiteral("BEGIN"));
     Exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    damage = JetFileDamage(path);
+    Exec(db, QStringLiteral("COMMIT"));
   }
   catch (const EDatabaseError& e)
   {
@@ -790,14 +796,10 @@ void OpenJetDatabase(QSqlDatabase& db, const QString& path, int busyTimeoutMs)
       throw EDatabaseError(ProjectOpenElsewhereText);
     throw EDatabaseError(QStringLiteral("The file '%1' is not a database of this program: %2").arg(path, e.Message()));
   }
-  if (journal)
+  if (!damage.isEmpty())
   {
-    const QString damage = JetFileDamage(path);
-    if (!damage.isEmpty())
-    {
-      db.close();
-      throw EDatabaseError(DamagedFileText(path, damage));
-    }
+    db.close();
+    throw EDatabaseError(DamagedFileText(path, damage));
   }
 }
 

@@ -428,6 +428,43 @@ TEST_P(KnSoilDataModuleRead, ADamagedFileIsRefusedAndLeftAsItWas)
   EXPECT_EQ(user->Soils.Count(), 40);
 }
 
+TEST_P(KnSoilDataModuleRead, AFileAWriteWasCutShortInOpensAsItWasBeforeTheWrite)
+{
+  if (Kind() == ctInterbase)
+    GTEST_SKIP() << "the Access kind's journal";
+  const QString path = CreateProject("before", 10);
+  const QByteArray before = ReadTestFile(path);
+  const QString cut = DatabasePath("cut");
+  {
+    // Another program in the middle of a large write, its changed pages partly in the file:
+    // a copy of the file and its journal is what a crash at that moment leaves.
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "writer");
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    {
+      QSqlQuery query(db);
+      ASSERT_TRUE(query.exec("PRAGMA cache_size = 5"));
+      ASSERT_TRUE(query.exec("BEGIN"));
+      ASSERT_TRUE(query.exec("INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Half', '', 99)"));
+      for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(query.exec("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) SELECT MAX(MA_NR), PN_NR, 1.5 FROM "
+                               "MATERIALS, PARAMETERNAMES GROUP BY PN_NR"));
+      ASSERT_NE(ReadTestFile(path), before);
+      ASSERT_TRUE(QFile::exists(path + "-journal"));
+      WriteTestFile(cut, ReadTestFile(path));
+      WriteTestFile(cut + "-journal", ReadTestFile(path + "-journal"));
+      ASSERT_TRUE(query.exec("ROLLBACK"));
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("writer");
+  auto user = OpenAsUser(cut);
+  EXPECT_EQ(user->Soils.Count(), 10);
+  EXPECT_EQ(user->Soils.FindSoil("Half"), nullptr);
+  user->Module.Disconnect();
+  EXPECT_EQ(ReadTestFile(cut), before);
+}
+
 TEST_P(KnSoilDataModuleRead, AProjectNamedFromTheCurrentFolderOpens)
 {
   const QString path = CreateProject("here", 3);
