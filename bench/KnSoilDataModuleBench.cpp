@@ -308,7 +308,10 @@ double TimedQuickCheck(TKBenchKind& bench, const QString& path, bool whole)
     {
       auto transaction = TKNativeTransaction::Start(db, bench.Kind(), false);
       const auto start = std::chrono::steady_clock::now();
-      for (const QString& statement : whole ? QStringList{QStringLiteral("PRAGMA quick_check")} : JetQuickCheckStatements())
+      const QSet<QString> tables = {"DBINFO", "APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "PARAMETERVALUES",
+        "SIGMATAUNAMES", "SIGMATAUVALUES"};
+      for (const QString& statement :
+        whole ? QStringList{QStringLiteral("PRAGMA quick_check")} : JetQuickCheckStatements(tables))
       {
         auto check = transaction->Prepare(statement);
         check->Run();

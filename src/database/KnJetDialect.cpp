@@ -676,11 +676,12 @@ quint32 BigEndian(const QByteArray& bytes, int offset, int size)
 
 }  // namespace
 
-QStringList JetQuickCheckStatements()
+QStringList JetQuickCheckStatements(const QSet<QString>& tables)
 {
   QStringList statements;
   for (const char* table : {"DBINFO", "APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "SIGMATAUNAMES", "SIGMATAUVALUES"})
-    statements << QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table));
+    if (tables.contains(QLatin1String(table)))
+      statements << QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table));
   return statements;
 }
 

@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -72,10 +73,11 @@ QString JetFileSignature(const QByteArray& head);
 // it valid, the number of pages) and its length: a file cut short or grown by part of a page.
 // Empty when they agree. Reads only.
 QString JetFileDamage(const QString& path);
-// The engine's quick checks that opening a project runs: every table with its indexes but
-// the parameter values, whose check would cost about a third of the open (opening reads every
-// row of that table, and the engine reports a damaged page of it as it meets it).
-QStringList JetQuickCheckStatements();
+// The engine's quick checks that opening a project runs, for those of its tables the file
+// holds (Tables: their names in upper case): every table with its indexes but the parameter
+// values, whose check would cost about a third of the open (opening reads every row of that
+// table, and the engine reports a damaged page of it as it meets it).
+QStringList JetQuickCheckStatements(const QSet<QString>& tables);
 // True when a rollback journal lies beside the file: its first read puts back what an
 // interrupted write changed, and only then does the file agree with its header.
 bool HasHotJetJournal(const QString& path);

@@ -565,7 +565,15 @@ QString TKSoilDataModule::AccessProjectDamage()
   try
   {
     const std::unique_ptr<TKNativeTransaction> read = StartNativeTransaction(false);
-    for (const QString& statement : JetQuickCheckStatements())
+    QSet<QString> tables;
+    {
+      const std::unique_ptr<TKNativeStatement> names =
+        read->Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+      names->Run();
+      while (names->Fetch())
+        tables.insert(UpperCaseAscii(names->ColumnText(0)));
+    }
+    for (const QString& statement : JetQuickCheckStatements(tables))
     {
       const std::unique_ptr<TKNativeStatement> check = read->Prepare(statement);
       check->Run();
