@@ -10,6 +10,7 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -106,6 +107,8 @@ struct TKConnection::TKConnectionPrivate
   int ConnectTimeoutMs = DefaultConnectTimeoutMs;
   // Held shared while the Access-kind file is open.
   TKFileUseLock AccessUseLock;
+  // What the last close that gave up on a silent server has to tell.
+  QString CloseNotice;
 
   QString NameOf(TKConnectionType kind) const { return kind == ctAccess ? AccessName : InterbaseName; }
   QSqlDatabase Database(TKConnectionType kind) const { return QSqlDatabase::database(NameOf(kind), false); }
@@ -159,12 +162,15 @@ TKConnection::~TKConnection()
     const QString name = F->NameOf(kind);
     if (!QSqlDatabase::contains(name))
       continue;
-    {
-      QSqlDatabase db = QSqlDatabase::database(name, false);
-      db.close();
-    }
+    // Bounded like any close: a silent server does not hold the program's end.
+    CloseKind(kind);
     QSqlDatabase::removeDatabase(name);
   }
+}
+
+QString TKConnection::TakeCloseNotice()
+{
+  return std::exchange(F->CloseNotice, QString());
 }
 
 TKConnectionTypes TKConnection::AvailableKinds() const
@@ -274,6 +280,7 @@ void TKConnection::OpenKind(TKConnectionType kind)
   }
   SetFirebirdLockTimeout(db, F->LockTimeoutMs);
   SetFirebirdConnectTimeout(db, F->ConnectTimeoutMs);
+  ForgetFirebirdServerStopped(server);
 }
 
 void TKConnection::CloseKind(TKConnectionType kind)
@@ -282,7 +289,14 @@ void TKConnection::CloseKind(TKConnectionType kind)
     return;
   QSqlDatabase db = F->Database(kind);
   if (db.isOpen())
+  {
+    // Leaving a server waits for its answer, and a silent server is not waited for: its
+    // connection is cut, the project counts as closed, and the caller can tell the user.
+    TKFirebirdServerWatch watch(db, kind == ctInterbase ? F->InterbaseDatabaseName : QString(), F->ConnectTimeoutMs);
     db.close();
+    if (watch.Finish())
+      F->CloseNotice = ServerAbandonedText(FirebirdServerOf(F->InterbaseDatabaseName));
+  }
   if (kind == ctAccess)
     F->AccessUseLock.Release();
   if (kind == FConnectionType)
@@ -433,6 +447,7 @@ void TKConnection::StartTransaction()
   if (F->InTransaction)
     throw EDatabaseError(QStringLiteral("A transaction is already active"));
   QSqlDatabase db = EngineDatabase(FConnectionType);
+  const TKFirebirdServerWatch watch(db, GetDatabaseName(), F->ConnectTimeoutMs);
   if (!db.transaction())
     throw EDatabaseError(QStringLiteral("Could not start a transaction: %1").arg(db.lastError().text()));
   F->InTransaction = true;
@@ -443,8 +458,10 @@ void TKConnection::Commit()
   if (!F->InTransaction)
     throw EDatabaseError(QStringLiteral("No transaction is active"));
   QSqlDatabase db = F->Database(FConnectionType);
+  TKFirebirdServerWatch watch(db, GetDatabaseName(), F->ConnectTimeoutMs);
   if (!db.commit())
   {
+    watch.Finish();
     const QString text = EngineErrorText(db.lastError());
     // SQLite keeps its transaction after a failed commit, for Rollback to end.
     if (FConnectionType == ctInterbase)
@@ -460,8 +477,10 @@ void TKConnection::Rollback()
     throw EDatabaseError(QStringLiteral("No transaction is active"));
   F->InTransaction = false;
   QSqlDatabase db = F->Database(FConnectionType);
+  TKFirebirdServerWatch watch(db, GetDatabaseName(), F->ConnectTimeoutMs);
   if (!db.rollback())
   {
+    watch.Finish();
     const QString text = EngineErrorText(db.lastError());
     if (FConnectionType == ctInterbase)
       DropFirebirdTransaction();

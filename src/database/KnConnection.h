@@ -73,6 +73,10 @@ public:
   // False closes it. Open errors raise EDatabaseError with the engine's message.
   void SetConnected(bool value);
   void Disconnect();
+  // Closing a connection to a server that does not answer is given up after the server checks
+  // (about the connect time-out): the connection is cut and counts as closed. What the user is
+  // to be told of the last such close, once; empty when every close was answered.
+  QString TakeCloseNotice();
 
   QString GetDatabaseName() const;
   void SetDatabaseName(const QString& name);
@@ -99,7 +103,8 @@ public:
   void SetLockTimeout(int milliseconds);
   int LockTimeout() const;
   // How long connecting to a Firebird server may take (at least a second) before it counts
-  // as not answering; it also paces the checks that a server still answers a statement.
+  // as not answering; it is also how long the server may stay silent when it is asked, during
+  // any other call, whether it still answers (at least ten seconds there).
   void SetConnectTimeout(int milliseconds);
   int ConnectTimeout() const;
 

@@ -124,9 +124,11 @@ QString MapDatabasePath(const QString& path, const TKDatabaseDirFileSystem& fs)
   if (root.isEmpty())
     return trimmed;
   const std::optional<QString> line = fs.ReadMappingLine(root + DatabaseDirFileName);
-  if (!line)
+  // Blanks a hand-written line carries at either end are no part of the server's path.
+  const QString mapped = line ? TrimText(*line) : QString();
+  if (mapped.isEmpty())
     return trimmed;
-  return *line + trimmed.mid(root.size() - 1);
+  return mapped + trimmed.mid(root.size() - 1);
 }
 
 bool HasDatabaseDirFile(const QString& path)

@@ -134,11 +134,12 @@ QByteArray EndpointKey(const sockaddr* address)
   return QByteArray();
 }
 
-// Cuts every connection of this program to Server ("host" or "host/port"): a call blocked on
-// a server that no longer answers then returns with an error. The sockets are shut down, not
-// closed, so the client library still owns and closes them.
-void CutConnectionsTo(const QString& server)
+// The sockets of this program connected to Server ("host" or "host/port"), by their inode
+// (a number the socket keeps for its whole life, unlike its descriptor), with each one's
+// descriptor.
+std::map<ino_t, int> SocketsTo(const QString& server)
 {
+  std::map<ino_t, int> sockets;
   const int slash = server.indexOf(QLatin1Char('/'));
   const QByteArray host = (slash < 0 ? server : server.left(slash)).toUtf8();
   const QByteArray port = slash < 0 ? QByteArrayLiteral("3050") : server.mid(slash + 1).toUtf8();
@@ -146,7 +147,7 @@ void CutConnectionsTo(const QString& server)
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0)
-    return;
+    return sockets;
   DIR* fds = opendir("/proc/self/fd");
   if (fds)
   {
@@ -165,18 +166,39 @@ void CutConnectionsTo(const QString& server)
       for (const addrinfo* a = found; a; a = a->ai_next)
         if (!peerKey.isEmpty() && EndpointKey(a->ai_addr) == peerKey)
         {
-          shutdown(fd, SHUT_RDWR);
+          sockets.emplace(st.st_ino, fd);
           break;
         }
     }
     closedir(fds);
   }
   freeaddrinfo(found);
+  return sockets;
 }
 
+// Cuts the connections of this program to Server ("host" or "host/port"), but for those in
+// Keep: a call blocked on a server that no longer answers then returns with an error. The
+// sockets are shut down, not closed, so the client library still owns and closes them.
+void CutConnectionsTo(const QString& server, const std::map<ino_t, int>& keep = {})
+{
+  for (const auto& [inode, fd] : SocketsTo(server))
+    if (keep.count(inode) == 0)
+      shutdown(fd, SHUT_RDWR);
+}
+
+// How soon after a watched call starts its server is first asked whether it answers, and how
+// often again while the call runs: short, so that a server that falls silent is found out
+// within about the connect time-out whenever it stops.
+constexpr std::chrono::milliseconds FirstServerCheck(1000);
+constexpr std::chrono::milliseconds ServerCheckInterval(2000);
+// How long the watchdog's thread waits for more to watch before it ends.
+constexpr std::chrono::milliseconds IdleLinger(2000);
+
 // One thread for the process that cancels a statement still running past its deadline (the
-// engine ends a lock wait when its statement is cancelled) and asks the servers of watched
-// attachments whether they still answer.
+// engine ends a lock wait when its statement is cancelled) and has the servers of watched
+// attachments asked whether they still answer. The asking runs on a thread per server, so a
+// silent server never delays a cancel; the watchdog's own thread does nothing that waits on a
+// server, and ends when nothing is left to watch.
 class TKFirebirdWatchdog
 {
 public:
@@ -189,31 +211,43 @@ public:
   }
 
   // Cancels Attachment's statement at Deadline (none: TClock::time_point::max()); with a
-  // Server, checks every Interval (and soon after a cancel) that the server answers.
+  // Server, checks soon and then at short intervals (and soon after a cancel) that the server
+  // answers within ProbeTimeout.
   int Arm(isc_db_handle attachment, TClock::time_point deadline, const QString& server = QString(),
-    std::chrono::milliseconds interval = std::chrono::milliseconds(DefaultConnectTimeoutMs))
+    std::chrono::milliseconds probeTimeout = std::chrono::milliseconds(DefaultConnectTimeoutMs))
   {
     std::lock_guard<std::mutex> lock(FMutex);
-    if (!FThread.joinable())
+    if (!FRunning)
+    {
+      // The thread that ended when nothing was left is joined before another starts.
+      if (FThread.joinable())
+        FThread.join();
+      FStop = false;
+      FRunning = true;
       FThread = std::thread([this] { Run(); });
+    }
     const int token = ++FNext;
-    TEntry entry{attachment, deadline, TClock::time_point::max(), interval, server, false};
+    TEntry entry{attachment, deadline, TClock::time_point::max(), probeTimeout, server, false, false};
     if (!server.isEmpty())
-      entry.CheckAt = TClock::now() + interval;
+      entry.CheckAt = TClock::now() + FirstServerCheck;
     FEntries[token] = entry;
     FWake.notify_all();
     return token;
   }
 
-  // True when the statement was cancelled for running past its deadline.
-  bool Disarm(int token)
+  // True when the statement was cancelled for running past its deadline; Cut tells whether
+  // the server's connections were cut meanwhile because it did not answer.
+  bool Disarm(int token, bool* cut = nullptr)
   {
     std::lock_guard<std::mutex> lock(FMutex);
     const auto it = FEntries.find(token);
     if (it == FEntries.end())
       return false;
     const bool fired = it->second.Fired;
+    if (cut)
+      *cut = it->second.Cut;
     FEntries.erase(it);
+    FWake.notify_all();
     return fired;
   }
 
@@ -223,16 +257,40 @@ public:
     return FStopped.erase(server) > 0;
   }
 
-  ~TKFirebirdWatchdog()
+  // The server answered: what was marked of it before no longer holds.
+  void ForgetStopped(const QString& server)
   {
-    {
-      std::lock_guard<std::mutex> lock(FMutex);
-      FStop = true;
-      FWake.notify_all();
-    }
+    std::lock_guard<std::mutex> lock(FMutex);
+    FStopped.erase(server);
+  }
+
+  // Ends the thread. A server still being asked has its connections cut, so that its probe
+  // returns at once rather than at its time-out; nothing is left running.
+  void Stop()
+  {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FStop = true;
+    FWake.notify_all();
+    std::vector<QString> asked;
+    for (const auto& [server, probe] : FProbes)
+      asked.push_back(server);
+    lock.unlock();
+    for (const QString& server : asked)
+      CutConnectionsTo(server);
     if (FThread.joinable())
       FThread.join();
+    lock.lock();
+    // Joined unlocked: a probe takes the lock to report.
+    std::map<QString, std::unique_ptr<TProbe>> probes;
+    probes.swap(FProbes);
+    FRunning = false;
+    lock.unlock();
+    for (auto& [server, probe] : probes)
+      if (probe->Thread.joinable())
+        probe->Thread.join();
   }
+
+  ~TKFirebirdWatchdog() { Stop(); }
 
 private:
   struct TEntry
@@ -240,43 +298,50 @@ private:
     isc_db_handle Attachment;
     TClock::time_point Deadline;
     TClock::time_point CheckAt;
-    std::chrono::milliseconds Interval;
+    std::chrono::milliseconds ProbeTimeout;
     QString Server;
     bool Fired;
+    bool Cut;
+  };
+  // A server being asked whether it answers.
+  struct TProbe
+  {
+    std::thread Thread;
+    bool Done = false;
+    bool Answers = true;
   };
   std::mutex FMutex;
   std::condition_variable FWake;
   std::map<int, TEntry> FEntries;
+  std::map<QString, std::unique_ptr<TProbe>> FProbes;
   std::set<QString> FStopped;
   std::thread FThread;
   int FNext = 0;
   bool FStop = false;
+  bool FRunning = false;
 
   TKFirebirdWatchdog() = default;
+
+  void StartProbe(const QString& server, std::chrono::milliseconds timeout)
+  {
+    auto probe = std::make_unique<TProbe>();
+    TProbe* p = probe.get();
+    FProbes[server] = std::move(probe);
+    p->Thread = std::thread([this, p, server, timeout] {
+      const bool answers = FirebirdServerAnswers(server, static_cast<int>(timeout.count()));
+      std::lock_guard<std::mutex> lock(FMutex);
+      p->Answers = answers;
+      p->Done = true;
+      FWake.notify_all();
+    });
+  }
 
   void Run()
   {
     std::unique_lock<std::mutex> lock(FMutex);
     while (!FStop)
     {
-      TClock::time_point next = TClock::time_point::max();
-      for (const auto& [token, entry] : FEntries)
-      {
-        if (!entry.Fired && entry.Deadline < next)
-          next = entry.Deadline;
-        if (entry.CheckAt < next)
-          next = entry.CheckAt;
-      }
-      if (next == TClock::time_point::max())
-      {
-        FWake.wait(lock);
-        continue;
-      }
-      FWake.wait_until(lock, next);
-      if (FStop)
-        break;
       const TClock::time_point now = TClock::now();
-      std::map<QString, std::chrono::milliseconds> servers;
       // Cancelled under the lock: an armed entry's attachment is still open.
       for (auto& [token, entry] : FEntries)
       {
@@ -287,20 +352,25 @@ private:
           entry.Fired = true;
           // A server that answers ends the statement at once; one that does not is found out.
           if (!entry.Server.isEmpty())
-            entry.CheckAt = std::min(entry.CheckAt, now + std::chrono::seconds(1));
+            entry.CheckAt = std::min(entry.CheckAt, now + FirstServerCheck);
         }
-        if (entry.CheckAt <= now)
-        {
-          entry.CheckAt = TClock::time_point::max();
-          servers.emplace(entry.Server, entry.Interval);
-        }
+        if (entry.CheckAt <= now && FProbes.count(entry.Server) == 0)
+          StartProbe(entry.Server, entry.ProbeTimeout);
       }
-      for (const auto& [server, interval] : servers)
+      for (auto it = FProbes.begin(); it != FProbes.end();)
       {
-        lock.unlock();
-        const bool answers = FirebirdServerAnswers(server, static_cast<int>(interval.count()));
-        lock.lock();
-        if (!answers)
+        if (!it->second->Done)
+        {
+          ++it;
+          continue;
+        }
+        const QString server = it->first;
+        const bool answers = it->second->Answers;
+        it->second->Thread.join();
+        it = FProbes.erase(it);
+        if (answers)
+          FStopped.erase(server);
+        else
         {
           // Marked before the cut: the error the cut brings to a waiting call is told apart
           // from a lost connection by this mark.
@@ -309,11 +379,38 @@ private:
           CutConnectionsTo(server);
           lock.lock();
         }
+        const TClock::time_point later = TClock::now();
         for (auto& [token, entry] : FEntries)
-          if (entry.Server == server && entry.CheckAt == TClock::time_point::max())
-            entry.CheckAt = answers ? TClock::now() + entry.Interval : TClock::time_point::max();
+          if (entry.Server == server)
+          {
+            entry.Cut = entry.Cut || !answers;
+            entry.CheckAt = answers ? later + ServerCheckInterval : TClock::time_point::max();
+          }
+        // The map may have changed while unlocked.
+        it = FProbes.begin();
       }
+      if (FEntries.empty() && FProbes.empty())
+      {
+        // Idle a moment, so that statement after statement does not start a thread each.
+        if (FWake.wait_for(lock, IdleLinger, [this] { return FStop || !FEntries.empty(); }))
+          continue;
+        break;
+      }
+      TClock::time_point next = TClock::time_point::max();
+      for (const auto& [token, entry] : FEntries)
+      {
+        if (!entry.Fired && entry.Deadline < next)
+          next = entry.Deadline;
+        if (entry.CheckAt < next && FProbes.count(entry.Server) == 0)
+          next = entry.CheckAt;
+      }
+      if (next == TClock::time_point::max())
+        FWake.wait(lock);
+      else
+        FWake.wait_until(lock, next);
     }
+    // Nothing left to watch: the thread ends, and the next Arm starts another.
+    FRunning = false;
   }
 };
 
@@ -654,6 +751,8 @@ bool ShutdownFirebirdClient(int timeoutMs)
   if (done)
     return stopped;
   done = true;
+  // Nothing of the watchdog may run into the library's shutdown.
+  TKFirebirdWatchdog::Instance().Stop();
   stopped = fb_shutdown(static_cast<unsigned int>(timeoutMs > 0 ? timeoutMs : 0), fb_shutrsn_app_stopped) == 0;
   return stopped;
 }
@@ -704,7 +803,10 @@ TKFirebirdProbe ProbeFirebirdDatabase(const QString& name, const QString& userNa
     return TKFirebirdProbe::Failed;
   auto state = std::make_shared<TKProbeState>();
   QByteArray dpb = LoginDpb(userName, password, timeoutMs);
-  std::thread([state, path, dpb, timeoutMs]() mutable {
+  const QString server = FirebirdServerOf(name);
+  // The connections there were before the attempt: the one it makes is any other.
+  const std::map<ino_t, int> before = server.isEmpty() ? std::map<ino_t, int>() : SocketsTo(server);
+  std::thread attempt([state, path, dpb, timeoutMs]() mutable {
     const auto started = std::chrono::steady_clock::now();
     ISC_STATUS_ARRAY status = {};
     isc_db_handle handle = 0;
@@ -737,15 +839,26 @@ TKFirebirdProbe ProbeFirebirdDatabase(const QString& name, const QString& userNa
     state->Text = text;
     state->Finished = true;
     state->Done.notify_all();
-  }).detach();
+  });
   dpb.fill('\0');
-  std::unique_lock<std::mutex> lock(state->Mutex);
-  // The engine's own time-out comes first; the margin only covers its being late.
-  if (!state->Done.wait_for(lock, std::chrono::milliseconds(timeoutMs) + std::chrono::seconds(2),
-        [&state] { return state->Finished; }))
+  bool answered = false;
+  {
+    std::unique_lock<std::mutex> lock(state->Mutex);
+    // The engine's own time-out comes first; the margin only covers its being late.
+    answered = state->Done.wait_for(lock, std::chrono::milliseconds(timeoutMs) + std::chrono::seconds(2),
+      [&state] { return state->Finished; });
+  }
+  // A server that accepted the connection and fell silent holds the attempt: its connection
+  // is cut, so that the attempt ends now and no thread of it outlives this call.
+  if (!answered && !server.isEmpty())
+    CutConnectionsTo(server, before);
+  attempt.join();
+  if (!answered)
     return TKFirebirdProbe::NoAnswer;
   if (text)
     *text = state->Text;
+  if (state->Result != TKFirebirdProbe::NoAnswer && !server.isEmpty())
+    TKFirebirdWatchdog::Instance().ForgetStopped(server);
   return state->Result;
 }
 
@@ -759,20 +872,40 @@ bool FirebirdServerAnswers(const QString& server, int timeoutMs)
   return probe != TKFirebirdProbe::NoAnswer;
 }
 
-TKFirebirdServerWatch::TKFirebirdServerWatch(const QSqlDatabase& db, const QString& name, int intervalMs)
+TKFirebirdServerWatch::TKFirebirdServerWatch(const QSqlDatabase& db, const QString& name, int probeTimeoutMs)
 {
   const QString server = FirebirdServerOf(name);
   const isc_db_handle attachment = AttachmentOf(db);
   if (server.isEmpty() || attachment == 0)
     return;
   FToken = TKFirebirdWatchdog::Instance().Arm(attachment, TKFirebirdWatchdog::TClock::time_point::max(), server,
-    std::chrono::milliseconds(std::max(1000, intervalMs)));
+    std::chrono::milliseconds(std::max(1000, probeTimeoutMs)));
 }
 
 TKFirebirdServerWatch::~TKFirebirdServerWatch()
 {
+  Finish();
+}
+
+bool TKFirebirdServerWatch::Finish()
+{
   if (FToken != 0)
-    TKFirebirdWatchdog::Instance().Disarm(FToken);
+  {
+    TKFirebirdWatchdog::Instance().Disarm(FToken, &FCut);
+    FToken = 0;
+  }
+  return FCut;
+}
+
+void ForgetFirebirdServerStopped(const QString& server)
+{
+  if (!server.isEmpty())
+    TKFirebirdWatchdog::Instance().ForgetStopped(server);
+}
+
+QString ServerAbandonedText(const QString& server)
+{
+  return QStringLiteral("The server %1 does not answer; the project was closed without waiting for it.").arg(server);
 }
 
 bool TakeFirebirdServerStopped(const QString& server)

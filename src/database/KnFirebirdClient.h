@@ -92,23 +92,32 @@ TKFirebirdProbe ProbeFirebirdDatabase(const QString& name, const QString& userNa
 // an answer.
 bool FirebirdServerAnswers(const QString& server, int timeoutMs);
 
-// While it lives, the server that Db is attached to is asked at every interval whether it
-// still answers; when it does not, the connections of this program to it are cut, so that a
-// call waiting on it returns with an error instead of waiting for ever. Nothing happens for
-// the embedded engine.
+// While it lives, the server that Db is attached to is asked soon and then every few seconds
+// whether it still answers within ProbeTimeoutMs; when it does not, the connections of this
+// program to it are cut, so that a call waiting on it returns with an error instead of waiting
+// for ever. Nothing happens for the embedded engine.
 class TKFirebirdServerWatch
 {
 public:
-  TKFirebirdServerWatch(const QSqlDatabase& db, const QString& name, int intervalMs);
+  TKFirebirdServerWatch(const QSqlDatabase& db, const QString& name, int probeTimeoutMs);
   ~TKFirebirdServerWatch();
   TKFirebirdServerWatch(const TKFirebirdServerWatch&) = delete;
   TKFirebirdServerWatch& operator=(const TKFirebirdServerWatch&) = delete;
   // False for the embedded engine and the Access kind: nothing is watched.
   bool Active() const { return FToken != 0; }
+  // Ends the watch; true when the server's connections were cut because it did not answer.
+  bool Finish();
 
 private:
   int FToken = 0;
+  bool FCut = false;
 };
+
+// The server answered again: an earlier mark that it stopped no longer holds.
+void ForgetFirebirdServerStopped(const QString& server);
+
+// What the user is told when a project was closed without the server's answer.
+QString ServerAbandonedText(const QString& server);
 
 // Transaction, holding Watch for as long as it lives.
 std::unique_ptr<TKNativeTransaction> WatchServerDuring(std::unique_ptr<TKNativeTransaction> transaction,

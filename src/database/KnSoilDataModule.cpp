@@ -13,6 +13,7 @@
 #include "KnUtils.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -93,34 +95,39 @@ QString InterbaseDataFolder()
 }
 
 // A hidden name beside FileName, with Suffix, that no file has yet. It records the building
-// process, so a file left by one that was killed can be told from one being built.
+// machine and process, so a file left by one that was killed can be told from one being
+// built, also on a folder that several machines share.
 QString BuildingNameBeside(const QString& fileName, const QString& suffix)
 {
   const QFileInfo info(fileName);
   for (;;)
   {
-    const QString name = info.dir().filePath(QStringLiteral(".%1-new-%2-%3.%4")
-                                               .arg(info.completeBaseName())
-                                               .arg(QCoreApplication::applicationPid())
-                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
-                                               .arg(suffix));
+    // Joined, not formatted: a '%' in the project's name stays what it is.
+    const QString name = info.dir().filePath(
+      u'.' + info.completeBaseName() + QStringLiteral("-new-m") + BuildingMachineTag() + u'-' +
+      QString::number(QCoreApplication::applicationPid()) + u'-' +
+      QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) + u'.' + suffix);
     if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink())
       return name;
   }
 }
 
-// A building file (or its journal) whose recorded process is gone; a name of the older form
-// records none, and counts as left behind once nothing has written it for an hour.
+// A building file (or its journal) left behind: one of this machine whose recorded process
+// is gone, or any that nothing has written for an hour. A process number alone (the older
+// forms) may be another machine's, on a shared folder: only the hour counts for those.
 bool IsLeftoverBuildingFile(const QString& name, const struct stat& st)
 {
-  static const QRegularExpression pattern(QStringLiteral("^\\..*-new-(?:(\\d{1,10})-)?[0-9a-f]{8}\\.(?:mdb|gdb|fdb)(?:-journal)?$"),
+  static const QRegularExpression pattern(
+    QStringLiteral("^\\..*-new-(?:m([0-9a-f]{8})-(\\d{1,10})-|(?:\\d{1,10}-)?)[0-9a-f]{8}\\.(?:mdb|gdb|fdb)(?:-journal)?$"),
     QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch match = pattern.match(name);
   if (!match.hasMatch())
     return false;
-  if (match.captured(1).isEmpty())
-    return QDateTime::fromSecsSinceEpoch(st.st_mtime).secsTo(QDateTime::currentDateTime()) > 3600;
-  const qint64 owner = match.captured(1).toLongLong();
+  if (QDateTime::fromSecsSinceEpoch(st.st_mtime).secsTo(QDateTime::currentDateTime()) > 3600)
+    return true;
+  if (match.captured(1).compare(BuildingMachineTag(), Qt::CaseInsensitive) != 0)
+    return false;
+  const qint64 owner = match.captured(2).toLongLong();
   return owner != QCoreApplication::applicationPid() && !ProcessExists(owner);
 }
 
@@ -221,6 +228,17 @@ private:
 };
 
 } // namespace
+
+QString BuildingMachineTag()
+{
+  static const QString tag = [] {
+    QByteArray id = QSysInfo::machineUniqueId();
+    if (id.isEmpty())
+      id = QSysInfo::machineHostName().toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(8));
+  }();
+  return tag;
+}
 
 // --- Life cycle ---------------------------------------------------------------------------
 
@@ -372,6 +390,13 @@ QString TKSoilDataModule::FormatLogDateTime(const QDateTime& moment)
 void TKSoilDataModule::LogAndRaise(const QString& rawMessage)
 {
   QString message = rawMessage;
+  // A server that stopped answering broke whatever statement was waiting on it: the user is
+  // told that, not the engine's words for a cut connection (a save has said so already).
+  const QString server =
+    FConnection->ConnectionType() == ctInterbase ? FirebirdServerOf(FConnection->GetDatabaseName()) : QString();
+  if (!server.isEmpty() && !message.contains(ServerNoAnswerText(server, true)) &&
+      (TakeFirebirdServerStopped(server) || message.contains(ServerNoAnswerText(server, false))))
+    message = ServerNoAnswerText(server, false);
   // A right the server refuses is told with the user it refused it to.
   if (FDatabaseKind == ctInterbase && message.contains(QLatin1String("no permission for")))
     message += QStringLiteral(" (user \"%1\"; the project's owner or the server's administrator can grant the right)")
@@ -392,7 +417,40 @@ void TKSoilDataModule::LogAndRaise(const QString& rawMessage)
   {
     // A log that cannot be written must not hide the error being reported.
   }
-  throw EDataModuleError(line);
+  throw EDataModuleError(UserTextOfLoggedFailure(message));
+}
+
+QString UserTextOfLoggedFailure(const QString& logged)
+{
+  // A step name is one CamelCase word, a file it worked on may follow in brackets.
+  static const QRegularExpression step(QStringLiteral("^([A-Z][a-z]+[A-Z][A-Za-z]*)(?: \\(([^)]*)\\))?: "));
+  const QRegularExpressionMatch match = step.match(logged);
+  if (!match.hasMatch())
+    return logged;
+  const QString name = match.captured(1);
+  const QString detail = TrimText(logged.mid(match.capturedLength(0)));
+  const auto startsWith = [&name](std::initializer_list<const char*> prefixes) {
+    for (const char* prefix : prefixes)
+      if (name.startsWith(QLatin1String(prefix)))
+        return true;
+    return false;
+  };
+  QString what;
+  if (startsWith({"InitSQLConnection", "TestConnection", "Open"}))
+    what = QStringLiteral("The project database could not be opened.");
+  else if (startsWith({"Create", "GrantToEveryUser"}))
+    what = QStringLiteral("The project database could not be created.");
+  else if (startsWith({"RunUpdateScript", "UpdateDatabase", "FindUpdateScripts"}))
+    what = match.captured(2).isEmpty()
+             ? QStringLiteral("The project database could not be updated.")
+             : QStringLiteral("The project database could not be updated with %1.").arg(match.captured(2));
+  else if (startsWith({"Read", "Find"}))
+    what = QStringLiteral("The project database could not be read.");
+  else if (startsWith({"Write", "Delete", "Save", "Ensure", "Insert", "Update"}))
+    what = QStringLiteral("The project could not be saved.");
+  else
+    what = QStringLiteral("The project database reported an error.");
+  return detail.isEmpty() ? what : what + u'\n' + detail;
 }
 
 void TKSoilDataModule::ResetLog()
@@ -459,9 +517,9 @@ bool TKSoilDataModule::InitSQLConnection()
 {
   if (FConnection->GetConnected())
     return true;
+  const QString name = MapDatabasePath(FDatabaseFileName);
   try
   {
-    const QString name = MapDatabasePath(FDatabaseFileName);
     if (!FConnection->GetConnected())
     {
       const auto kind = static_cast<TKConnectionType>(FDatabaseKind);
@@ -474,7 +532,12 @@ bool TKSoilDataModule::InitSQLConnection()
   }
   catch (const std::exception& e)
   {
-    LogAndRaise(QStringLiteral("InitSQLConnection: ") + ExceptionMessage(e));
+    QString text = ExceptionMessage(e);
+    // A path that "Database.dir" gave, which the engine cannot open, is told as that.
+    if (name != TrimText(FDatabaseFileName) && text.contains(QLatin1String("I/O error")))
+      text = QStringLiteral("The database engine cannot reach %1, the path that the \"%2\" file gives for %3.\n%4")
+               .arg(QuotedStr(name), DatabaseDirFileName, QuotedStr(FDatabaseFileName), text);
+    LogAndRaise(QStringLiteral("InitSQLConnection: ") + text);
   }
   return true;
 }
@@ -544,9 +607,13 @@ bool TKSoilDataModule::OpenDatabase(const QString& givenName)
     reason = AccessProjectDamage();
     if (!reason.isEmpty())
       Disconnect();
-    else if (!IsCurrentVersion() && !RequestUpdate())
-      reason = QStringLiteral("You must update the database before it can be used.") +
-               (FLastUpdateFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + FLastUpdateFailure);
+    else
+    {
+      GrantToEveryUserWhenNoneGranted();
+      if (!IsCurrentVersion() && !RequestUpdate())
+        reason = QStringLiteral("You must update the database before it can be used.") +
+                 (FLastUpdateFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + FLastUpdateFailure);
+    }
   }
   if (!reason.isEmpty())
     LogAndRaise(QStringLiteral("In trying to open this database (%1) the following error occured:\r\r%2")
@@ -697,6 +764,11 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
       }
       else if (CreateAccessDatabase() && CreateTables())
         result = WriteCurrentVersion();
+      // A database that could not be completed (a full disk, a size limit) says why.
+      if (!result)
+        throw EDataModuleError(FLastScriptError.isEmpty()
+                                 ? QStringLiteral("The new database could not be completed.")
+                                 : QStringLiteral("The new database could not be completed: %1").arg(FLastScriptError));
       Disconnect();
       if (result && !onServer)
       {
@@ -734,6 +806,49 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
     LogAndRaise(QStringLiteral("CreateDatabase: ") + message);
   }
   return result;
+}
+
+void TKSoilDataModule::CopyDatabase(const QString& source, const QString& target)
+{
+  TKReplaceClaim claim;
+  if (QFileInfo::exists(target))
+  {
+    try
+    {
+      claim.Claim(IsAccessDatabaseFile(target) ? ctAccess : ctInterbase, target, MapDatabasePath(target),
+        ResolveDatabaseLogin(FInterbaseUserName, FInterbasePassword));
+    }
+    catch (const std::exception& e)
+    {
+      // Told in the words of a create over a project that is open elsewhere.
+      LogAndRaise(QStringLiteral("CreateDatabase: ") + ExceptionMessage(e));
+    }
+  }
+  // Held until the copy is in place: no program opens the old file meanwhile.
+  CopyFileReplacing(source, target);
+}
+
+void TKSoilDataModule::GrantToEveryUserWhenNoneGranted()
+{
+  if (FDatabaseKind != ctInterbase || FirebirdServerOf(MapDatabasePath(FDatabaseFileName)).isEmpty())
+    return;
+  try
+  {
+    QSqlDatabase db = FConnection->EngineDatabase(ctInterbase);
+    // Only the owner may grant; the system tables tell everyone who that is.
+    const QVariant isOwner = RunScalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
+                                                          "WHERE RDB$RELATION_NAME = 'MATERIALS' "
+                                                          "AND TRIM(RDB$OWNER_NAME) = CURRENT_USER"));
+    const QVariant granted = RunScalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES "
+                                                          "WHERE RDB$USER = 'PUBLIC' AND RDB$RELATION_NAME = 'MATERIALS'"));
+    if (isOwner.toLongLong() == 0 || granted.toLongLong() > 0)
+      return;
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("GrantToEveryUser: ") + ExceptionMessage(e));
+  }
+  GrantToEveryUser();
 }
 
 bool TKSoilDataModule::GrantToEveryUser()

@@ -96,7 +96,8 @@ public:
   // every soil's Id is its material number.
   virtual bool WriteMaterials(TKSoilList& soilList);
   // Appends the dated message to the log (with a hint when it speaks of a missing file or
-  // table) and raises EDataModuleError with the dated message.
+  // table) and raises EDataModuleError with the message in the user's words
+  // (UserTextOfLoggedFailure): no date, no name of an internal step.
   [[noreturn]] virtual void LogAndRaise(const QString& message);
   virtual bool FindUpdateScripts(const QString& folder, QStringList& scripts);
   virtual void AddDatabaseNames(QStringList& strings);
@@ -132,11 +133,19 @@ public:
   bool TableExists(QString& tableName);
   bool TableExists(const QString& tableName);
   bool CreateDatabase(const QString& fileName);
+  // Copies the project file Source over Target (a local file of the same kind), as Save As
+  // does: Target is the whole copy or stays as it was, and, as a create over it, the copy is
+  // refused when another program has Target open.
+  void CopyDatabase(const QString& source, const QString& target);
   bool CreateAccessDatabase();
   // On a server, gives every right on the project's tables, generators and procedures to
   // every user (PUBLIC): the server's logins decide who gets in. Nothing for the embedded
   // engine and the Access kind.
   bool GrantToEveryUser();
+  // A project made by the embedded engine and then put where a server serves it grants
+  // nobody anything: opened through the server by its owner, it is given the rights a project
+  // made there has. Nothing for anyone else, or when the rights are there.
+  void GrantToEveryUserWhenNoneGranted();
   // Runs the script's statements in one transaction: all of them take effect, or none
   // does. False when a statement fails (LastScriptError then says which and why) or the
   // script holds none.
@@ -189,6 +198,9 @@ public:
   bool SaveSoils(TKSoilList& soilList);
   // As SaveSoils, with the stress tables of Curves instead of the program's.
   bool SaveSoils(TKSoilList& soilList, TKStressCurveList& curves);
+  // True when a save would write something: the model selection, a soil or a stress table
+  // differs from what this module read or last saved. Reads nothing from the database.
+  bool HasChangesToSave(const TKSoilList& soilList, const TKStressCurveList& curves, TSoilModuleSet selection);
   int FindMaterialsMaxIndex();
   void WriteMaterialNameByKey(int materialNumber, const QString& name);
   bool DeleteMaterials(const std::vector<int>& numbers);
@@ -329,6 +341,15 @@ private:
   void TakeReadTables(TKStressCurveList& curves, TKSoilDataBaseline&& read);
   bool ReadSelection(TKNativeTransaction& transaction, TSoilModuleSet& selection);
 };
+
+// What a logged failure tells the user. A message the log names by the internal step that
+// failed ("ReadMaterials: <engine text>") becomes what happened in the user's words, with the
+// engine's text on the next line; any other message stands as it is.
+QString UserTextOfLoggedFailure(const QString& logged);
+
+// Eight hex digits that stand for this machine in the name of a building file, so that a
+// cleanup on a shared folder tells this machine's files from another's.
+QString BuildingMachineTag();
 
 // The program-wide module; created and freed by the product main window.
 TKSoilDataModule& GlobalSoilDataModule();

@@ -1955,3 +1955,59 @@ TKSaveFailure ClassifySaveFailure(const QString& engineText, bool firebird, bool
     return TKSaveFailure::Clash;
   return TKSaveFailure::Other;
 }
+
+bool TKSoilDataModule::HasChangesToSave(const TKSoilList& soilList, const TKStressCurveList& curves,
+  TSoilModuleSet selection)
+{
+  const TKSoilDataBaseline& baseline = Baseline();
+  if (!baseline.SelectionKnown || !baseline.HasSelection || baseline.Selection != selection)
+    return true;
+  if (NothingToSave(soilList, curves))
+    return false;
+  // Touched since, yet perhaps back to what is stored: compared in full, as a save compares.
+  const TKSoilDefinition* definition = soilList.SoilDefinition();
+  if (!definition || !baseline.SoilsKnown || !baseline.TablesKnown ||
+      static_cast<size_t>(curves.Count()) != baseline.Tables.size() ||
+      static_cast<size_t>(soilList.Count()) != baseline.Materials.size())
+    return true;
+  // The stress tables in their order, each with its table's name and points.
+  for (int i = 0; i < curves.Count(); ++i)
+  {
+    const TKStressCurve* curve = curves.GetCurve(i);
+    const TKBaselineTable& table = baseline.Tables[static_cast<size_t>(i)];
+    if (curve->Name() != table.Name || curve->Points() != table.Points)
+      return true;
+  }
+  // Each soil on a material of its own, under that material's name, holding its stored values
+  // and linked to the table it is stored linked to.
+  bool keysMissing = false;
+  const std::vector<TKKeyPlan> keys = PlanKeys(*definition, baseline.Keys, keysMissing);
+  if (keysMissing)
+    return true;
+  const std::vector<TKHeldKey> held = HeldKeys(keys);
+  const TKLinkNumbers links =
+    LinkNumbersOf(curves, [&](int i) { return baseline.Tables[static_cast<size_t>(i)].Number; });
+  QHash<int, const QString*> nameOf;
+  for (const auto& [number, name] : baseline.Materials)
+    nameOf.insert(number, &name);
+  QSet<int> kept;
+  for (int i = 0; i < soilList.Count(); ++i)
+  {
+    const TKSoil* soil = SoilAt(soilList, i);
+    const QString* name = nameOf.value(soil->Id(), nullptr);
+    if (!name || *name != soil->Name() || kept.contains(soil->Id()))
+      return true;
+    kept.insert(soil->Id());
+    if (!HoldsStoredValues(*soil, baseline.MaterialValues(soil->Id()), held))
+      return true;
+    for (const TKKeyPlan& key : keys)
+    {
+      if (!key.Stress)
+        continue;
+      const TKBaselineValue* stored = baseline.Find(soil->Id(), key.Number);
+      if (!stored || ValueChanged(key.Kind, stored->Value, links.Number(soil->StressTableName())))
+        return true;
+    }
+  }
+  return false;
+}

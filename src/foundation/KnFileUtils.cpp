@@ -5,6 +5,7 @@
 #include "KnTextFile.h"
 #include "KnUtils.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -397,7 +398,32 @@ QString ReplaceExtensionChar(const QString& fileName, QChar ch, bool lowerFirst)
 
 QString MakeSettingsFileName(const QString& fileName)
 {
+  if (IsDatabaseServerName(fileName))
+    return ServerProjectSettingsFileName(fileName);
   return ReplaceExtensionChar(fileName, u's', false);
+}
+
+QString ServerProjectSettingsFileName(const QString& serverName)
+{
+  // One file name, whatever the server name holds: every character but letters, digits, '-'
+  // and '_' (and '.' not first) is written as '%' and its UTF-8 bytes, so that no folder, no
+  // ".." and no hidden name can come of it; a name too long for a file keeps its start and a
+  // hash of the whole.
+  const QByteArray bytes = ReplaceExtensionChar(TrimText(serverName), u's', false).toUtf8();
+  QString name;
+  for (qsizetype i = 0; i < bytes.size(); ++i)
+  {
+    const char c = bytes[i];
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '_' || (c == '.' && i > 0);
+    name += plain ? QString(QLatin1Char(c))
+                  : QStringLiteral("%%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0')).toUpper();
+  }
+  if (name.size() > 200)
+    name = name.left(150) + u'-' +
+           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) +
+           ExtractFileExt(name);
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/server projects/") + name;
 }
 
 QString EnsureFileExtension(const QString& fileName, const QString& ext)

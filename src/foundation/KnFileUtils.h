@@ -76,8 +76,13 @@ void ListFoldersRecursive(const QString& folder, QStringList& list);
 // appended ('a.ge' gives 'a.ges'), a name without extension gets "." + Ch. Empty for an
 // empty name. LowerFirst lower-cases the extension first.
 QString ReplaceExtensionChar(const QString& fileName, QChar ch, bool lowerFirst);
-// ReplaceExtensionChar with 's'.
+// ReplaceExtensionChar with 's'; for a project on a database server (IsDatabaseServerName),
+// ServerProjectSettingsFileName.
 QString MakeSettingsFileName(const QString& fileName);
+// The settings file of a project on a database server, which has no folder here: in the
+// user's data folder (folder "server projects"), named after the server name made into one
+// safe file name.
+QString ServerProjectSettingsFileName(const QString& serverName);
 // FileName unchanged when its extension is "." + Ext exactly, else FileName + "." + Ext.
 QString EnsureFileExtension(const QString& fileName, const QString& ext);
 

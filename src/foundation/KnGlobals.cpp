@@ -77,7 +77,8 @@ void TKGlobals::UpdateSettingsFileName()
 {
   FSettingsFileName = MakeSettingsFileName(FInputFileName);
   const QString setFile = GetInputFileBaseName() + QStringLiteral(".set");
-  if (FReading && !FInputFileName.isEmpty() && !QFileInfo::exists(FSettingsFileName) && QFileInfo::exists(setFile))
+  if (FReading && !FInputFileName.isEmpty() && !IsDatabaseServerName(FInputFileName) &&
+      !QFileInfo::exists(FSettingsFileName) && QFileInfo::exists(setFile))
     FSettingsFileName = setFile;
 }
 

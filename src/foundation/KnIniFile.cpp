@@ -94,6 +94,19 @@ void TKIniFile::LoadFromLines(const QStringList& lines)
   }
   for (TSection& section : FSections)
     section.IndexKeys();
+  IndexSections();
+}
+
+void TKIniFile::IndexSections()
+{
+  FSectionIndex.clear();
+  for (size_t i = 0; i < FSections.size(); ++i)
+    if (FSections[i].HasHeader)
+    {
+      const QString key = LowerCaseAscii(FSections[i].Name);
+      if (!FSectionIndex.contains(key))
+        FSectionIndex.insert(key, int(i));
+    }
 }
 
 QStringList TKIniFile::Lines() const
@@ -123,11 +136,8 @@ void TKIniFile::UpdateFile() const
 
 int TKIniFile::FindSection(const QString& section) const
 {
-  const QString name = TrimText(section);
-  for (size_t i = 0; i < FSections.size(); ++i)
-    if (FSections[i].HasHeader && SameTextAscii(FSections[i].Name, name))
-      return int(i);
-  return -1;
+  const auto found = FSectionIndex.constFind(LowerCaseAscii(TrimText(section)));
+  return found == FSectionIndex.constEnd() ? -1 : *found;
 }
 
 int TKIniFile::FindKey(const TSection& section, const QString& key) const
@@ -221,6 +231,7 @@ void TKIniFile::WriteString(const QString& section, const QString& key, const QS
     added.HasHeader = true;
     FSections.push_back(added);
     s = int(FSections.size()) - 1;
+    FSectionIndex.insert(LowerCaseAscii(sectionName), s);
   }
   TSection& target = FSections[size_t(s)];
   const int k = FindKey(target, keyName);
@@ -276,5 +287,7 @@ bool TKIniFile::EraseSection(const QString& section)
   if (s < 0)
     return false;
   FSections.erase(FSections.begin() + s);
+  // The sections after it moved up; a later section of the same name is found now.
+  IndexSections();
   return true;
 }

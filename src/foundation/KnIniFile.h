@@ -77,9 +77,13 @@ private:
   };
   int FindSection(const QString& section) const;
   int FindKey(const TSection& section, const QString& key) const;
+  void IndexSections();
 
   QString FFileName;
   std::vector<TSection> FSections;
+  // The first section of each name (ASCII case folded), so that finding a section does not
+  // scan them all: many sections stay linear, as many keys do.
+  QHash<QString, int> FSectionIndex;
 };
 
 LITHOVA_DECLARE_ERROR(EIniFileError, EKError);

@@ -66,10 +66,13 @@ std::optional<QString> Unquote(const QString& line)
 
 } // namespace
 
+constexpr QChar ByteOrderMark(0xFEFF);
+
 bool NameNeedsQuotes(const QString& Name)
 {
+  // A leading U+FEFF would be taken for a byte-order mark by a reader of the first line.
   if (Name.isEmpty() || TrimText(Name) != Name || Name.contains(u'\r') || Name.contains(u'\n') ||
-      !Name.isValidUtf16())
+      !Name.isValidUtf16() || Name.startsWith(ByteOrderMark))
     return true;
   // A name that reads as a quoted line must be quoted itself. The text between the quotes is
   // shorter than the name, so this ends.
@@ -92,7 +95,7 @@ QString NameToLine(const QString& Name)
       line.append(c).append(Name.at(++i));
     else if (c == u'\\' || c == u'"')
       line.append(u'\\').append(c);
-    else if (u < 0x20 || u == 0x7F || c.isSurrogate())
+    else if (u < 0x20 || u == 0x7F || c.isSurrogate() || c == ByteOrderMark)
       line.append(QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')));
     else
       line.append(c);

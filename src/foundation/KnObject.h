@@ -88,7 +88,8 @@ bool ReadObjectChecked(TKObject& Obj, TKTextReader& F, int& Version);
 bool WriteObjectChecked(TKObject& Obj, TKTextWriter& F, int Version);
 
 // The name line of the text block. A name that a trimmed line cannot carry as it stands (an
-// empty name, blanks or control characters at either end, a line break, broken UTF-16) is
+// empty name, blanks or control characters at either end, a line break, broken UTF-16, a
+// leading U+FEFF that a reader takes for a byte-order mark) is
 // written between double quotes with \\, \" and \uXXXX escapes; so is a name that would
 // otherwise be taken for such a quoted line. Every other name is written as it stands, as
 // files have always held it.

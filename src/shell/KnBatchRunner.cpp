@@ -170,8 +170,16 @@ void TKBatchRunner::ProcessServerBatchFile(const QString& name)
   FBatchFiles = {name};
   // The logs of a project on a server are kept in the current folder, under its base name.
   const QString local = QDir::current().absoluteFilePath(QFileInfo(name.mid(name.indexOf(QLatin1Char(':')) + 1)).fileName());
+  QStringList batchLog;
+  ProcessBatchEntry(name, local, QString(), batchLog);
+}
+
+void TKBatchRunner::ProcessBatchEntry(const QString& name, const QString& entry, const QString& logFile,
+                                      QStringList& batchLog)
+{
+  const QString errorLog = WithExtension(entry, QLatin1String(ErrorLogExtension));
   if (SetErrorLogFileName)
-    SetErrorLogFileName(WithExtension(local, QLatin1String(ErrorLogExtension)));
+    SetErrorLogFileName(errorLog);
   try
   {
     if (ProcessBatchFile)
@@ -179,9 +187,21 @@ void TKBatchRunner::ProcessServerBatchFile(const QString& name)
   }
   catch (const std::exception& e)
   {
-    FExitCode = BatchRunFailed;
-    std::fprintf(stderr, "%s: %s\n", name.toLocal8Bit().constData(), ExceptionMessage(e).toLocal8Bit().constData());
+    const QString line = QStringLiteral("Error while batchprocessing \"%1\". Error: \"%2\"")
+                           .arg(QFileInfo(entry).fileName(), ExceptionMessage(e));
+    batchLog.append(line);
+    if (logFile.isEmpty())
+    {
+      // One file without a batch log: the caller learns of the failure from the exit code,
+      // standard error and the file's error log.
+      std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+      AppendExceptionToErrorLog(errorLog, e);
+      FExitCode = BatchRunFailed;
+    }
   }
+  const QStringList messages = SetupMessages ? SetupMessages() : QStringList();
+  if (!messages.isEmpty())
+    AppendLinesToFile(WithExtension(entry, QLatin1String(SetupErrorExtension)), QStringLiteral("Setup"), messages);
 }
 
 void TKBatchRunner::RunLoop(const QString& folder, const TMatcher& matches, const QString& logFile, bool recursive)
@@ -217,32 +237,9 @@ void TKBatchRunner::RunLoop(const QString& folder, const TMatcher& matches, cons
       break;
     const QFileInfo info(entry);
     QDir::setCurrent(info.absolutePath());
-    if (SetErrorLogFileName)
-      SetErrorLogFileName(WithExtension(entry, QLatin1String(ErrorLogExtension)));
-    try
-    {
-      // The full name: a relative one cannot be checked or mapped (Firebird projects are
-      // found through the "Database.dir" above them).
-      if (ProcessBatchFile)
-        ProcessBatchFile(info.absoluteFilePath());
-    }
-    catch (const std::exception& e)
-    {
-      const QString line = QStringLiteral("Error while batchprocessing \"%1\". Error: \"%2\"")
-                             .arg(info.fileName(), ExceptionMessage(e));
-      batchLog.append(line);
-      if (logFile.isEmpty())
-      {
-        // One file without a batch log: the caller learns of the failure from the exit code,
-        // standard error and the file's error log.
-        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-        AppendExceptionToErrorLog(WithExtension(entry, QLatin1String(ErrorLogExtension)), e);
-        FExitCode = BatchRunFailed;
-      }
-    }
-    const QStringList messages = SetupMessages ? SetupMessages() : QStringList();
-    if (!messages.isEmpty())
-      AppendLinesToFile(WithExtension(entry, QLatin1String(SetupErrorExtension)), QStringLiteral("Setup"), messages);
+    // The full name: a relative one cannot be checked or mapped (Firebird projects are
+    // found through the "Database.dir" above them).
+    ProcessBatchEntry(info.absoluteFilePath(), entry, logFile, batchLog);
   }
 
   if (!batchLog.isEmpty() && !logFile.isEmpty())
@@ -281,7 +278,8 @@ void AppendExceptionToErrorLog(const QString& fileName, const std::exception& e)
 QString InitialErrorLogFileName(const QString& argument, const QString& productName)
 {
   const QString name = productName + QLatin1String(ErrorLogExtension);
-  if (argument.isEmpty() || !argument.contains(QLatin1Char('/')))
+  // A server name has no folder here: its run starts in the current one.
+  if (argument.isEmpty() || !argument.contains(QLatin1Char('/')) || IsDatabaseServerName(argument))
     return name;
   return QDir(QFileInfo(argument).path()).filePath(name);
 }

@@ -78,6 +78,10 @@ private:
   void RunLoop(const QString& folder, const TMatcher& matches, const QString& logFile, bool recursive);
   // A project on a database server ("host:/path"): handed to the processor as it is named.
   void ProcessServerBatchFile(const QString& name);
+  // Processes one file, Name as the project is opened, Entry as its logs are named (the error
+  // log, the setup messages); a failure goes to BatchLog, and without a batch log (LogFile
+  // empty) to standard error, the file's error log and the exit code.
+  void ProcessBatchEntry(const QString& name, const QString& entry, const QString& logFile, QStringList& batchLog);
 
   QStringList FBatchFiles;
   bool FShowLogFile = false;

@@ -149,6 +149,7 @@ void TKMainForm::FormCreate()
   FFileDialogs->Save.InitialDir = QDir::currentPath();
   const bool batch = HasCommandLineSwitch(QStringLiteral("/b"));
   SetIsBatch(batch);
+  FBatchRun = batch;
   // Whatever the start-up does, the agreement and the status text wait for the ready step.
   HoldAfterShow();
   if (HasGlobalSetUp())
@@ -263,11 +264,14 @@ void TKMainForm::FormClose()
 
 void TKMainForm::FormDestroy()
 {
-  if (HasGlobalProgramSettings())
+  // A batch run is no session of the user's: it leaves every stored setting as it found it
+  // (the working folder would otherwise become the folder the batch ran in).
+  if (HasGlobalProgramSettings() && !FBatchRun)
     GlobalProgramSettings().Save();
   if (FActiveFormConnection)
     disconnect(FActiveFormConnection);
-  SaveMRU();
+  if (!FBatchRun)
+    SaveMRU();
   // The Window menu keeps Tile, Cascade and Arrange All.
   const QList<QAction*> entries = FWindowMenu->actions();
   for (qsizetype i = 3; i < entries.size(); ++i)
@@ -639,7 +643,9 @@ void TKMainForm::HandleFileOpen()
   const QString fileName = FFileDialogs->ExecuteOpen(this);
   if (fileName.isEmpty())
     return;
-  if (OpenFileChecked(fileName) && HasGlobalProgramSettings() && GlobalProgramSettings().SaveCurrentDirAsWorkingDir())
+  // A server name has no folder here to start the next prompt in.
+  if (OpenFileChecked(fileName) && !IsDatabaseServerName(fileName) && HasGlobalProgramSettings() &&
+      GlobalProgramSettings().SaveCurrentDirAsWorkingDir())
     FFileDialogs->Open.InitialDir = QFileInfo(AppGlobals().GetInputFileName()).absolutePath();
 }
 
@@ -1044,6 +1050,9 @@ bool TKMainForm::WriteSettingsFile()
   // new one has been written completely.
   TKIniFile ini;
   WriteSettingsToIni(ini);
+  // A server project's settings live in the user's data folder, which may not be there yet.
+  if (IsDatabaseServerName(AppGlobals().GetInputFileName()))
+    QDir().mkpath(QFileInfo(fileName).path());
   ini.SaveToFile(fileName);
   return true;
 }

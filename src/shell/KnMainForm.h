@@ -300,6 +300,8 @@ private:
 
   bool FProjectOpen = false;
   bool FClosingWindows = false;
+  // Started with the batch switch: IsBatch ends with the batch, this lasts for the run.
+  bool FBatchRun = false;
   bool FClosing = false;
   QString FReleaseKindText;
   QString FErrorLogFileName;

@@ -11,7 +11,11 @@ QString MakeMainFormCaption(const QString& productName, const QString& inputFile
 {
   if (inputFileName.isEmpty())
     return productName;
-  return productName + QStringLiteral(" - ") + RemoveFileExtension(ShortenPathName(inputFileName, 40));
+  // A server name keeps its server whole; only its path is shortened.
+  const QString name = TrimText(inputFileName);
+  const qsizetype server = IsDatabaseServerName(name) ? name.indexOf(u':') + 1 : 0;
+  return productName + QStringLiteral(" - ") + name.left(server) +
+         RemoveFileExtension(ShortenPathName(name.mid(server), 40 - int(server)));
 }
 
 QString GetNewProjectName(const QString& folder, const QString& baseName, const QString& defaultExt)

@@ -1,10 +1,38 @@
 #include "KnModalRunner.h"
 
+#include "KnFileUtils.h"
+#include "KnUtils.h"
+
 #include <QApplication>
+#include <QLineEdit>
 
 namespace
 {
 TKModalRunner* GRunner = nullptr;
+
+const char* const ServerNameProperty = "lithovaServerName";
+
+// Qt's file dialog, which also takes a project on a database server ("host:/path",
+// "host/port:/path") typed as its name: such a name is no file here, and is neither looked up
+// nor made absolute.
+class TKProjectFileDialog : public QFileDialog
+{
+public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override
+  {
+    const QLineEdit* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit && IsDatabaseServerName(edit->text()))
+    {
+      setProperty(ServerNameProperty, TrimText(edit->text()));
+      QDialog::accept();
+      return;
+    }
+    setProperty(ServerNameProperty, QVariant());
+    QFileDialog::accept();
+  }
+};
 
 QString DialogName(const QDialog& dialog)
 {
@@ -70,7 +98,7 @@ void TKModalRunner::ConfigureFileDialog(QFileDialog& dialog, const TKFilePrompt&
 
 TKFilePromptResult TKModalRunner::PromptForFiles(const TKFilePrompt& prompt)
 {
-  QFileDialog dialog(prompt.Parent);
+  TKProjectFileDialog dialog(prompt.Parent);
   ConfigureFileDialog(dialog, prompt);
   return RunFileDialog(dialog, prompt);
 }
@@ -83,7 +111,8 @@ TKFilePromptResult TKModalRunner::RunFileDialog(QFileDialog& dialog, const TKFil
   result.Accepted = ModalRunner().RunDialog(dialog) == QDialog::Accepted;
   if (result.Accepted)
   {
-    result.Files = dialog.selectedFiles();
+    const QString serverName = dialog.property(ServerNameProperty).toString();
+    result.Files = serverName.isEmpty() ? dialog.selectedFiles() : QStringList{serverName};
     result.SelectedFilter = dialog.selectedNameFilter();
   }
   return result;

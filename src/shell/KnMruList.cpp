@@ -1,7 +1,9 @@
 #include "KnMruList.h"
 
+#include "KnFileUtils.h"
 #include "KnMainFormHelpers.h"
 #include "KnRegistry.h"
+#include "KnUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +23,9 @@ QString TKMruList::NormalizedName(const QString& fileName)
 {
   if (fileName.isEmpty())
     return fileName;
+  // A project on a database server is named as the server knows it.
+  if (IsDatabaseServerName(fileName))
+    return TrimText(fileName);
   return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
 }
 
@@ -30,6 +35,9 @@ bool TKMruList::Exists(const QString& fileName) const
     return false;
   if (FFileExists)
     return FFileExists(fileName);
+  // Only the server can tell whether it holds the project: its name is kept and offered.
+  if (IsDatabaseServerName(fileName))
+    return true;
   return QFileInfo(fileName).isFile();
 }
 

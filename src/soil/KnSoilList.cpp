@@ -63,8 +63,13 @@ void TKSoilList::Read(TKTextReader& F, int& Version)
   fresh.FSoilDefinition = FSoilDefinition;
   fresh.TKList::Read(F, Version);
   FreeItems();
+  // Taken from the back, where taking costs nothing, then added in their order.
+  std::vector<std::unique_ptr<TKObject>> read;
+  read.reserve(static_cast<size_t>(fresh.Count()));
   while (fresh.Count() > 0)
-    Add(fresh.Delete(0));
+    read.push_back(fresh.Delete(fresh.Count() - 1));
+  for (auto it = read.rbegin(); it != read.rend(); ++it)
+    Add(std::move(*it));
 }
 
 void TKSoilList::Write(TKTextWriter& F, int Version)

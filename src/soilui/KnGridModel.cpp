@@ -338,6 +338,12 @@ QVariant TKGridModel::data(const QModelIndex& index, int role) const
     if (column.IsCheckBox())
       return cell.Checked ? Qt::Checked : Qt::Unchecked;
     return QVariant();
+  case Qt::ToolTipRole:
+    // A text cell shows its whole text where the column is too narrow for it.
+    if (column.MaskName.isEmpty() && column.ButtonType == TKButtonType::Default && !column.Raised &&
+        !cell.Text.isEmpty())
+      return cell.Text;
+    return QVariant();
   case Qt::BackgroundRole:
     if (cell.Color != ColorNone)
       return QBrush(ToQColor(cell.Color));
@@ -359,6 +365,7 @@ bool TKGridModel::setData(const QModelIndex& index, const QVariant& value, int r
       return false;
     // The placeholder becomes a real row; a new placeholder follows it.
     ++FChangeCount;
+    ++FRowsLayout;
     beginInsertRows(QModelIndex(), row, row);
     FCells.push_back(NewRow());
     endInsertRows();

@@ -6,6 +6,8 @@
 #include "KnSoilList.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -131,6 +133,13 @@ TKMatchMaterialDlg::TKMatchMaterialDlg(QWidget* parent) : TKDialog(parent)
   layout->addWidget(FSoiltypeLabel);
   layout->addSpacing(Gap);
 
+  FMissingTableLabel = new QLabel(ClientArea());
+  FMissingTableLabel->setObjectName(QStringLiteral("MissingTableLabel"));
+  FMissingTableLabel->setWordWrap(true);
+  FMissingTableLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  FMissingTableLabel->hide();
+  layout->addWidget(FMissingTableLabel);
+
   FSoiltypeComboBox = new QComboBox(ClientArea());
   FSoiltypeComboBox->setObjectName(QStringLiteral("NENTable1SoiltypeComboBox"));
   FSoiltypeLabel->setBuddy(FSoiltypeComboBox);
@@ -158,7 +167,25 @@ TKMatchMaterialDlg::~TKMatchMaterialDlg() = default;
 
 void TKMatchMaterialDlg::LoadTable(const QString& fileName)
 {
+  FRequestedTableFile = fileName;
   FTable = std::make_unique<TTable>(fileName);
+}
+
+QStringList TKMatchMaterialDlg::SearchedTableFiles() const
+{
+  // As the table resolves its file: the given or common-files one first, then the program's.
+  QStringList files;
+  QString first = FRequestedTableFile;
+  const QString common = TTable::CommonFilesFolder();
+  if (first.isEmpty() && !common.isEmpty())
+    first = QDir(common).filePath(TTable::DefaultFileBaseName());
+  if (!first.isEmpty())
+    files << QDir::cleanPath(first);
+  const QString program =
+    QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(TTable::DefaultFileBaseName()));
+  if (!files.contains(program))
+    files << program;
+  return files;
 }
 
 int TKMatchMaterialDlg::GetCopyChoice() const
@@ -197,6 +224,21 @@ void TKMatchMaterialDlg::FillCandidates()
   if (FTable && Soil)
     FSoiltypeComboBox->addItems(FTable->GetCohPhiList(MatchWhich, Soil->Cohesion(), Soil->Phi()));
   FSoiltypeComboBox->setCurrentIndex(FSoiltypeComboBox->count() > 0 ? 0 : -1);
+  // Without the table the box stays empty: the dialog says why, and where the file belongs.
+  const bool missing = !FTable || !FTable->Loaded();
+  if (missing)
+  {
+    QStringList places;
+    for (const QString& file : SearchedTableFiles())
+      // A path may wrap after any folder.
+      places << QDir::toNativeSeparators(file).replace(u'/', QStringLiteral("/\u200B"));
+    FMissingTableLabel->setText(
+      QStringLiteral("The table of characteristic values (%1) is missing or empty, so no soil type can be "
+                     "matched. The program looks for it here:\n")
+        .arg(TTable::DefaultFileBaseName()) +
+      places.join(u'\n'));
+  }
+  FMissingTableLabel->setVisible(missing);
   // Without a candidate there is nothing to copy; keeping is the only choice.
   const bool canCopy = FSoiltypeComboBox->count() > 0;
   FCopyParametersRadioButton->setEnabled(canCopy);

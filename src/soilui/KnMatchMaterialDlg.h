@@ -52,6 +52,10 @@ public:
 
   QLabel* CPhiLabel() const { return FCPhiLabel; }
   QLabel* SoiltypeLabel() const { return FSoiltypeLabel; }
+  // Shown when the table could not be read: it is missing, and where the program looks.
+  QLabel* MissingTableLabel() const { return FMissingTableLabel; }
+  // The files the program tried for the table, in the order it tries them.
+  QStringList SearchedTableFiles() const;
   QComboBox* SoiltypeComboBox() const { return FSoiltypeComboBox; }
   QGroupBox* CopyGroupBox() const { return FCopyGroupBox; }
   QRadioButton* CopyParametersRadioButton() const { return FCopyParametersRadioButton; }
@@ -67,6 +71,8 @@ private:
 
   QLabel* FCPhiLabel;
   QLabel* FSoiltypeLabel;
+  QLabel* FMissingTableLabel;
+  QString FRequestedTableFile;
   QComboBox* FSoiltypeComboBox;
   QGroupBox* FCopyGroupBox;
   QRadioButton* FCopyParametersRadioButton;

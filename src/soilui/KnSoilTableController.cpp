@@ -372,6 +372,9 @@ void TKSoilTableController::FitNameColumns()
     if (col > 0)
       FitColumnWidthToCells(col);
   }
+  const int nameCol = ParameterColumn(SoilNameKey);
+  if (nameCol > 0)
+    FitColumnWidthToLength(nameCol);
 }
 
 void TKSoilTableController::FillStressCurveCombo(const TKStressCurveList* list)
@@ -482,6 +485,19 @@ std::shared_ptr<const TKNumberFormatter> TKSoilTableController::TParameterColumn
   return cached.Format;
 }
 
+QString TKSoilTableController::FormatColumnValue(int col, double value) const
+{
+  const int index = col - SoilFirstParameterColumn;
+  if (index >= 0 && index < int(FParameterColumns.size()))
+  {
+    const TParameterColumn& column = FParameterColumns[size_t(index)];
+    if (column.Kind == ParameterKindFixed || column.Kind == ParameterKindExponent ||
+        column.Kind == ParameterKindGeneral)
+      return (*column.NumberFormatter(DecimalSeparator()))(value);
+  }
+  return TKTableController::FormatColumnValue(col, value);
+}
+
 bool TKSoilTableController::SetCellOf(const TParameterColumn& column, int col, int row, double value)
 {
   TKGridModel& grid = Grid();
@@ -546,7 +562,7 @@ double TKSoilTableController::CellValueOf(const TParameterColumn& column, int ro
     if (ReadNumberText(text, DecimalSeparator(), true, value) == TKNumberReading::Number)
       return value;
     const_cast<TKSoilTableController*>(this)->SelectCell(col, row);
-    throw EKTableError(QStringLiteral("\"%1\" is not a floating point value").arg(grid.CellText(col, row)));
+    throw EKTableError(QStringLiteral("\"%1\" is not a floating point value for %2.").arg(grid.CellText(col, row), CellName(col, row)));
   }
   default:
     return 0.0;
@@ -998,16 +1014,17 @@ void TKSoilTableController::UpdateButtons()
 
 void TKSoilTableController::CurrentCellChanged()
 {
-  DoDataChanged(true);
+  // Moving between cells changes nothing; a grid changed since the last report does.
+  if (Grid().ChangeCount() != FReportedChangeCount)
+    DoDataChanged(true);
 }
 
-void TKSoilTableController::EndCellEdit(int col, int row)
+bool TKSoilTableController::EndCellEdit(int col, int row)
 {
+  if (Grid().ChangeCount() != FReportedChangeCount)
+    DoDataChanged(true);
   if (col != NameColumn || !Grid().IsCell(col, row))
-  {
-    TKTableController::EndCellEdit(col, row);
-    return;
-  }
+    return TKTableController::EndCellEdit(col, row);
   try
   {
     CheckNames();
@@ -1016,7 +1033,9 @@ void TKSoilTableController::EndCellEdit(int col, int row)
   {
     Grid().SetCellText(col, row, Grid().PreviousEditText());
     ShowCenteredMessageDlg(e.Message(), TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+    return false;
   }
+  return true;
 }
 
 // --- Clipboard, drag and drop -------------------------------------------------------------------
@@ -1136,6 +1155,7 @@ bool TKSoilTableController::IsDragMove(const QPoint& start, const QPoint& pos)
 
 void TKSoilTableController::DoDataChanged(bool changed)
 {
+  FReportedChangeCount = Grid().ChangeCount();
   if (OnDataChanged)
     OnDataChanged(changed);
 }

@@ -125,7 +125,7 @@ public:
   // A move from Start to Pos starts a drag: more than 10 pixels across or 5 up or down.
   static bool IsDragMove(const QPoint& start, const QPoint& pos);
   // A finished name edit that breaks the name rules is undone, with a warning.
-  void EndCellEdit(int col, int row) override;
+  bool EndCellEdit(int col, int row) override;
   void DoDataChanged(bool changed);
   void DoEditStressTableAllowed(bool allowed);
   // Stores the grid, then hands the soil of the whole current row to Match; the soil Match
@@ -134,6 +134,10 @@ public:
   void MatchMaterial(const std::function<std::unique_ptr<TKSoil>(std::unique_ptr<TKSoil>)>& match);
 
   int ParameterColumn(const QString& name) const;
+
+protected:
+  // A parameter column's numbers as a fill writes them, so an edit leaves the same form.
+  QString FormatColumnValue(int col, double value) const override;
 
 private:
   enum class TColumnRole
@@ -231,6 +235,8 @@ private:
 
   std::vector<TParameterColumn> FParameterColumns;
   quint64 FMatchedChangeCount = 0;
+  // The grid's change count when the host was last told of a change.
+  quint64 FReportedChangeCount = 0;
   const TKSoilList* FMatchedList = nullptr;
   int FMatchedListCount = -1;
   std::vector<int> SelectedDataRows() const;

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -91,10 +92,10 @@ TKSoilTableDlg::TKSoilTableDlg(QWidget* parent) : TKTableDlg(std::make_unique<TK
   TableToolbar()->addSeparator();
   FMatchMaterial = TableToolbar()->addAction(MakeLetterIcon(QStringLiteral("M"), QColor(60, 140, 70)), QString());
   FMatchMaterial->setObjectName(QStringLiteral("MatchMaterialToolButton"));
-  connect(FMatchMaterial, &QAction::triggered, this, [this] { RunTableAction([this] { MatchMaterial(); }); });
+  connect(FMatchMaterial, &QAction::triggered, this, [this] { RunRowCommand([this] { MatchMaterial(); }); });
   FStressTables = TableToolbar()->addAction(MakeLetterIcon(QStringLiteral("S"), QColor(70, 100, 170)), QString());
   FStressTables->setObjectName(QStringLiteral("StressTablesToolButton"));
-  connect(FStressTables, &QAction::triggered, this, [this] { RunTableAction([this] { EditStressTables(); }); });
+  connect(FStressTables, &QAction::triggered, this, [this] { RunRowCommand([this] { EditStressTables(); }); });
 
   TableTopGrid()->viewport()->installEventFilter(this);
   TableTopGrid()->viewport()->setMouseTracking(true);
@@ -160,8 +161,10 @@ void TKSoilTableDlg::SyncFilterCombo()
 
 void TKSoilTableDlg::SoilModuleComboBoxChange(int index)
 {
-  TableTopGrid()->CommitOpenEditor();
-  RunTableAction([this, index] { SoilTable().SelectFilter(index); });
+  RunRowCommand([this, index] { SoilTable().SelectFilter(index); });
+  // The other model's columns start at the left again, the names in view.
+  QScrollBar* sideways = TableTopGrid()->horizontalScrollBar();
+  sideways->setValue(sideways->minimum());
   // A refused switch leaves the filter on the model whose columns are shown.
   FSyncingCombo = true;
   FSoilModuleComboBox->setCurrentIndex(SoilTable().FilterIndex());
@@ -177,7 +180,7 @@ void TKSoilTableDlg::SetSoilModels(TSoilModuleSet mask)
 void TKSoilTableDlg::ControlsToData()
 {
   TKTableDlg::ControlsToData();
-  TableTopGrid()->CommitOpenEditor();
+  FinishCellEdit();
   SoilTable().ControlsToData();
 }
 
@@ -222,7 +225,7 @@ void TKSoilTableDlg::EditStressTables()
 
 void TKSoilTableDlg::InsertRowToolButtonClick()
 {
-  RunTableAction([this] {
+  RunRowCommand([this] {
     SoilTable().InsertRow();
     SoilTable().StoreGrid();
   });
@@ -230,7 +233,7 @@ void TKSoilTableDlg::InsertRowToolButtonClick()
 
 void TKSoilTableDlg::AddRowToolButtonClick()
 {
-  RunTableAction([this] {
+  RunRowCommand([this] {
     SoilTable().AddRow();
     SoilTable().StoreGrid();
   });
@@ -238,7 +241,7 @@ void TKSoilTableDlg::AddRowToolButtonClick()
 
 void TKSoilTableDlg::DeleteRowToolButtonClick()
 {
-  RunTableAction([this] {
+  RunRowCommand([this] {
     SoilTable().DeleteRows();
     SoilTable().StoreGrid();
   });
@@ -293,8 +296,10 @@ bool TKSoilTableDlg::eventFilter(QObject* object, QEvent* event)
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint pos = mouse->position().toPoint();
     const QModelIndex start = TableTopGrid()->indexAt(table.DragStart);
+    // A drag over the row numbers selects rows; one from a cell carries its row out.
     if (table.AllowDrag && table.DragStart != QPoint(-1, -1) && mouse->buttons().testFlag(Qt::LeftButton) &&
-        start.isValid() && start.row() < table.Grid().Rows() && TKSoilTableController::IsDragMove(table.DragStart, pos))
+        start.isValid() && start.row() < table.Grid().Rows() && start.column() + 1 >= table.FirstDataCol() &&
+        TKSoilTableController::IsDragMove(table.DragStart, pos))
     {
       StartRowDrag(start.row() + 1);
       return true;
@@ -342,7 +347,7 @@ bool TKSoilTableDlg::eventFilter(QObject* object, QEvent* event)
     const QString text = drop->mimeData()->text();
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    RunTableAction([this, text] { SoilTable().DropText(text); });
+    RunRowCommand([this, text] { SoilTable().DropText(text); });
     return true;
   }
   default:

@@ -184,8 +184,9 @@ void TKStressCurveTableController::PasteAt(int col, int row)
   Host().FocusGrid();
 }
 
-void TKStressCurveTableController::EndCellEdit(int col, int row)
+bool TKStressCurveTableController::EndCellEdit(int col, int row)
 {
-  TKTableController::EndCellEdit(col, row);
+  const bool taken = TKTableController::EndCellEdit(col, row);
   CurveEdited();
+  return taken;
 }

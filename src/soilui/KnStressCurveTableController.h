@@ -68,7 +68,7 @@ public:
   void InsertRow() override;
   void DeleteRows() override;
   void PasteAt(int col, int row) override;
-  void EndCellEdit(int col, int row) override;
+  bool EndCellEdit(int col, int row) override;
 
 private:
   void CurveEdited();

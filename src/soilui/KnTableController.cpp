@@ -1,6 +1,7 @@
 #include "KnTableController.h"
 
 #include "KnList.h"
+#include "KnMessageDlg.h"
 #include "KnNumUtils.h"
 #include "KnFormatSettings.h"
 #include "KnParameters.h"
@@ -18,45 +19,55 @@ namespace
 
 const TSL SCannotDeleteRow = {{"Kan rij %1 niet verwijderen", "Cannot delete row %1", "Zeile %1 kann nicht gelöscht werden",
                                "Impossible de supprimer la ligne %1", "Cannot delete row %1"}};
-const TSL SNotStrictlyIncreasing = {
-  {"Waarde niet strikt stijgend in kolom %1 rij %2.", "Value not strictly increasing in column %1 row %2.",
-   "Wert nicht streng steigend in Spalte %1 Zeile %2.", "Valeur non strictement croissante dans la colonne %1 ligne %2.",
-   "Value not strictly increasing in column %1 row %2."}};
-const TSL SNotStrictlyDecreasing = {
-  {"Waarde niet strikt dalend in kolom %1 rij %2.", "Value not strictly decreasing in column %1 row %2.",
-   "Wert nicht streng fallend in Spalte %1 Zeile %2.", "Valeur non strictement décroissante dans la colonne %1 ligne %2.",
-   "Value not strictly decreasing in column %1 row %2."}};
-const TSL SNotIncreasing = {
-  {"Waarde niet stijgend in kolom %1 rij %2.", "Value not increasing in column %1 row %2.",
-   "Wert nicht steigend in Spalte %1 Zeile %2.", "Valeur non croissante dans la colonne %1 ligne %2.",
-   "Value not increasing in column %1 row %2."}};
-const TSL SNotDecreasing = {
-  {"Waarde niet dalend in kolom %1 rij %2.", "Value not decreasing in column %1 row %2.",
-   "Wert nicht fallend in Spalte %1 Zeile %2.", "Valeur non décroissante dans la colonne %1 ligne %2.",
-   "Value not decreasing in column %1 row %2."}};
-const TSL SNameEmpty = {
-  {"Naam mag niet leeg zijn in kolom %1 rij %2.", "Name may not be empty in column %1 row %2.",
-   "Name darf nicht leer sein in Spalte %1 Zeile %2.", "Le nom ne peut pas être vide dans la colonne %1 ligne %2.",
-   "Name may not be empty in column %1 row %2."}};
+// %1 is the cell as CellName gives it.
+const TSL SNotStrictlyIncreasing = {{"Waarde niet strikt stijgend: %1.", "Value not strictly increasing: %1.",
+                                     "Wert nicht streng steigend: %1.", "Valeur non strictement croissante : %1.",
+                                     "Value not strictly increasing: %1."}};
+const TSL SNotStrictlyDecreasing = {{"Waarde niet strikt dalend: %1.", "Value not strictly decreasing: %1.",
+                                     "Wert nicht streng fallend: %1.", "Valeur non strictement décroissante : %1.",
+                                     "Value not strictly decreasing: %1."}};
+const TSL SNotIncreasing = {{"Waarde niet stijgend: %1.", "Value not increasing: %1.", "Wert nicht steigend: %1.",
+                             "Valeur non croissante : %1.", "Value not increasing: %1."}};
+const TSL SNotDecreasing = {{"Waarde niet dalend: %1.", "Value not decreasing: %1.", "Wert nicht fallend: %1.",
+                             "Valeur non décroissante : %1.", "Value not decreasing: %1."}};
+// %1 the name column's caption, %2 the row.
+const TSL SNameEmpty = {{"%1 mag niet leeg zijn in rij %2.", "%1 may not be empty in row %2.",
+                         "%1 darf nicht leer sein in Zeile %2.", "%1 ne peut pas être vide à la ligne %2.",
+                         "%1 may not be empty in row %2."}};
+// %1 the name, %2 and %3 the rows that hold it.
 const TSL SNameNotUnique = {
-  {"Naam moet uniek zijn. Wijzig de naam in kolom %1 rij %2 of %3.",
-   "Name must be unique. Change name in column %1 row %2 or %3.",
-   "Name muss eindeutig sein. Ändern Sie den Namen in Spalte %1 Zeile %2 oder %3.",
-   "Le nom doit être unique. Modifiez le nom dans la colonne %1 ligne %2 ou %3.",
-   "Name must be unique. Change name in column %1 row %2 or %3."}};
+  {"Naam moet uniek zijn. Wijzig de naam \"%1\" in rij %2 of %3.",
+   "Name must be unique. Change the name \"%1\" in row %2 or %3.",
+   "Name muss eindeutig sein. Ändern Sie den Namen \"%1\" in Zeile %2 oder %3.",
+   "Le nom doit être unique. Modifiez le nom « %1 » à la ligne %2 ou %3.",
+   "Name must be unique. Change the name \"%1\" in row %2 or %3."}};
+// A cell: %1 the column's caption, %2 the name of the row's material (or the row number).
+const TSL SCellOfName = {{"%1 van \"%2\"", "%1 of \"%2\"", "%1 von \"%2\"", "%1 de « %2 »", "%1 of \"%2\""}};
+const TSL SCellInRow = {{"%1 in rij %2", "%1 in row %2", "%1 in Zeile %2", "%1 à la ligne %2", "%1 in row %2"}};
+const TSL SColumnNumber = {{"kolom %1", "column %1", "Spalte %1", "colonne %1", "column %1"}};
+// %1 the cell, %2 the text typed, %3 the value stored, %4 and %5 the column's range.
+const TSL SValueClamped = {
+  {"%2 ligt buiten het bereik van %1 (%4 tot %5): %3 is opgeslagen.",
+   "%2 lies outside the range of %1 (%4 to %5): %3 was stored.",
+   "%2 liegt außerhalb des Bereichs von %1 (%4 bis %5): %3 wurde gespeichert.",
+   "%2 est hors de la plage de %1 (%4 à %5) : %3 a été enregistré.",
+   "%2 lies outside the range of %1 (%4 to %5): %3 was stored."}};
+const TSL SPasteClamped = {{"Waarden buiten het bereik van hun kolom zijn vervangen:",
+                            "Values outside the range of their column were replaced:",
+                            "Werte außerhalb des Bereichs ihrer Spalte wurden ersetzt:",
+                            "Des valeurs hors de la plage de leur colonne ont été remplacées :",
+                            "Values outside the range of their column were replaced:"}};
+// %1 the cell, %2 the text pasted, %3 the value stored.
+const TSL SPasteClampedCell = {{"%1: %2 werd %3", "%1: %2 became %3", "%1: %2 wurde %3", "%1 : %2 devenu %3",
+                                "%1: %2 became %3"}};
+const TSL SAndMore = {{"en nog %1", "and %1 more", "und %1 weitere", "et %1 de plus", "and %1 more"}};
+// A paste lists this many replaced cells by name.
+constexpr int ClampedCellsListed = 10;
 
-// The one message for a cell text that is no number (always English).
-EKTableError NotAFloatError(const QString& text)
+// The one message for a cell text that is no number (always English), naming the cell.
+EKTableError NotAFloatError(const QString& text, const QString& cell)
 {
-  return EKTableError(QStringLiteral("\"%1\" is not a floating point value").arg(text));
-}
-
-// The same message naming the cell (visible column and row), for a text the user typed or
-// pasted there.
-EKTableError NotAFloatInCellError(const QString& text, int visibleCol, int row)
-{
-  return EKTableError(
-    QStringLiteral("\"%1\" is not a floating point value in column %2 row %3.").arg(text).arg(visibleCol).arg(row));
+  return EKTableError(QStringLiteral("\"%1\" is not a floating point value for %2.").arg(text, cell));
 }
 
 // A number a cell holds already: it came through an edit or a paste, or the program wrote it
@@ -490,17 +501,14 @@ void TKTableController::SetCellText(int row, int col, const QString& text)
     if (GetComboItemIndex(dataCol, row) < 0 && !list.Captions.isEmpty())
       FGrid.SetCellText(dataCol, row, list.Captions.first());
   }
-  try
+  // A text that is no number raises: PasteAt puts every cell back.
+  if (column.IsClamped())
   {
-    if (column.IsClamped())
-      ClampCell(dataCol, row);
-    ReformatCell(dataCol, row);
+    const QString pasted = FGrid.CellText(dataCol, row);
+    if (ClampCell(dataCol, row) && FPasting)
+      FPasteClamped.push_back({dataCol, row, TrimText(pasted), FGrid.CellText(dataCol, row)});
   }
-  catch (const EKTableError&)
-  {
-    // PasteAt puts every cell back.
-    throw NotAFloatInCellError(text, col, row);
-  }
+  ReformatCell(dataCol, row);
 }
 
 void TKTableController::CheckNames()
@@ -562,14 +570,13 @@ void TKTableController::CheckNames()
     }
   }
   checked.Valid = false;
-  const int visibleCol = DataColToVisibleCol(NameColumn);
   for (int row = 1; row <= rows; ++row)
   {
     if (TrimText(FGrid.CellText(NameColumn, row)).isEmpty())
     {
       SelectCell(NameColumn, row);
       Host().FocusGrid();
-      throw EKTableError(LangText(SNameEmpty).arg(visibleCol).arg(row));
+      throw EKTableError(LangText(SNameEmpty).arg(ColumnCaption(NameColumn)).arg(row));
     }
   }
   // The first row whose name came before, with the first row that had it.
@@ -580,7 +587,8 @@ void TKTableController::CheckNames()
     const QString key = UpperCaseAscii(TrimText(FGrid.CellText(NameColumn, i)));
     const auto found = firstRowOf.constFind(key);
     if (found != firstRowOf.constEnd())
-      throw EKTableError(LangText(SNameNotUnique).arg(visibleCol).arg(found.value()).arg(i));
+      throw EKTableError(
+        LangText(SNameNotUnique).arg(TrimText(FGrid.CellText(NameColumn, i))).arg(found.value()).arg(i));
     firstRowOf.insert(key, i);
   }
   checked.Names.resize(size_t(rows));
@@ -622,12 +630,14 @@ void TKTableController::PasteAt(int col, int row)
   const TKGridModel::TSnapshot before = FGrid.TakeSnapshot();
   const int currentCol = FCurrentCol;
   const int currentRow = FCurrentRow;
+  FPasteClamped.clear();
   try
   {
     transfer.PasteFromClipboard(FSkipFirstField);
   }
   catch (...)
   {
+    FPasteClamped.clear();
     FGrid.RestoreSnapshot(before);
     if (currentCol > 0 && currentRow > 0)
       SelectCell(currentCol, currentRow);
@@ -635,6 +645,7 @@ void TKTableController::PasteAt(int col, int row)
       SetCurrentCell(currentCol, currentRow);
     throw;
   }
+  ReportPasteClamped();
 }
 
 void TKTableController::Paste()
@@ -743,11 +754,10 @@ void TKTableController::CheckMonotonic()
       if (!TrimText(text).isEmpty() && !ReadHeldNumber(text, value))
       {
         SelectCell(col, row);
-        throw NotAFloatError(text);
+        throw NotAFloatError(text, CellName(col, row));
       }
       return value;
     };
-    const int visibleCol = DataColToVisibleCol(col);
     double prev = valueAt(1);
     for (int row = 2; row <= rows; ++row)
     {
@@ -767,7 +777,7 @@ void TKTableController::CheckMonotonic()
       if (failure)
       {
         SelectCell(col, row);
-        throw EKTableError(LangText(*failure).arg(visibleCol).arg(row));
+        throw EKTableError(LangText(*failure).arg(CellName(col, row)));
       }
       prev = cur;
     }
@@ -813,6 +823,18 @@ void TKTableController::FitColumnWidthToCells(int col)
   int width = column.Width;
   for (int row = 1; row <= FGrid.Rows(); ++row)
     width = std::max(width, Host().TextWidth(FGrid.CellText(col, row) + QStringLiteral("  ")));
+  column.Width = width;
+  Host().ColumnsChanged();
+}
+
+void TKTableController::FitColumnWidthToLength(int col)
+{
+  TKGridColumn& column = FGrid.Column(col);
+  if (column.MaxLength <= 0)
+    return;
+  const int width = Host().TextWidth(QString(column.MaxLength, u'M') + QStringLiteral("  "));
+  if (width <= column.Width)
+    return;
   column.Width = width;
   Host().ColumnsChanged();
 }
@@ -867,8 +889,8 @@ void TKTableController::ReformatCell(int col, int row)
   // A text that is no number of the column is refused as it stands: never read as 0, never
   // cut to another number.
   double value = 0.0;
-  if (!ReadColumnNumber(column, text, value))
-    throw NotAFloatError(text);
+  if (!ReadCellNumber(col, text, value))
+    throw NotAFloatError(text, CellName(col, row));
   if (column.IsInteger())
     FGrid.SetCellText(col, row, FormatIntegerValue(value));
   else
@@ -1002,8 +1024,8 @@ bool TKTableController::ClampCell(int col, int row)
   if (text.isEmpty())
     return false;
   double value = 0.0;
-  if (!ReadColumnNumber(column, text, value))
-    throw NotAFloatError(text);
+  if (!ReadCellNumber(col, text, value))
+    throw NotAFloatError(text, CellName(col, row));
   bool replaced = false;
   if (value > column.Max)
   {
@@ -1020,26 +1042,108 @@ bool TKTableController::ClampCell(int col, int row)
   return replaced;
 }
 
-void TKTableController::EndCellEdit(int col, int row)
+bool TKTableController::EndCellEdit(int col, int row)
 {
   if (!FGrid.IsCell(col, row) || col == NameColumn)
-    return;
+    return true;
   const TKGridColumn& column = FGrid.Column(col);
   if (column.IsCheckBox())
-    return;
+    return true;
+  const QString typed = FGrid.CellText(col, row);
+  bool clamped = false;
   try
   {
-    if (column.IsClamped() && ClampCell(col, row) && !FPasting)
-      Host().Beep();
+    clamped = column.IsClamped() && ClampCell(col, row);
     ReformatCell(col, row);
   }
   catch (const EKTableError&)
   {
     // The typed text is refused: the cell keeps what it held before the edit.
-    const QString text = FGrid.CellText(col, row);
     FGrid.SetCellText(col, row, FGrid.PreviousEditText());
-    throw NotAFloatInCellError(text, DataColToVisibleCol(col), row);
+    throw;
   }
+  if (clamped && !FPasting)
+  {
+    // The cell holds its column's nearest value; the user hears which.
+    Host().Beep();
+    ShowCenteredMessageDlg(LangText(SValueClamped)
+                             .arg(CellName(col, row), TrimText(typed), FGrid.CellText(col, row),
+                                  RangeEndText(col, column.Min), RangeEndText(col, column.Max)),
+                           TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+  }
+  return true;
+}
+
+bool TKTableController::ReadCellNumber(int col, const QString& text, double& value) const
+{
+  const TKGridColumn& column = FGrid.Column(col);
+  if (ReadColumnNumber(column, text, value))
+    return true;
+  if (!column.IsFloat())
+    return false;
+  double read = 0.0;
+  if (ReadNumberText(text, DecimalSeparator(), true, read) != TKNumberReading::Number)
+    return false;
+  // An exponent is taken where the column writes one itself, so that what it shows reads back.
+  if (!FormatColumnValue(col, read).contains(u'E', Qt::CaseInsensitive))
+    return false;
+  value = read;
+  return true;
+}
+
+QString TKTableController::RangeEndText(int col, double value) const
+{
+  return FGrid.Column(col).IsInteger() ? FormatIntegerValue(value) : FormatColumnValue(col, value);
+}
+
+void TKTableController::ReportPasteClamped()
+{
+  std::vector<TKClampedCell> clamped;
+  clamped.swap(FPasteClamped);
+  if (clamped.empty())
+    return;
+  QStringList lines{LangText(SPasteClamped)};
+  for (size_t i = 0; i < clamped.size() && i < size_t(ClampedCellsListed); ++i)
+  {
+    const TKClampedCell& cell = clamped[i];
+    lines << LangText(SPasteClampedCell).arg(CellName(cell.Col, cell.Row), cell.Typed, cell.Stored);
+  }
+  if (clamped.size() > size_t(ClampedCellsListed))
+    lines << LangText(SAndMore).arg(clamped.size() - size_t(ClampedCellsListed));
+  ShowCenteredMessageDlg(lines.join(u'\n'), TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+}
+
+QString TKTableController::ColumnCaption(int col) const
+{
+  // The heading without its unit line, on one line.
+  QString heading = FGrid.Column(col).Heading;
+  heading.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  heading.replace(u'\n', u'\r');
+  QString caption;
+  for (const QString& line : heading.split(u'\r'))
+  {
+    const QString trimmed = TrimText(line);
+    if (trimmed.isEmpty() || (trimmed.startsWith(u'[') && trimmed.endsWith(u']')))
+      continue;
+    // A word broken after its hyphen is one word again.
+    if (!caption.isEmpty() && !caption.endsWith(u'-'))
+      caption += u' ';
+    caption += trimmed;
+  }
+  if (caption.isEmpty())
+    return LangText(SColumnNumber).arg(DataColToVisibleCol(col));
+  return caption;
+}
+
+QString TKTableController::CellName(int col, int row) const
+{
+  if (NameColumn >= 1 && NameColumn <= FGrid.Cols() && col != NameColumn && FGrid.IsCell(NameColumn, row))
+  {
+    const QString name = TrimText(FGrid.CellText(NameColumn, row));
+    if (!name.isEmpty())
+      return LangText(SCellOfName).arg(ColumnCaption(col), name);
+  }
+  return LangText(SCellInRow).arg(ColumnCaption(col)).arg(row);
 }
 
 void TKTableController::CurrentCellChanged()

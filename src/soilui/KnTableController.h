@@ -167,6 +167,7 @@ public:
   virtual void SelectCurrentCell();
   virtual void InitNewRow();
   // A text that a cell refuses stops the paste and puts every cell and row back as it was.
+  // Values a paste put into range are listed in one warning afterwards.
   virtual void PasteAt(int col, int row);
   virtual void Paste();
   virtual bool CanDeleteRow(int row);
@@ -182,6 +183,8 @@ public:
   int HeadingHeightForLines(int lines) const;
   void FitColumnWidthToRange(int col);
   void FitColumnWidthToCells(int col);
+  // At least as wide as the longest text the column takes, in wide letters.
+  void FitColumnWidthToLength(int col);
   void MakeNameUnique(int col, int row);
   void ReformatCell(int col, int row);
   TKGridRect GetSelectedArea() const;
@@ -195,12 +198,20 @@ public:
   int GetComboItemIndex(int col, int row) const;
   const TKTableButtonState& ButtonState() const { return FButtonState; }
 
+  // How messages name a cell: its column's caption and the material of its row, as
+  // Phi of "Clay A"; by the row number where the row has no name.
+  QString CellName(int col, int row) const;
+  // The column's heading on one line, without its unit; "column N" when it has none.
+  virtual QString ColumnCaption(int col) const;
+
   // The user left the grid: a blank current row goes, unless the table is at its minimum.
   void LeaveGrid();
-  // A user edit of (Col, Row) ended: clamping (with a beep when a value changed) and
-  // reformatting. A text that is no number is refused: the cell gets back its text from
-  // before the edit, and EKTableError names the text and the cell.
-  virtual void EndCellEdit(int col, int row);
+  // A user edit of (Col, Row) ended: clamping (a value outside the column's range is stored
+  // as the nearest end, with a beep and a warning naming the cell, the text typed and the
+  // value stored) and reformatting. A text that is no number is refused: the cell gets back
+  // its text from before the edit, and EKTableError names the text and the cell. False when a descendant
+  // refused the edit itself (undone, the user told).
+  virtual bool EndCellEdit(int col, int row);
   // The user moved to another cell (the view reported it through SetCurrentCell).
   virtual void CurrentCellChanged();
   // A row appended through the placeholder row becomes current.
@@ -213,9 +224,22 @@ protected:
   // The rows a deletion acts on: the selected data rows, else the current data row.
   std::vector<int> RowsToDelete(bool& fromSelection) const;
   // The column formatted like its cells (fixed with Digits decimals, exponent, integer).
-  QString FormatColumnValue(int col, double value) const;
+  virtual QString FormatColumnValue(int col, double value) const;
+  // Reads a cell text as ReadColumnNumber does, and also any text the column itself writes:
+  // a fixed column writes a number too long for its digits with an exponent.
+  bool ReadCellNumber(int col, const QString& text, double& value) const;
 
 private:
+  // A cell a paste put into its column's range.
+  struct TKClampedCell
+  {
+    int Col = 0;
+    int Row = 0;
+    QString Typed;
+    QString Stored;
+  };
+  void ReportPasteClamped();
+  QString RangeEndText(int col, double value) const;
   void SetNumericColumn(int col, const QString& mask, int precision, bool mayBeEmpty, bool decreasing,
                         bool monotone, bool strict, double max, double min, int digits);
   void CopyRowCells(int fromRow, int toRow);
@@ -244,4 +268,5 @@ private:
     std::vector<quint64> Stamps;
   };
   TKCheckedNames FCheckedNames;
+  std::vector<TKClampedCell> FPasteClamped;
 };

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -173,6 +174,112 @@ void TKTableGridView::focusInEvent(QFocusEvent* event)
   viewport()->update();
 }
 
+bool TKTableGridView::IsRowNumberCell(const QModelIndex& index) const
+{
+  const auto* grid = qobject_cast<const TKGridModel*>(model());
+  return grid && index.isValid() && grid->LabelColumn() == index.column() + 1 && index.row() < grid->Rows();
+}
+
+int TKTableGridView::DataRowAt(int y) const
+{
+  const auto* grid = qobject_cast<const TKGridModel*>(model());
+  if (!grid || grid->Rows() < 1)
+    return -1;
+  int row = rowAt(y);
+  if (row < 0)
+    row = y < 0 ? 0 : grid->Rows() - 1;
+  return std::clamp(row, 0, grid->Rows() - 1);
+}
+
+void TKTableGridView::SelectRows(int from, int to, bool add)
+{
+  const int columns = model()->columnCount();
+  if (columns < 1)
+    return;
+  QItemSelection selection(model()->index(std::min(from, to), 0), model()->index(std::max(from, to), columns - 1));
+  if (add)
+    selection.merge(FSelectionBeforeDrag, QItemSelectionModel::Select);
+  // The current cell: the row's first shown cell after the row numbers.
+  int current = 0;
+  for (int col = 1; col < columns; ++col)
+    if (!isColumnHidden(col))
+    {
+      current = col;
+      break;
+    }
+  selectionModel()->setCurrentIndex(model()->index(to, current), QItemSelectionModel::NoUpdate);
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void TKTableGridView::mousePressEvent(QMouseEvent* event)
+{
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || !IsRowNumberCell(index))
+  {
+    FDraggingRows = false;
+    QTableView::mousePressEvent(event);
+    return;
+  }
+  setFocus(Qt::MouseFocusReason);
+  const int row = index.row();
+  const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+  const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+  if (shift && FRowAnchor >= 0)
+  {
+    FSelectionBeforeDrag = QItemSelection();
+    SelectRows(FRowAnchor, row, false);
+  }
+  else if (control)
+  {
+    FRowAnchor = row;
+    if (selectionModel()->isRowSelected(row, QModelIndex()))
+    {
+      QItemSelection selection = selectionModel()->selection();
+      selection.merge(QItemSelection(model()->index(row, 0), model()->index(row, model()->columnCount() - 1)),
+                      QItemSelectionModel::Deselect);
+      FSelectionBeforeDrag = selection;
+      selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+    else
+    {
+      FSelectionBeforeDrag = selectionModel()->selection();
+      SelectRows(row, row, true);
+    }
+  }
+  else
+  {
+    FRowAnchor = row;
+    FSelectionBeforeDrag = QItemSelection();
+    SelectRows(row, row, false);
+  }
+  FDraggingRows = true;
+  event->accept();
+}
+
+void TKTableGridView::mouseMoveEvent(QMouseEvent* event)
+{
+  if (!FDraggingRows || !event->buttons().testFlag(Qt::LeftButton) || FRowAnchor < 0)
+  {
+    QTableView::mouseMoveEvent(event);
+    return;
+  }
+  const int row = DataRowAt(event->position().toPoint().y());
+  if (row >= 0)
+    SelectRows(FRowAnchor, row, !FSelectionBeforeDrag.isEmpty());
+  event->accept();
+}
+
+void TKTableGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+  if (!FDraggingRows)
+  {
+    QTableView::mouseReleaseEvent(event);
+    return;
+  }
+  FDraggingRows = false;
+  event->accept();
+}
+
 // --- Delegate ---------------------------------------------------------------------------------
 
 TKTableDelegate::TKTableDelegate(const TKGridModel& grid, QObject* parent) : QStyledItemDelegate(parent), FGrid(grid)
@@ -202,8 +309,10 @@ QWidget* TKTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
   edit->setFrame(false);
   // No keystroke is dropped: a number cell takes the text as typed, and the end of the edit
   // reads it or refuses it with a message, so a dropped ',' or 'e' never makes another number.
+  // A text the program wrote longer than the column takes (a long number's exponent form) is
+  // never cut short by its editor.
   if (column.MaxLength > 0)
-    edit->setMaxLength(column.MaxLength);
+    edit->setMaxLength(std::max<int>(column.MaxLength, FGrid.IsCell(col, row) ? FGrid.CellText(col, row).size() : 0));
   edit->setAlignment(column.Alignment);
   Q_UNUSED(option);
   return edit;
@@ -317,6 +426,9 @@ TKTableDlg::TKTableDlg(std::unique_ptr<TKTableController> controller, QWidget* p
   FGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   FGrid->horizontalHeader()->setSectionsMovable(false);
   FGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  // Bold headings of selected cells would no longer fit their columns once whole rows are
+  // selected.
+  FGrid->horizontalHeader()->setHighlightSections(false);
   FGrid->setWordWrap(false);
   FGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -341,8 +453,12 @@ TKTableDlg::TKTableDlg(std::unique_ptr<TKTableController> controller, QWidget* p
     ReportViewState();
     RunTableAction([] {});
   });
-  connect(&FTable->Grid(), &TKGridModel::CellEdited, this,
-          [this](int col, int row) { RunTableAction([this, col, row] { FTable->EndCellEdit(col, row); }); });
+  connect(&FTable->Grid(), &TKGridModel::CellEdited, this, [this](int col, int row) {
+    bool taken = true;
+    if (!RunTableAction([this, col, row, &taken] { taken = FTable->EndCellEdit(col, row); }))
+      taken = false;
+    FEditRefused = FEditRefused || !taken;
+  });
   connect(&FTable->Grid(), &TKGridModel::RowAppended, this, [this](int row) {
     FTable->RowInserted(row, true);
   });
@@ -416,9 +532,10 @@ bool TKTableDlg::ValidateNumEdits()
 {
   if (!TKDialog::ValidateNumEdits())
     return false;
+  if (!FinishCellEdit())
+    return false;
   try
   {
-    FGrid->CommitOpenEditor();
     FTable->StoreGrid();
   }
   catch (const EKTableError& e)
@@ -490,57 +607,78 @@ void TKTableDlg::SetButtonPanelVisible(bool value)
   setMinimumWidth(value ? AlignPanel()->width() : 0);
 }
 
-void TKTableDlg::RunTableAction(const std::function<void()>& action)
+bool TKTableDlg::RunTableAction(const std::function<void()>& action)
 {
   try
   {
     action();
     FTable->UpdateButtons();
+    return true;
   }
   catch (const std::exception& e)
   {
     FTable->UpdateButtons();
     if (Application())
       Application()->HandleException(e);
+    return false;
   }
+}
+
+bool TKTableDlg::FinishCellEdit()
+{
+  if (!FGrid->IsEditing())
+    return true;
+  // The edit ends through the model, as Enter ends it; the cell's own check may refuse it.
+  FEditRefused = false;
+  FGrid->CommitOpenEditor();
+  const bool taken = !FEditRefused;
+  FEditRefused = false;
+  return taken;
+}
+
+bool TKTableDlg::RunRowCommand(const std::function<void()>& action)
+{
+  if (!FinishCellEdit())
+  {
+    FTable->UpdateButtons();
+    return false;
+  }
+  return RunTableAction(action);
 }
 
 void TKTableDlg::InsertRowToolButtonClick()
 {
-  RunTableAction([this] { FTable->InsertRow(); });
+  RunRowCommand([this] { FTable->InsertRow(); });
 }
 
 void TKTableDlg::AddRowToolButtonClick()
 {
-  RunTableAction([this] { FTable->AddRow(); });
+  RunRowCommand([this] { FTable->AddRow(); });
 }
 
 void TKTableDlg::DeleteRowToolButtonClick()
 {
-  RunTableAction([this] { FTable->DeleteRows(); });
+  RunRowCommand([this] { FTable->DeleteRows(); });
 }
 
 void TKTableDlg::CutToolButtonClick()
 {
-  RunTableAction([this] { FTable->CutSelection(); });
+  RunRowCommand([this] { FTable->CutSelection(); });
 }
 
 void TKTableDlg::CopyToolButtonClick()
 {
-  RunTableAction([this] { FTable->CopySelection(false); });
+  RunRowCommand([this] { FTable->CopySelection(false); });
 }
 
 void TKTableDlg::CopyWithHeadersToolButtonClick()
 {
-  RunTableAction([this] { FTable->CopySelection(true); });
+  RunRowCommand([this] { FTable->CopySelection(true); });
 }
 
 void TKTableDlg::PasteToolButtonClick()
 {
-  RunTableAction([this] {
-    FGrid->CommitOpenEditor();
-    FTable->Paste();
-  });
+  RunRowCommand([this] { FTable->Paste(); });
 }
 
 void TKTableDlg::ReportViewState()

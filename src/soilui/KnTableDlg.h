@@ -35,6 +35,20 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   // Taking the focus makes no cell current: only the user's move does.
   void focusInEvent(QFocusEvent* event) override;
+  // The row numbers select whole rows: a click one row, Shift+click the rows from the last
+  // clicked one, Ctrl+click adds or removes a row, a drag the rows it passes.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  bool IsRowNumberCell(const QModelIndex& index) const;
+  int DataRowAt(int y) const;
+  void SelectRows(int from, int to, bool add);
+
+  int FRowAnchor = -1;
+  bool FDraggingRows = false;
+  QItemSelection FSelectionBeforeDrag;
 };
 
 // Editors and painting of the cells by their column's kind: masked edits, drop-down lists
@@ -93,7 +107,12 @@ public:
   bool ValidateNumEdits() override;
   void UpdateCaptions() override;
 
-  // Tool-button handlers: the operation, then the button state.
+  // Ends an open cell editor as Enter would: True when its text went into the cell (or no
+  // editor was open), False when the edit was refused and the user told why.
+  bool FinishCellEdit();
+
+  // Tool-button handlers: the operation, then the button state. An open cell edit is finished
+  // first; a refused one stops the operation.
   virtual void InsertRowToolButtonClick();
   virtual void AddRowToolButtonClick();
   virtual void DeleteRowToolButtonClick();
@@ -124,8 +143,12 @@ protected:
   void ApplyButtonState(const TKTableButtonState& state) override;
   void ColumnsChanged() override;
 
-  // Runs a table operation from a handler; an exception goes to the application's handler.
-  void RunTableAction(const std::function<void()>& action);
+  // Runs a table operation from a handler; an exception goes to the application's handler
+  // and gives False.
+  bool RunTableAction(const std::function<void()>& action);
+  // A command on rows, cells or the clipboard: FinishCellEdit, then the operation unless the
+  // edit was refused.
+  bool RunRowCommand(const std::function<void()>& action);
 
 private:
   void ReportViewState();
@@ -151,6 +174,7 @@ private:
   bool FShowCopyWithHeaders = false;
   bool FApplyingColumns = false;
   bool FAfterShowDone = false;
+  bool FEditRefused = false;
   int FFormMargin = 0;
   int FPanelMargin = 0;
 };

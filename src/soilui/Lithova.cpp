@@ -19,6 +19,7 @@
 #include "LithovaVersion.h"
 #include "LvMainForm.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -36,6 +37,9 @@ bool HasDisplay()
 
 int main(int argc, char* argv[])
 {
+  // A write beyond the file-size limit fails as a write (and is reported as one) instead of
+  // ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The switches are read from the arguments as given, before any window exists.
   CaptureCommandLine(argc, argv);
   ApplyBatchSwitch();
@@ -53,7 +57,8 @@ int main(int argc, char* argv[])
   }
   TKApplication app(argc, argv);
   TKApplication::setApplicationName(QStringLiteral(LITHOVA_PRODUCT_NAME));
-  TKApplication::setApplicationDisplayName(QStringLiteral(LITHOVA_PRODUCT_NAME));
+  // No display name: the platform would append it to every window title, and the main
+  // window's title already begins with the product's name.
   TKApplication::setApplicationVersion(QStringLiteral(LITHOVA_FILE_VERSION));
 
   app.InstallTerminationSignals();

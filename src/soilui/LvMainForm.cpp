@@ -31,9 +31,12 @@ namespace
 const QString SCloseDatabaseWarning = QStringLiteral("This action will close the current database.");
 const QString SSendToNotImplemented = QStringLiteral("Not implemented because attachment of .mdb not working");
 
-// Both names denote one file (an existing file compared by its real path).
+// Both names denote one file (an existing file compared by its real path; a project on a
+// database server by its name).
 bool IsSameFile(const QString& a, const QString& b)
 {
+  if (IsDatabaseServerName(a) || IsDatabaseServerName(b))
+    return TrimText(a) == TrimText(b);
   const QFileInfo first(a);
   const QFileInfo second(b);
   if (first.exists() && second.exists())
@@ -291,8 +294,10 @@ bool TLVMainForm::WriteInputFile()
 void TLVMainForm::PrepareSaveAsDatabase(const QString& oldDatabase, const QString& target)
 {
   TKSoilDataModule& module = GlobalSoilDataModule();
-  if (!oldDatabase.isEmpty() && QFileInfo(oldDatabase).isFile() && IsSameDatabaseKind(oldDatabase, target))
-    CopyFileReplacing(oldDatabase, target);
+  // A file is copied only from here to here: a server's database is made by the server.
+  if (!oldDatabase.isEmpty() && !IsDatabaseServerName(oldDatabase) && !IsDatabaseServerName(target) &&
+      QFileInfo(oldDatabase).isFile() && IsSameDatabaseKind(oldDatabase, target))
+    module.CopyDatabase(oldDatabase, target);
   else if (!module.CreateDatabase(target))
     throw EDataModuleError(QStringLiteral("The database %1 could not be created.").arg(target));
   module.OpenDatabase(target);
@@ -315,7 +320,8 @@ bool TLVMainForm::SaveAs()
   const QString oldDatabase = TrimText(module.DatabaseFileName());
   const bool wasConnected = module.Connection().GetConnected();
   const bool onOpenDatabase = wasConnected && !oldDatabase.isEmpty() && IsSameFile(oldDatabase, chosen);
-  const bool targetExisted = QFileInfo::exists(chosen);
+  // A name on a server is never a file here: nothing local is removed for it.
+  const bool targetExisted = IsDatabaseServerName(chosen) || QFileInfo::exists(chosen);
   globals.SetInputFileName(chosen);
   try
   {
@@ -387,8 +393,31 @@ void TLVMainForm::CloseDatabase()
   }
   TKSoilDataModule& module = GlobalSoilDataModule();
   module.Connection().SetConnected(false);
+  // A server that did not answer was left without waiting: the project is closed all the same.
+  const QString notice = module.Connection().TakeCloseNotice();
   module.SetDatabaseFile(QString());
   AppGlobals().SetModified(false);
+  if (!notice.isEmpty())
+    ShowCenteredMessageDlg(notice, TKMsgDlgType::Warning, TKMsgButton::OK, 0);
+}
+
+bool TLVMainForm::CanCloseProject()
+{
+  if (AppGlobals().Modified() && !IsBatch() && ProjectAsStored())
+    AppGlobals().SetModified(false);
+  return TKMainForm::CanCloseProject();
+}
+
+bool TLVMainForm::ProjectAsStored()
+{
+  TKSoilDataModule& module = GlobalSoilDataModule();
+  // A new or converted project has no database of its own to compare with.
+  if (!ProjectOpen() || AppGlobals().IsNewProject() || !module.Connection().GetConnected())
+    return false;
+  // What a save would compare: the grid in the lists, the definition of the selection.
+  CommitSoilTable();
+  RebuildSoilDefinition();
+  return !module.HasChangesToSave(GlobalSoilList(), GlobalStressCurveList(), FSoilModelSelection);
 }
 
 bool TLVMainForm::CloseProject()
@@ -397,8 +426,10 @@ bool TLVMainForm::CloseProject()
     return false;
   CloseDatabase();
   FSoilTableDlg->hide();
-  SetProjectOpen(false);
-  AppGlobals().SetIsNewProject(false);
+  // The framework's close forgets the project's name and settings and says so in the title
+  // and the title panel; the question is behind us (the flag was cleared with the database).
+  TKMainForm::CloseProject();
+  RefreshMenusAndCaption();
   return true;
 }
 
@@ -431,7 +462,7 @@ void TLVMainForm::EditSoilModelSelection()
 {
   std::unique_ptr<TKSoilModelSelectionDlg> dialog(TKForm::CreateForm<TKSoilModelSelectionDlg>(this));
   dialog->SetSelection(FSoilModelSelection);
-  if (dialog->ShowModal() == QDialog::Accepted)
+  if (dialog->ShowModal() == QDialog::Accepted && dialog->Selection() != FSoilModelSelection)
   {
     SetSoilModelSelection(dialog->Selection());
     SoilDataChanged(true);

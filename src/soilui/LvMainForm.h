@@ -30,6 +30,9 @@ public:
   bool WriteInputFile() override;
   void UpdateMenus() override;
   bool CloseProject() override;
+  // Asks to save only when a save would write something: an edit that changed nothing, or
+  // was undone, leaves nothing to ask about.
+  bool CanCloseProject() override;
   void ClearProjectData() override;
   // Opens the database file.
   bool CheckFileVersion(const QString& fileName, bool showMessages, bool askIfNewer) override;
@@ -90,6 +93,9 @@ private:
   // Takes over the chosen name for Save As; raises when the database cannot be made.
   void PrepareSaveAsDatabase(const QString& oldDatabase, const QString& target);
   void RefreshMenusAndCaption();
+  // The open, titled project holds what its database holds (as read or last saved). Commits
+  // the table first; a table that does not validate raises.
+  bool ProjectAsStored();
   // Leaves no project behind after an open that failed, and says so in every caption.
   void ForgetFailedOpen();
   // Enabled exactly when its menu item can be reached and is enabled.

@@ -78,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, KnDatabasePathWindows,
     // An empty file accepts but does not map; blanks around the path go in every case.
     PathCase{"  C:\\Data\\soils.gdb \t", {{"C:\\Database.dir", {}}}, "C:\\Data\\soils.gdb", true},
     PathCase{"  relative\\path\\soils.gdb ", {}, "relative\\path\\soils.gdb", false},
+    // Blanks at either end of the file's line are no part of the server's path; a line of
+    // blanks maps nothing.
+    PathCase{"C:\\Data\\soils.gdb", {{"C:\\Database.dir", {"dbserver:D: "}}}, "dbserver:D:\\Data\\soils.gdb", true},
+    PathCase{"C:\\Data\\soils.gdb", {{"C:\\Database.dir", {" \tdbserver:D:\t\r"}}}, "dbserver:D:\\Data\\soils.gdb",
+      true},
+    PathCase{"C:\\Data\\soils.gdb", {{"C:\\Database.dir", {"  "}}}, "C:\\Data\\soils.gdb", true},
     // An empty server or share name gives no root.
     PathCase{"\\\\\\share\\dir\\soils.gdb", {{"\\\\\\share\\Database.dir", {"L"}}}, "\\\\\\share\\dir\\soils.gdb",
       false},

@@ -3,6 +3,7 @@
 // their own, as two colleagues on two machines do.
 
 #include "KnDatabaseTestUtils.h"
+#include "KnDatabaseUtils.h"
 #include "KnFirebirdClient.h"
 #include "KnSoil.h"
 #include "KnSoilDataModule.h"
@@ -16,18 +17,24 @@
 #include "KnTestFirebirdServer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -37,6 +44,37 @@ const QString Eng2 = QStringLiteral("ENG2");
 // Short, so that a test of a wait that runs out stays short.
 constexpr int TestLockTimeoutMs = 2000;
 constexpr int TestConnectTimeoutMs = 5000;
+
+// True when process Pid holds an established TCP connection to Port: it reached that server
+// and waits there.
+bool IsConnectedToPort(qint64 pid, int port)
+{
+  QSet<QByteArray> sockets;
+  const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+  {
+    char target[256] = {};
+    const ssize_t length = ::readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target - 1);
+    const QByteArray link(target, length > 0 ? length : 0);
+    if (link.startsWith("socket:["))
+      sockets.insert(link.mid(8, link.size() - 9));
+  }
+  const QByteArray remotePort = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+  for (const char* table : {"tcp", "tcp6"})
+  {
+    QFile file(QStringLiteral("/proc/%1/net/%2").arg(pid).arg(QLatin1String(table)));
+    if (!file.open(QIODevice::ReadOnly))
+      continue;
+    // Columns: number, local address, remote address, state (01: established), ..., inode.
+    for (const QByteArray& line : file.readAll().split('\n'))
+    {
+      const QList<QByteArray> columns = line.simplified().split(' ');
+      if (columns.size() > 9 && columns[2].endsWith(remotePort) && columns[3] == "01" && sockets.contains(columns[9]))
+        return true;
+    }
+  }
+  return false;
+}
 
 // One user's module and lists on a project.
 struct TKColleague
@@ -98,6 +136,47 @@ struct TKColleague
       list.append(name.Name);
     return list;
   }
+};
+
+// While it lives, a server the test paused is resumed after a minute at the latest, so that a
+// call that would wait for it for ever fails the test instead of holding it.
+class TKServerRescue
+{
+public:
+  explicit TKServerRescue(TKTestFirebirdServer& server)
+    : FThread([this, &server] {
+        std::unique_lock<std::mutex> lock(FMutex);
+        if (!FDone.wait_for(lock, std::chrono::seconds(60), [this] { return FEnded; }))
+        {
+          FRescued = true;
+          server.Resume();
+        }
+      })
+  {
+  }
+  ~TKServerRescue()
+  {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FEnded = true;
+      FDone.notify_all();
+    }
+    FThread.join();
+  }
+  TKServerRescue(const TKServerRescue&) = delete;
+  TKServerRescue& operator=(const TKServerRescue&) = delete;
+  bool Rescued() const
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FRescued;
+  }
+
+private:
+  mutable std::mutex FMutex;
+  std::condition_variable FDone;
+  bool FEnded = false;
+  bool FRescued = false;
+  std::thread FThread;
 };
 
 class KnSharedProject : public ::testing::Test
@@ -220,6 +299,42 @@ TEST_F(KnSharedProject, AProjectMadeOnTheServerIsUsableByEveryUserItLetsIn)
   auto engineer = As(Engineer);
   engineer->Open(project);
   EXPECT_EQ(engineer->MaterialNames(), (QStringList{QStringLiteral("Clay"), QStringLiteral("Peat")}));
+}
+
+// A project made with the embedded engine and then put where the server serves it grants
+// nobody anything; once its owner opened it through the server, every user the server lets in
+// can use it, as a project made there.
+TEST_F(KnSharedProject, AnEmbeddedProjectOpenedByItsOwnerThroughTheServerIsOpenToEveryUser)
+{
+  const QString folder = Folder()->filePath(QStringLiteral("made here"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  {
+    QFile admits(folder + QStringLiteral("/Database.dir"));
+    ASSERT_TRUE(admits.open(QIODevice::WriteOnly));
+    admits.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ReadOther);
+  }
+  const QString local = folder + QStringLiteral("/copied.fdb");
+  {
+    auto owner = As(Engineer);
+    ASSERT_TRUE(owner->Module.CreateDatabase(local));
+    owner->Add(QStringLiteral("Clay"));
+    ASSERT_EQ(owner->Save(), QString());
+  }
+  const QString project = Server()->Address(local);
+  {
+    auto colleague = As(Eng2);
+    EXPECT_THROW(colleague->Open(project), EKError) << "a project without rights was opened";
+  }
+  {
+    auto owner = As(Engineer);
+    ASSERT_NO_THROW(owner->Open(project));
+  }
+  auto colleague = As(Eng2);
+  ASSERT_NO_THROW(colleague->Open(project));
+  EXPECT_EQ(colleague->MaterialNames(), QStringList{QStringLiteral("Clay")});
+  colleague->Add(QStringLiteral("Peat"));
+  EXPECT_EQ(colleague->Save(), QString());
 }
 
 TEST_F(KnSharedProject, ARefusedRightNamesTheUserAndWhatIsMissing)
@@ -407,6 +522,153 @@ TEST_F(KnSharedProject, AServerThatStopsAnsweringIsGivenUpAndSaysSo)
   EXPECT_EQ(reader->MaterialNames(), (QStringList{QStringLiteral("Clay"), QStringLiteral("Peat")}));
 }
 
+// A server that stops answering while a project is read: the read is given up and says so, in
+// the words a save uses, not in the engine's words for the cut connection.
+TEST_F(KnSharedProject, AServerThatStopsAnsweringDuringAReadIsSaidSo)
+{
+  const QString project = MakeProject(QStringLiteral("reading"), {QStringLiteral("Clay"), QStringLiteral("Peat")});
+  const QString server = FirebirdServerOf(project);
+  auto engineer = As(Engineer);
+  engineer->Module.OpenDatabase(project);
+  bool paused = false;
+  engineer->Module.SetStatementHook([&](const QString& statement) {
+    if (!paused && statement.contains(QLatin1String("FROM PARAMETERVALUES")))
+    {
+      paused = true;
+      Server()->Pause();
+    }
+  });
+  QString read;
+  try
+  {
+    engineer->Module.ReadSoils(engineer->Soils);
+  }
+  catch (const EKError& e)
+  {
+    read = e.Message();
+  }
+  engineer->Module.SetStatementHook({});
+  Server()->Resume();
+  EXPECT_TRUE(paused);
+  EXPECT_EQ(read, QStringLiteral("The server %1 does not answer.").arg(server));
+}
+
+// Leaving a project on a server that stopped answering (File > Close, or another project
+// opened) ends within the server checks: the connection is cut and counts as closed, the
+// caller has what to tell the user, and once the server answers again nothing of that is held
+// against it.
+TEST_F(KnSharedProject, ClosingAProjectOnASilentServerEndsAndSaysSo)
+{
+  const QString project = MakeProject(QStringLiteral("closing"), {QStringLiteral("Clay")});
+  const QString server = FirebirdServerOf(project);
+  auto engineer = As(Engineer);
+  engineer->Open(project);
+  ASSERT_TRUE(engineer->Module.Connection().GetConnected());
+
+  Server()->Pause();
+  QString notice;
+  {
+    const TKServerRescue rescue(*Server());
+    engineer->Module.Connection().SetConnected(false);
+    notice = engineer->Module.Connection().TakeCloseNotice();
+    ASSERT_FALSE(rescue.Rescued()) << "the close waited for the silent server";
+  }
+  Server()->Resume();
+  EXPECT_EQ(notice,
+    QStringLiteral("The server %1 does not answer; the project was closed without waiting for it.").arg(server));
+  EXPECT_FALSE(engineer->Module.Connection().GetConnected());
+  EXPECT_EQ(engineer->Module.Connection().TakeCloseNotice(), QString());
+
+  // The server answers again: a later failure is not taken for its silence.
+  auto colleague = As(Eng2);
+  ASSERT_NO_THROW(colleague->Open(project));
+  EXPECT_FALSE(TakeFirebirdServerStopped(server));
+  EXPECT_EQ(colleague->MaterialNames(), QStringList{QStringLiteral("Clay")});
+}
+
+// While a silent server is being asked whether it answers, a statement elsewhere that runs out
+// of its lock wait is cancelled at its time, not after the asking.
+TEST_F(KnSharedProject, AskingASilentServerDelaysNoOtherStatementsCancel)
+{
+  const QString project = MakeProject(QStringLiteral("asking"), {QStringLiteral("Clay")});
+  auto engineer = As(Engineer);
+  engineer->Open(project);
+
+  // Another program's statement waits on a lock of a local project, on a thread of its own
+  // (a connection serves the thread that made it).
+  std::mutex mutex;
+  std::condition_variable changed;
+  enum { Preparing, Ready, Go, Done } stage = Preparing;
+  std::atomic<bool> closeEnded{false};
+  bool cancelledFirst = false;
+  QString waited = QStringLiteral("not run");
+  std::thread other([&] {
+    const QString local = Folder()->filePath(QStringLiteral("held.fdb"));
+    TKConnection holder;
+    TKConnection waiter;
+    TKQuery hold;
+    TKQuery wait;
+    try
+    {
+      CreateInterbaseDatabase(local, QStringLiteral("SYSDBA"), QString());
+      holder.Connect(ctInterbase, local, QStringLiteral("SYSDBA"), QString());
+      hold.SetConnection(&holder);
+      for (const QString& statement : MaterialsTableScript(ctInterbase))
+        ExecLines(hold, {statement});
+      ExecLines(hold, {QStringLiteral("INSERT INTO MATERIALS (MA_NAME, MA_VALUE) VALUES ('Clay', 1)")});
+      holder.StartTransaction();
+      ExecLines(hold, {QStringLiteral("UPDATE MATERIALS SET MA_VALUE = 2")});
+      waiter.SetLockTimeout(TestLockTimeoutMs);
+      waiter.Connect(ctInterbase, local, QStringLiteral("SYSDBA"), QString());
+      wait.SetConnection(&waiter);
+    }
+    catch (const EKError& e)
+    {
+      waited = e.Message();
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    stage = Ready;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(60), [&] { return stage == Go; });
+    lock.unlock();
+    try
+    {
+      ExecLines(wait, {QStringLiteral("UPDATE MATERIALS SET MA_VALUE = 3")});
+      waited = QString();
+    }
+    catch (const EKError& e)
+    {
+      waited = e.Message();
+    }
+    cancelledFirst = !closeEnded;
+    holder.Rollback();
+    lock.lock();
+    stage = Done;
+    changed.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return stage == Ready; }));
+  }
+  Server()->Pause();
+  {
+    const TKServerRescue rescue(*Server());
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stage = Go;
+      changed.notify_all();
+    }
+    engineer->Module.Connection().SetConnected(false);
+    closeEnded = true;
+  }
+  Server()->Resume();
+  other.join();
+  EXPECT_EQ(waited, ProjectInUseText);
+  // The server is asked for at least the shortest silence that counts: the close cannot have
+  // ended yet when the cancel came in time.
+  EXPECT_TRUE(cancelledFirst) << "the cancel waited for the server's probe";
+}
+
 TEST_F(KnSharedProject, AProgramWaitingForASilentServerEndsOnTerminate)
 {
   const QString project = MakeProject(QStringLiteral("terminate"), {});
@@ -415,6 +677,13 @@ TEST_F(KnSharedProject, AProgramWaitingForASilentServerEndsOnTerminate)
   Server()->Pause();
   helper.start(QStringLiteral(LITHOVA_DATABASE_HELPER), {QStringLiteral("announce"), project});
   const bool announced = helper.waitForStarted(10000) && helper.waitForReadyRead(10000);
+  // Signalled only once it is connected to the silent server and waiting for its answer: a
+  // signal that came earlier would say nothing of that wait.
+  bool waiting = false;
+  const QDeadlineTimer deadline(10000);
+  while (announced && !deadline.hasExpired() && helper.state() == QProcess::Running &&
+         !(waiting = IsConnectedToPort(helper.processId(), Server()->Port())))
+    helper.waitForFinished(50);
   helper.terminate();
   const bool ended = helper.waitForFinished(10000);
   Server()->Resume();
@@ -425,6 +694,7 @@ TEST_F(KnSharedProject, AProgramWaitingForASilentServerEndsOnTerminate)
   }
   const std::string said = Said(helper);
   EXPECT_TRUE(announced) << said;
+  ASSERT_TRUE(waiting) << "the helper never reached the server: " << said;
   EXPECT_TRUE(ended) << said;
   EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit) << "exit code " << helper.exitCode() << ": " << said;
 }

@@ -142,23 +142,40 @@ TEST(KnSoilDataModule, LeftoverFilesOfKilledCreatesGoWhenAProjectInTheFolderIsOp
   const QString kept = outside.filePath("kept.mdb");
   WriteTestFile(kept, "not ours to delete");
 
+  // Building files carry the machine and the process; another machine's file on a shared
+  // folder is left alone while it is being written, and any file once it is an hour old.
+  const QString here = "m" + BuildingMachineTag() + "-";
+  const QString elsewhere = "m" + QString(BuildingMachineTag() == "0badf00d" ? "1badf00d" : "0badf00d") + "-";
   const struct
   {
     QString Name;
+    bool Aged; // untouched for two hours
     bool Removed;
   } cases[] = {
-    {".p-new-" + ended + "-0123abcd.mdb", true},
-    {".p-new-" + ended + "-0123abcd.mdb-journal", true},
-    {".p q-new-" + ended + "-89abcdef.FDB", true},
-    {".p-new-" + ended + "-0123abcd.gdb", true},
-    {".p-new-" + own + "-0123abcd.mdb", false},   // being built by this process
-    {".p-new-" + ended + "-0123abcd.txt", false}, // not a database of either kind
-    {"p-new-" + ended + "-0123abcd.mdb", false},  // not hidden: a project of that name
-    {".p-new-0123abcd.mdb", true},                // the older form, untouched for two hours
-    {".q-new-0123abcd.mdb", false},               // the older form, written a moment ago
+    {".p-new-" + here + ended + "-0123abcd.mdb", false, true},
+    {".p-new-" + here + ended + "-0123abcd.mdb-journal", false, true},
+    {".p q-new-" + here + ended + "-89abcdef.FDB", false, true},
+    {".p-new-" + here + ended + "-0123abcd.gdb", false, true},
+    {".p-new-" + here + own + "-0123abcd.mdb", false, false},      // being built by this process
+    {".p-new-" + here + ended + "-0123abcd.txt", false, false},    // not a database of either kind
+    {"p-new-" + here + ended + "-0123abcd.mdb", false, false},     // not hidden: a project of that name
+    {".e-new-" + elsewhere + ended + "-0123abcd.fdb", false, false}, // another machine's, being built
+    {".e-new-" + elsewhere + ended + "-0123abcd.fdb-journal", false, false},
+    {".f-new-" + elsewhere + ended + "-0123abcd.fdb", true, true},  // another machine's, given up
+    {".g-new-" + ended + "-0123abcd.mdb", false, false},            // a process alone: maybe another machine's
+    {".g-new-" + ended + "-4567abcd.mdb", true, true},
+    {".p-new-0123abcd.mdb", true, true},                            // the oldest form
+    {".q-new-0123abcd.mdb", false, false},
   };
-  const QByteArray old = QFile::encodeName(dir.filePath(".p-new-0123abcd.mdb"));
   const struct timespec twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+  const auto plant = [&] {
+    for (const auto& row : cases)
+    {
+      WriteTestFile(dir.filePath(row.Name), "building");
+      if (row.Aged)
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(row.Name)).constData(), twoHoursAgo, 0), 0);
+    }
+  };
   // A link is never followed; another user's file is never touched.
   const QString link = dir.filePath(".l-new-" + ended + "-0123abcd.mdb");
   ASSERT_TRUE(QFile::link(kept, link));
@@ -174,9 +191,7 @@ TEST(KnSoilDataModule, LeftoverFilesOfKilledCreatesGoWhenAProjectInTheFolderIsOp
   }
 
   // Opening a project in the folder clears them.
-  for (const auto& row : cases)
-    WriteTestFile(dir.filePath(row.Name), "building");
-  ASSERT_EQ(::utimensat(AT_FDCWD, old.constData(), twoHoursAgo, 0), 0);
+  plant();
   {
     TKSoilDataModule module;
     EXPECT_TRUE(module.OpenDatabase(project));
@@ -192,9 +207,7 @@ TEST(KnSoilDataModule, LeftoverFilesOfKilledCreatesGoWhenAProjectInTheFolderIsOp
   }
 
   // A create in the folder clears them too.
-  for (const auto& row : cases)
-    WriteTestFile(dir.filePath(row.Name), "building");
-  ASSERT_EQ(::utimensat(AT_FDCWD, old.constData(), twoHoursAgo, 0), 0);
+  plant();
   TKSoilDataModule module;
   ASSERT_TRUE(module.CreateDatabase(dir.filePath("second.mdb")));
   for (const auto& row : cases)

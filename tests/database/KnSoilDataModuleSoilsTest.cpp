@@ -827,10 +827,9 @@ TEST_P(KnSoilDataModuleSoils, ANameAnotherUserTookSinceTheProjectWasReadIsAClash
     }
     catch (const EDataModuleError& e)
     {
-      // The message as every clash gives it, after its date.
-      EXPECT_TRUE(e.Message().endsWith(
-        QString("  Another user changed material \"%1\" since the project was read. Nothing was saved.").arg(c.Taken)))
-        << e.Message().toStdString();
+      // The message as every clash gives it.
+      EXPECT_EQ(e.Message(),
+        QString("Another user changed material \"%1\" since the project was read. Nothing was saved.").arg(c.Taken));
     }
     EXPECT_EQ(Dump(), before);
     QStringList taken;

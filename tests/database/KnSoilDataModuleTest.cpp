@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <csignal>
+#include <sys/resource.h>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -238,7 +240,9 @@ TEST_P(KnSoilDataModuleKinds, UpdateCreatesTablesOnlyInAnEmptyDatabase)
   }
   catch (const EDataModuleError& e)
   {
-    EXPECT_TRUE(e.Message().contains("UpdateDatabase: " + foreign + " is not a QRLithova database"));
+    EXPECT_TRUE(e.Message().startsWith("The project database could not be updated.\n" + foreign +
+                                       " is not a QRLithova database"))
+      << e.Message().toStdString();
   }
   EXPECT_FALSE(Module().TableExists(QString("MATERIALS")));
   EXPECT_FALSE(Module().TableExists(QString("DBINFO")));
@@ -402,7 +406,10 @@ TEST_P(KnSoilDataModuleKinds, EverySaveAfterAFailedCommitWorksOnceTheCauseIsGone
   }
   catch (const EDataModuleError& e)
   {
-    EXPECT_TRUE(e.Message().contains("WriteApplicationInfoModuleSelection: ")) << e.Message().toStdString();
+    // The user reads what happened; the log keeps the step that failed.
+    EXPECT_TRUE(e.Message().startsWith("The project could not be saved.\n")) << e.Message().toStdString();
+    EXPECT_FALSE(e.Message().contains("WriteApplicationInfoModuleSelection")) << e.Message().toStdString();
+    EXPECT_TRUE(ReadTextFileLines(Module().LogFileName()).join('\n').contains("WriteApplicationInfoModuleSelection: "));
   }
   // Nothing of the failed save stays, and nothing it held is in another user's way.
   RunElsewhere(Kind(), file, {"DELETE FROM FAILFLAG", "UPDATE APPLICATIONINFO SET AI_NR = AI_NR"});
@@ -438,8 +445,7 @@ TEST_P(KnSoilDataModuleKinds, ASaveWaitsForAnotherUsersLockOnlyUntilTheTimeout)
   }
   catch (const EDataModuleError& e)
   {
-    EXPECT_TRUE(e.Message().endsWith("WriteApplicationInfoModuleSelection: The project is in use by another program."))
-      << e.Message().toStdString();
+    EXPECT_EQ(e.Message(), "The project could not be saved.\nThe project is in use by another program.");
   }
   other.Rollback();
   EXPECT_TRUE(Module().WriteApplicationInfoModuleSelection(0x3));
@@ -521,7 +527,17 @@ TEST_P(KnSoilDataModuleKinds, CreatingOverAProjectOpenInAnotherProgramIsRefusedA
     if (statement.startsWith("CREATE TABLE SIGMATAUVALUES"))
       throw EDatabaseError("injected failure");
   });
-  EXPECT_FALSE(second.CreateDatabase(file));
+  // It says why.
+  try
+  {
+    second.CreateDatabase(file);
+    ADD_FAILURE() << "an incomplete database counted as made";
+  }
+  catch (const EDataModuleError& e)
+  {
+    EXPECT_TRUE(e.Message().startsWith("The project database could not be created.\n")) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("injected failure")) << e.Message().toStdString();
+  }
   second.SetStatementHook({});
   EXPECT_EQ(RunHelper({"open", file}), "open 5");
   EXPECT_EQ(BuildingFiles(file), QStringList());
@@ -530,6 +546,51 @@ TEST_P(KnSoilDataModuleKinds, CreatingOverAProjectOpenInAnotherProgramIsRefusedA
   second.Disconnect();
   EXPECT_EQ(RunHelper({"open", file}), "open 0");
   EXPECT_EQ(BuildingFiles(file), QStringList());
+}
+
+// Save As copies the project over another project file: never under a program that has that
+// file open, which is refused in the words of a create over it; a file no one holds is
+// replaced by the whole copy.
+TEST_P(KnSoilDataModuleKinds, ACopyOverAProjectOpenElsewhereIsRefusedLikeACreate)
+{
+  const QString source = DatabasePath("source");
+  ASSERT_TRUE(Module().CreateDatabase(source));
+  ASSERT_TRUE(Module().RunScript({"INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Clay', '', 1)", ""}));
+  Module().Disconnect();
+
+  const QString target = DatabasePath("target");
+  TKSoilDataModule holder;
+  PrepareModule(holder);
+  ASSERT_TRUE(holder.CreateDatabase(target));
+  ASSERT_TRUE(holder.OpenDatabase(target));
+  const auto names = [](TKSoilDataModule& module) {
+    TKNumberedNames read;
+    module.ReadMaterials(read);
+    QStringList list;
+    for (const TKNumberedName& name : read)
+      list.append(name.Name);
+    return list;
+  };
+
+  TKSoilDataModule copier;
+  PrepareModule(copier);
+  try
+  {
+    copier.CopyDatabase(source, target);
+    ADD_FAILURE() << "the project open in another program was replaced";
+  }
+  catch (const EDataModuleError& e)
+  {
+    // The same words as a create over an open project.
+    EXPECT_EQ(e.Message(), "The project database could not be created.\nThe project is open in another program.");
+  }
+  EXPECT_EQ(names(holder), QStringList());
+  EXPECT_EQ(BuildingFiles(target), QStringList());
+  holder.Disconnect();
+
+  ASSERT_NO_THROW(copier.CopyDatabase(source, target));
+  ASSERT_TRUE(holder.OpenDatabase(target));
+  EXPECT_EQ(names(holder), QStringList{"Clay"});
 }
 
 // File names reach the engine whatever the locale's character set.
@@ -585,7 +646,7 @@ TEST(KnSoilDataModule, OpenRefusesFilesThatAreNoDatabase)
     const char* Expected;
   };
   const TCase cases[] = {
-    {"garbage.mdb", QByteArray(4096, 'x'), "InitSQLConnection: "},
+    {"garbage.mdb", QByteArray(4096, 'x'), "is not a database"},
     {"jet.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2048, '\0'), "Jet"},
     {"ace.mdb", QByteArray("\x00\x01\x00\x00Standard ACE DB\x00", 20) + QByteArray(2048, '\0'), "ACE"},
   };
@@ -601,7 +662,7 @@ TEST(KnSoilDataModule, OpenRefusesFilesThatAreNoDatabase)
     }
     catch (const EDataModuleError& e)
     {
-      EXPECT_TRUE(e.Message().contains("InitSQLConnection: ")) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().startsWith("The project database could not be opened.\n")) << e.Message().toStdString();
       EXPECT_TRUE(e.Message().contains(c.Expected)) << e.Message().toStdString();
     }
     EXPECT_EQ(ReadTestFile(file), c.Bytes);
@@ -711,7 +772,7 @@ TEST(KnSoilDataModule, AMissingEngineFailsTheConnectionWithoutOpeningAnother)
   }
   catch (const EDataModuleError& e)
   {
-    EXPECT_TRUE(e.Message().contains("InitSQLConnection: ")) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().startsWith("The project database could not be opened.\n")) << e.Message().toStdString();
   }
   EXPECT_FALSE(module.Connection().GetConnected());
   EXPECT_THROW(module.TableExists(QString("MATERIALS")), EDataModuleError);
@@ -850,4 +911,80 @@ TEST(KnSoilDataModule, GlobalModuleIsCreatedAndFreedExplicitly)
   EXPECT_EQ(GlobalSoilDataModule().GetDatabaseName(), "QRLithova");
   FreeGlobalSoilDataModule();
   EXPECT_FALSE(HasGlobalSoilDataModule());
+}
+
+TEST(KnSoilDataModule, AFailureTellsTheUserWhatHappenedWithoutTheLogsStepNames)
+{
+  const struct
+  {
+    const char* Logged;
+    const char* Shown;
+  } cases[] = {
+    {"InitSQLConnection: I/O error during \"open\" operation", "The project database could not be opened.\nI/O error during \"open\" operation"},
+    {"ReadSoilParameterValues: the value of material 3 is no number", "The project database could not be read.\nthe value of material 3 is no number"},
+    {"WriteApplicationInfoModuleSelection: attempt to write a readonly database", "The project could not be saved.\nattempt to write a readonly database"},
+    {"SaveSoils: disk I/O error", "The project could not be saved.\ndisk I/O error"},
+    {"CreateAccessDatabase: unable to open database file", "The project database could not be created.\nunable to open database file"},
+    {"RunUpdateScript (Update_1.sql): syntax error", "The project database could not be updated with Update_1.sql.\nsyntax error"},
+    {"Another user changed material \"Clay\". Nothing was saved.", "Another user changed material \"Clay\". Nothing was saved."},
+    {"Folder '/a/' cannot be used.\rPlease save elsewhere.", "Folder '/a/' cannot be used.\rPlease save elsewhere."},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.Logged);
+    EXPECT_EQ(UserTextOfLoggedFailure(QString::fromUtf8(c.Logged)), QString::fromUtf8(c.Shown));
+  }
+
+  // The log keeps the date and the step; the raised text has neither.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TKSoilDataModule module;
+  module.SetProgramFolder(dir.path());
+  const QString garbage = dir.filePath("garbage.mdb");
+  WriteTestFile(garbage, QByteArray(4096, 'x'));
+  try
+  {
+    module.OpenDatabase(garbage);
+    FAIL() << "a file that is no database opened";
+  }
+  catch (const EDataModuleError& e)
+  {
+    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    EXPECT_TRUE(e.Message().startsWith("The project database could not be opened.\n")) << e.Message().toStdString();
+    EXPECT_FALSE(e.Message().contains("InitSQLConnection")) << e.Message().toStdString();
+    EXPECT_FALSE(e.Message().contains(today)) << e.Message().toStdString();
+    const QStringList log = ReadTextFileLines(module.LogFileName());
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.first().startsWith(today + " ")) << log.first().toStdString();
+    EXPECT_TRUE(log.first().contains("  InitSQLConnection: ")) << log.first().toStdString();
+  }
+}
+
+// A create that meets a file-size limit (a nearly full disk behaves alike) fails with its
+// reason and leaves nothing behind; the limit's signal is ignored, as the program does.
+TEST(KnSoilDataModule, ACreateStoppedByAFileSizeLimitSaysWhy)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const rlim_t limit : {rlim_t(8 * 1024), rlim_t(16 * 1024), rlim_t(24 * 1024)})
+  {
+    SCOPED_TRACE(limit);
+    const QString file = dir.filePath(QStringLiteral("limited-%1.mdb").arg(limit));
+    QProcess helper;
+    helper.setChildProcessModifier([limit] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit size = {limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    helper.start(QStringLiteral(LITHOVA_DATABASE_HELPER), {"create", file});
+    const QString reply = HelperReply(helper);
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(reply.startsWith("error The project database could not be created. ")) << reply.toStdString();
+    // The reason follows: more than the sentence that says what happened.
+    EXPECT_GT(reply.size(), QStringLiteral("error The project database could not be created. ").size() + 10)
+      << reply.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(BuildingFiles(file), QStringList());
+  }
 }

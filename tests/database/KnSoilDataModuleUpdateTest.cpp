@@ -205,7 +205,8 @@ TEST_P(KnSoilDataModuleUpdates, AScriptFailingAtItsSecondStatementLeavesNothingA
   catch (const EDataModuleError& e)
   {
     EXPECT_TRUE(e.Message().contains("You must update the database before it can be used.\r\r"));
-    EXPECT_TRUE(e.Message().contains("RunUpdateScript (" + script + "): statement 2 (line ")) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("The project database could not be updated with " + script + ".\nstatement 2 (line "))
+      << e.Message().toStdString();
   }
   Module().OnUpdateRequired = nullptr;
   EXPECT_EQ(Rows(), before);
@@ -235,7 +236,7 @@ TEST_P(KnSoilDataModuleUpdates, ScriptsThatStopShortOfTheRequiredVersionAreAFail
   }
   catch (const EDataModuleError& e)
   {
-    EXPECT_TRUE(e.Message().contains("UpdateDatabase: after the update scripts " + file +
+    EXPECT_TRUE(e.Message().contains("after the update scripts " + file +
                                      " is at version (none), not at the required 1.0.0.0."))
       << e.Message().toStdString();
   }

@@ -141,3 +141,31 @@ TEST(KnIniFile, KeyLookupsFollowDeletesAndWritesAndIgnoreOnlyAsciiCase)
   EXPECT_EQ(ini.ReadSection(section),
             (QStringList{"name2", "Count", "Real", "Name1", "Straße", "Ärger", "ärger"}));
 }
+
+TEST(KnIniFile, SectionLookupsFollowErasesAndWritesAndIgnoreOnlyAsciiCase)
+{
+  TKIniFile ini;
+  ini.LoadFromLines({"[Jobs]", "a=first", "[JOBS]", "a=duplicate", "[Ärger]", "a=umlaut", "[Other]", "a=other"});
+  ini.WriteString(QStringLiteral("ärger"), QStringLiteral("a"), QStringLiteral("small umlaut"));
+  ini.WriteString(QStringLiteral(" New Section "), QStringLiteral("a"), QStringLiteral("new"));
+  const auto read = [&ini](const char* section) {
+    return ini.ReadString(QString::fromUtf8(section), QStringLiteral("a"), QStringLiteral("<none>"));
+  };
+  const struct
+  {
+    const char* Section;
+    const char* Value;
+  } before[] = {{"jobs", "first"},       {" JOBS ", "first"}, {"ÄRGER", "umlaut"}, {"ärger", "small umlaut"},
+                {"new section", "new"}, {"OTHER", "other"},  {"Missing", "<none>"}};
+  for (const auto& c : before)
+    EXPECT_EQ(read(c.Section), QString::fromUtf8(c.Value)) << c.Section;
+  // The duplicate comes forward once the first section is gone; the sections after it are
+  // still found.
+  EXPECT_TRUE(ini.EraseSection(QStringLiteral("jobs")));
+  EXPECT_EQ(read("Jobs"), QStringLiteral("duplicate"));
+  EXPECT_EQ(read("other"), QStringLiteral("other"));
+  EXPECT_EQ(read("NEW SECTION"), QStringLiteral("new"));
+  EXPECT_TRUE(ini.EraseSection(QStringLiteral("Jobs")));
+  EXPECT_FALSE(ini.SectionExists(QStringLiteral("JOBS")));
+  EXPECT_EQ(ini.ReadSections(), (QStringList{"Ärger", "Other", "ärger", "New Section"}));
+}

@@ -143,6 +143,9 @@ TEST(KnObject, EveryNameReadsBackExactlyAndPlainNamesAreWrittenAsBefore)
     {"blanks at the ends", QStringLiteral(" Loam\t"), QStringLiteral("\" Loam\\u0009\"")},
     {"line break", QStringLiteral("two\r\nlines"), QStringLiteral("\"two\\u000d\\u000alines\"")},
     {"broken UTF-16", u'x' + loneSurrogate, QStringLiteral("\"x\\ud800\"")},
+    {"byte-order mark first", QChar(0xFEFF) + QStringLiteral("Clay"), QStringLiteral("\"\\ufeffClay\"")},
+    {"byte-order mark within", QStringLiteral("Clay") + QChar(0xFEFF) + QStringLiteral("B"),
+     QStringLiteral("Clay") + QChar(0xFEFF) + QStringLiteral("B")},
     {"looks quoted", QStringLiteral("\"\""), QStringLiteral("\"\\\"\\\"\"")},
     {"looks escaped", QStringLiteral("\"\\u0003\""), QStringLiteral("\"\\\"\\\\u0003\\\"\"")},
   };

@@ -270,18 +270,36 @@ TEST_F(BatchRunner, AProjectOnADatabaseServerIsProcessedAsItIsNamed)
     const char* Name;
     const char* ErrorLog;
     int ExitCode;
-  } cases[] = {{"localhost:/srv/db/soils.fdb", "soils.error.log", 0},
-               {"localhost/30517:/srv/db/soils.fdb", "soils.error.log", 0},
-               {"127.0.0.1/3050:/srv/db/bad.fdb", "bad.error.log", BatchRunFailed}};
+    // What the error log holds afterwards; none: no log is written.
+    const char* Logged;
+  } cases[] = {{"localhost:/srv/db/soils.fdb", "soils.error.log", 0, nullptr},
+               {"localhost/30517:/srv/db/soils.fdb", "soils.error.log", 0, nullptr},
+               {"127.0.0.1/3050:/srv/db/bad.fdb", "bad.error.log", BatchRunFailed,
+                "Exception(EInOutError): cannot read 127.0.0.1/3050:/srv/db/bad.fdb"}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.Name);
     given.clear();
     ErrorLogs.clear();
     Runner.SetExitCode(0);
+    testing::internal::CaptureStderr();
     Runner.RunBatch(QString::fromUtf8(c.Name));
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(given, QStringList{QString::fromUtf8(c.Name)});
     EXPECT_EQ(ErrorLogs, QStringList{Path(QString::fromUtf8(c.ErrorLog))});
     EXPECT_EQ(Runner.ExitCode(), c.ExitCode);
+    // A failure is told as for a local file: standard error and the file's error log.
+    const QString log = Path(QString::fromUtf8(c.ErrorLog));
+    if (c.Logged)
+    {
+      EXPECT_EQ(ReadTextFileLines(log), QStringList{QString::fromUtf8(c.Logged)});
+      EXPECT_NE(printed.find("Error while batchprocessing"), std::string::npos) << printed;
+    }
+    else
+      EXPECT_FALSE(QFileInfo::exists(log));
   }
+  // The first error log of a run on a server name lies in the current folder, not in a
+  // folder named after the server.
+  EXPECT_EQ(InitialErrorLogFileName(QStringLiteral("localhost/30517:/srv/db/soils.fdb"), QStringLiteral("Lithova")),
+            QStringLiteral("Lithova.error.log"));
 }

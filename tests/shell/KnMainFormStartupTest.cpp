@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -296,23 +297,36 @@ TEST_F(MainFormStartup, AJobIniThatDoesNotExistEndsWithMinusOne)
   EXPECT_TRUE(Form->Saved.isEmpty());
 }
 
-TEST_F(MainFormStartup, ABatchRunLeavesTheStoredWindowPlaceAlone)
+TEST_F(MainFormStartup, ABatchRunWritesNoUserSetting)
 {
-  // Wider than any test screen: loading fits it to the screen, and a batch run must not save that.
+  // Wider than any test screen: loading fits it to the screen, and a batch run must not save
+  // that; the working folder is not the folder the batch runs in.
   const QString preferences = QStringLiteral("Software\\Varnholt\\Lithova\\Preferences");
   TKTestRegistryScope::SetValue(TKRegistryRoot::CurrentUser, preferences, QStringLiteral("Window width"), 5000);
   TKTestRegistryScope::SetValue(TKRegistryRoot::CurrentUser, preferences, QStringLiteral("Window height"), 700);
+  TKTestRegistryScope::SetValue(TKRegistryRoot::CurrentUser, preferences, QStringLiteral("Working directory"),
+                                Scope.Folder());
+  const QString userSettings =
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Varnholt"), QStringLiteral("Registry"))
+      .fileName();
+  const QByteArray before = ReadTestFile(userSettings);
+  ASSERT_FALSE(before.isEmpty());
   Make(QStringLiteral("jobs/a.qvx"));
-  const TKTestCommandLineScope commandLine({QStringLiteral("/b"), Path(QStringLiteral("jobs/a.qvx"))});
-  Create();
-  TKApplication::ProcessMessages();
-  ASSERT_TRUE(Application()->Terminated());
-  Form->close();
-  Form.reset();
-  TKRegistry registry(TKRegistryRoot::CurrentUser);
-  ASSERT_TRUE(registry.OpenKeyReadOnly(preferences));
-  EXPECT_EQ(registry.ReadIntegerDef(QStringLiteral("Window width"), 0), 5000);
-  EXPECT_EQ(registry.ReadIntegerDef(QStringLiteral("Window height"), 0), 700);
+  Make(QStringLiteral("other/b.qvx"));
+  for (const char* argument : {"jobs/a.qvx", "other"})
+  {
+    SCOPED_TRACE(argument);
+    QDir::setCurrent(Path(QStringLiteral("jobs")));
+    const TKTestCommandLineScope commandLine({QStringLiteral("/b"), Path(QString::fromLatin1(argument))});
+    Create();
+    TKApplication::ProcessMessages();
+    ASSERT_TRUE(Application()->Terminated());
+    Form->close();
+    Form.reset();
+    Application()->ResetTerminated();
+    EXPECT_EQ(ReadTestFile(userSettings), before);
+  }
+  QDir::setCurrent(Scope.Folder());
 }
 
 struct TPlaceCase

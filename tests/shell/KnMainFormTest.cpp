@@ -3,6 +3,8 @@
 // and the current folder in a temporary folder.
 
 #include "KnAboutDlg.h"
+#include "KnBatchRunner.h"
+#include "KnFileUtils.h"
 #include "KnFileDialogs.h"
 #include "KnGlobals.h"
 #include "KnHelpFile.h"
@@ -26,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -33,6 +36,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace
@@ -53,8 +57,20 @@ public:
   int Cleared = 0;
   int WindowsShown = 0;
 
+  // The projects a database server holds, by their names: no file here stands for them.
+  std::map<QString, QString> ServerProjects;
+
   bool ReadInputFile() override
   {
+    const QString input = AppGlobals().GetInputFileName();
+    if (IsDatabaseServerName(input))
+    {
+      const auto found = ServerProjects.find(input);
+      if (found == ServerProjects.end())
+        return false;
+      Data = found->second;
+      return true;
+    }
     QFile file(AppGlobals().GetInputFileName());
     if (!file.open(QIODevice::ReadOnly))
       return false;
@@ -65,6 +81,11 @@ public:
   {
     if (FailWrite)
       return false;
+    if (IsDatabaseServerName(AppGlobals().GetInputFileName()))
+    {
+      ServerProjects[AppGlobals().GetInputFileName()] = Data;
+      return true;
+    }
     QFile file(AppGlobals().GetInputFileName());
     if (!file.open(QIODevice::WriteOnly))
       return false;
@@ -186,6 +207,86 @@ TEST_F(MainForm, AForeignExtensionOpensUntitledAsMdbAndSaveAsksForAName)
   EXPECT_TRUE(QFileInfo::exists(fdb));
   EXPECT_FALSE(AppGlobals().IsNewProject());
   EXPECT_EQ(Form->MRUList().Entry(0), Path(QStringLiteral("converted.mdb")));
+}
+
+// A project on a database server is named as the server knows it on every path the window
+// takes: the open prompt, Save As, the recent files, the title and a batch run. It has no
+// folder here: its settings go to the user's data folder, under one safe file name.
+TEST_F(MainForm, AServerNameIsTakenAsItStandsByEveryFileCommand)
+{
+  const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(Path(QStringLiteral("user data"))));
+  const QString settingsFolder =
+    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/server projects");
+  const struct
+  {
+    const char* Name;
+    const char* SavedAs;
+    const char* Title;
+  } cases[] = {
+    {"localhost/30547:/srv/share/proj/g.mdb", "localhost/30547:/srv/share/proj/h.mdb", "localhost/30547:/srv/share/proj/g"},
+    {"db-1.example:/srv/projects/2026/harbour/quay wall/design/site.mdb", "db-1.example:/srv/x.mdb",
+     "db-1.example:/../design/site"},
+    {"127.0.0.1/3050:/../etc/.p.mdb", "127.0.0.1/3050:/srv/copy.mdb", "127.0.0.1/3050:/../etc/.p"},
+  };
+  int number = 0;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    const QString name = QString::fromUtf8(c.Name);
+    const QString savedAs = QString::fromUtf8(c.SavedAs);
+    Form->ServerProjects[name] = QStringLiteral("clay");
+
+    Runner.AddFileAnswer({name});
+    Form->HandleFileOpen();
+    EXPECT_EQ(Input(), name);
+    EXPECT_EQ(Form->Data, QStringLiteral("clay"));
+    EXPECT_TRUE(Form->windowTitle().endsWith(QStringLiteral(" - ") + QString::fromUtf8(c.Title)))
+      << Form->windowTitle().toStdString();
+    EXPECT_EQ(Form->MRUList().Entry(0), name);
+    EXPECT_TRUE(Form->FileMRUItem(1)->isVisible());
+
+    // Settings go beside no file: in the user's data folder, one name with no folder in it.
+    const QString projectId = QStringLiteral("Q-%1").arg(++number);
+    GlobalProjectSettings().ProjectId = projectId;
+    AppGlobals().SetModified(true);
+    ASSERT_TRUE(Form->Save());
+    const QFileInfo settings(AppGlobals().SettingsFileName());
+    EXPECT_EQ(settings.absolutePath(), settingsFolder);
+    EXPECT_TRUE(settings.isFile()) << settings.filePath().toStdString();
+    EXPECT_FALSE(settings.fileName().startsWith(u'.'));
+    EXPECT_TRUE(settings.fileName().endsWith(QStringLiteral(".mds")));
+
+    Runner.AddFileAnswer({savedAs});
+    ASSERT_TRUE(Form->SaveAs());
+    EXPECT_EQ(Input(), savedAs);
+    EXPECT_EQ(Form->ServerProjects[savedAs], QStringLiteral("clay"));
+    EXPECT_EQ(Form->MRUList().Entry(0), savedAs);
+    EXPECT_EQ(Form->MRUList().Entry(1), name);
+    EXPECT_EQ(QFileInfo(AppGlobals().SettingsFileName()).absolutePath(), settingsFolder);
+
+    // Back through the recent files, with the settings the project had.
+    Form->CloseProject();
+    EXPECT_EQ(GlobalProjectSettings().ProjectId, QString());
+    Form->FileMRUClick(1);
+    EXPECT_EQ(Input(), name);
+    EXPECT_EQ(GlobalProjectSettings().ProjectId, projectId);
+    Form->CloseProject();
+
+    // A batch run opens and saves it the same way.
+    Form->ServerProjects[name] = QStringLiteral("sand");
+    Form->RunBatch(name);
+    EXPECT_EQ(Form->BatchRunner().ExitCode(), 0);
+    EXPECT_EQ(Form->Data, QStringLiteral("sand"));
+    Form->SetIsBatch(false);
+  }
+  // Nothing was written in the current folder for any of them.
+  EXPECT_EQ(QDir(Scope.Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("user data")});
+  if (savedDataHome.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", savedDataHome);
 }
 
 TEST_F(MainForm, AnOwnFileAfterAFailedForeignOpenIsTitled)

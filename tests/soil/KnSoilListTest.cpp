@@ -397,3 +397,21 @@ TEST_F(KnSoilListTest, GlobalListComesWithTheStartup)
   FStartup.Finalize();
   EXPECT_THROW(GlobalSoilList(), EKError);
 }
+
+TEST_F(KnSoilListTest, ReadReplacesTheListWithTheReadSoilsInTheirOrder)
+{
+  Fill(FList, {"Clay", "Sand", "Peat", "Loam"});
+  TKTextWriter writer;
+  FList.Write(writer, SoilTextCurrentVersion);
+  QStringList lines = writer.Lines();
+  lines.removeFirst(); // Read starts after the start tag
+  TKSoilList target;
+  target.SetDefinition(&FDefinition);
+  Fill(target, {"Old"});
+  TKTextReader reader = TKTextReader::FromLines(lines);
+  int version = SoilTextCurrentVersion;
+  target.Read(reader, version);
+  EXPECT_EQ(Names(target), QStringList({"Clay", "Sand", "Peat", "Loam"}));
+  for (int i = 0; i < target.Count(); ++i)
+    EXPECT_EQ(target.GetItem(i)->Id(), i);
+}

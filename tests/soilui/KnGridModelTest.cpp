@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -101,4 +103,48 @@ TEST(KnGridModel, ANumberOutsideTheGridRaises)
   TCountingFormat format;
   EXPECT_THROW(grid.ChangeCellNumber(2, 1, 1.0, format.Formatter(2)), EListError);
   EXPECT_THROW(grid.ChangeCellNumber(1, 0, 1.0, format.Formatter(2)), EListError);
+}
+
+TEST(KnGridModel, EveryChangeOfTheRowsMovesTheRowsLayoutAndNothingElseDoes)
+{
+  struct TCase
+  {
+    const char* What;
+    std::function<void(TKGridModel&)> Change;
+    bool RowsMove;
+  };
+  const std::vector<TCase> cases = {
+    {"typing into the placeholder row",
+     [](TKGridModel& grid) { grid.setData(grid.index(grid.Rows(), 0), QStringLiteral("new"), Qt::EditRole); }, true},
+    {"inserting a row", [](TKGridModel& grid) { grid.InsertRows(1, 1); }, true},
+    {"deleting a row", [](TKGridModel& grid) { grid.DeleteRow(2); }, true},
+    {"growing", [](TKGridModel& grid) { grid.SetRows(5); }, true},
+    {"shrinking", [](TKGridModel& grid) { grid.SetRows(1); }, true},
+    {"putting back a snapshot",
+     [](TKGridModel& grid) {
+       const TKGridModel::TSnapshot before = grid.TakeSnapshot();
+       grid.DeleteRow(1);
+       grid.RestoreSnapshot(before);
+     },
+     true},
+    {"typing into a row", [](TKGridModel& grid) { grid.setData(grid.index(0, 0), QStringLiteral("x"), Qt::EditRole); },
+     false},
+    {"writing a cell", [](TKGridModel& grid) { grid.SetCellText(2, 3, QStringLiteral("y")); }, false},
+  };
+  for (const TCase& c : cases)
+  {
+    TKGridModel grid;
+    grid.SetCols(2);
+    grid.SetRows(3);
+    grid.SetAppendRow(true);
+    const quint64 layout = grid.RowsLayout();
+    const quint64 stamp = grid.RowStamp(1);
+    c.Change(grid);
+    EXPECT_EQ(grid.RowsLayout() != layout, c.RowsMove) << c.What;
+    if (c.RowsMove)
+      continue;
+    // Rows that stand where they stood keep their stamps unless their cells changed.
+    EXPECT_EQ(grid.Rows(), 3) << c.What;
+    EXPECT_EQ(grid.RowStamp(1) == stamp, grid.CellText(1, 1).isEmpty()) << c.What;
+  }
 }

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,6 +187,7 @@ TEST_F(KnMatchMaterial, TheDialogListsTheNearestSoilTypesAndCopiesTheChosenOne)
     EXPECT_TRUE(dlg->KeepParametersRadioButton()->isChecked());
     EXPECT_TRUE(dlg->CopyParametersRadioButton()->isEnabled());
     EXPECT_EQ(dlg->GetCopyChoice(), 0);
+    EXPECT_TRUE(dlg->MissingTableLabel()->isHidden());
     dlg->SoiltypeComboBox()->setCurrentIndex(1);
     dlg->CopyParametersRadioButton()->setChecked(true);
     dlg->OkButton()->click();
@@ -212,6 +215,16 @@ TEST_F(KnMatchMaterial, WithoutATableFileOnlyKeepingIsOfferedAndTheSoilStaysAsGi
     EXPECT_EQ(dlg->SoiltypeComboBox()->currentIndex(), -1);
     EXPECT_FALSE(dlg->CopyParametersRadioButton()->isEnabled());
     EXPECT_TRUE(dlg->KeepParametersRadioButton()->isChecked());
+    // The dialog says that the table is missing and names every place the program looks.
+    ASSERT_TRUE(dlg->MissingTableLabel()->isVisible());
+    const QString said = dlg->MissingTableLabel()->text().remove(QChar(0x200B));
+    EXPECT_TRUE(said.contains(QStringLiteral("(NEN6740Table1.dat) is missing"))) << said.toStdString();
+    const QStringList places = {
+      QDir::cleanPath(Registry.Path(QStringLiteral("root/Common Files/NEN6740Table1.dat"))),
+      QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/NEN6740Table1.dat"))};
+    EXPECT_EQ(dlg->SearchedTableFiles(), places);
+    for (const QString& place : places)
+      EXPECT_TRUE(said.contains(place)) << said.toStdString();
     dlg->OkButton()->click();
   });
   EXPECT_EQ(dlg->ShowModal(), QDialog::Accepted);

@@ -217,7 +217,7 @@ TEST_F(KnSoilTableController, ABadCellLeavesTheListAsItWas)
   }
   catch (const EKTableError& e)
   {
-    EXPECT_EQ(e.Message(), QStringLiteral("\"abc\" is not a floating point value"));
+    EXPECT_EQ(e.Message(), QStringLiteral("\"abc\" is not a floating point value for Gamma-unsat of \"Peat\"."));
   }
   EXPECT_EQ(ListText(), before);
   EXPECT_EQ(Table.CurrentRow(), 2);
@@ -572,4 +572,63 @@ TEST_F(KnSoilTableController, AStoreWithoutARefillChangesOnlyTheSoilsOfRowsEdite
     stored.FreeItems();
   }
   EXPECT_EQ(List.FindSoil(QStringLiteral("Sand"))->GamDry(), 21.0);
+}
+
+TEST_F(KnSoilTableController, AnEditOutOfRangeIsStoredAsTheColumnsEndAndTheMessageNamesCaptionAndMaterial)
+{
+  struct TCase
+  {
+    const char* Parameter;
+    QString Typed;
+    QString Message;
+  };
+  const std::vector<TCase> cases = {
+    {"SoilPhi", "95", "95 lies outside the range of Friction angle (phi) of \"Clay\" (0.00 to 89.00): 89.00 was stored."},
+    {"SoilPhi", "-5", "-5 lies outside the range of Friction angle (phi) of \"Clay\" (0.00 to 89.00): 0.00 was stored."},
+    {"SoilGamDry", "1000000",
+     "1000000 lies outside the range of Gamma-unsat of \"Clay\" (0.01 to 100.00): 100.00 was stored."},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(c.Typed.toStdString());
+    TKScriptedResponder responder;
+    const TKMessageResponderGuard guard(&responder);
+    const int col = Col(c.Parameter);
+    Table.Grid().setData(Table.Grid().index(Row(QStringLiteral("Clay")) - 1, col - 1), c.Typed, Qt::EditRole);
+    Table.EndCellEdit(col, Row(QStringLiteral("Clay")));
+    ASSERT_EQ(responder.Requests().size(), 1u);
+    EXPECT_EQ(responder.Requests()[0].Msg, c.Message);
+  }
+}
+
+TEST_F(KnSoilTableController, ACellReadsBackWhatTheTableWroteIntoIt)
+{
+  struct TCase
+  {
+    const char* Parameter;
+    double Value;
+  };
+  const std::vector<TCase> cases = {
+    {"SoilXCoorSoilPc", 12345678901234567890.0}, {"SoilXCoorSoilPc", -1e99}, {"SoilXCoorSoilPc", 1e99},
+    {"SoilXCoorSoilPc", 123456789012.0},        {"SoilPc", 1e99},           {"SoilPermeabKx", 1e-12},
+    {"SoilPhi", 89.0},                           {"SoilSoilGroup", 100},
+  };
+  const int row = Row(QStringLiteral("Clay"));
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.Parameter)).arg(c.Value).toStdString());
+    const int col = Col(c.Parameter);
+    ASSERT_GT(col, 0);
+    Table.SetParameterCell(col, row, QLatin1String(c.Parameter), c.Value);
+    const QString written = Table.Grid().CellText(col, row);
+    // Edited as it stands, and typed as the number: the column takes it and writes it alike.
+    for (const QString& typed : {written, QString::number(c.Value, 'g', 17)})
+    {
+      Table.Grid().setData(Table.Grid().index(row - 1, col - 1), typed, Qt::EditRole);
+      EXPECT_NO_THROW(Table.EndCellEdit(col, row)) << typed.toStdString();
+      EXPECT_EQ(Table.Grid().CellText(col, row), written) << typed.toStdString();
+    }
+    EXPECT_EQ(Table.GetParameterCellValue(row, col, QLatin1String(c.Parameter)),
+              Table.GetCellAsFloat(col, row));
+  }
 }

@@ -1,5 +1,6 @@
 #include "KnFormatSettings.h"
 #include "KnList.h"
+#include "KnMessageDlg.h"
 #include "KnParameters.h"
 #include "KnTableController.h"
 #include "KnTestUtils.h"
@@ -45,6 +46,10 @@ public:
     Grid().Column(CheckCol).ButtonType = TKButtonType::CheckBox;
     SetIntColumn(IntCol, 5, false, false, false, false, 1000, -1000);
     Grid().Column(IntCol).ButtonType = TKButtonType::None;
+    Grid().Column(NameCol).Heading = QStringLiteral("Name");
+    Grid().Column(FloatCol).Heading = QStringLiteral("Cohesion\r[kPa]");
+    Grid().Column(CheckCol).Heading = QStringLiteral("Drained");
+    Grid().Column(IntCol).Heading = QStringLiteral("Layer\rnumber\r[-]");
     SetupRowNumberColumn();
   }
   // Rows of "number|name|float|check|int".
@@ -114,31 +119,71 @@ QString ErrorOf(F&& action)
 
 } // namespace
 
-TEST_F(KnTableController, ATypedValueOutOfRangeIsClampedWithABeepAPastedOneSilently)
+TEST_F(KnTableController, AValueOutOfRangeIsStoredAsTheNearestEndAndTheUserIsToldWhich)
 {
   struct TCase
   {
+    int Col;
     QString Text;
-    QString Result;
-    int Beeps;
+    QString Stored;
+    QString Message; // after an edit; empty: none
+    QString PasteLine; // the paste message's line for row 2; empty: no message
   };
-  for (const TCase& c : {TCase{"150", "100.00", 1}, TCase{"-3", "0.00", 1}, TCase{"12,5", "12.50", 0}})
+  const std::vector<TCase> cases = {
+    {FloatCol, "150", "100.00", "150 lies outside the range of Cohesion of \"Clay\" (0.00 to 100.00): 100.00 was stored.",
+     "Cohesion of \"Sand\": 150 became 100.00"},
+    {FloatCol, " -3 ", "0.00", "-3 lies outside the range of Cohesion of \"Clay\" (0.00 to 100.00): 0.00 was stored.",
+     "Cohesion of \"Sand\": -3 became 0.00"},
+    {IntCol, "5000", "1000", "5000 lies outside the range of Layer number of \"Clay\" (-1000 to 1000): 1000 was stored.",
+     "Layer number of \"Sand\": 5000 became 1000"},
+    {FloatCol, "12,5", "12.50", "", ""},
+    {FloatCol, "100", "100.00", "", ""},
+  };
+  for (const TCase& c : cases)
   {
     SCOPED_TRACE(c.Text.toStdString());
+    TKScriptedResponder responder;
+    const TKMessageResponderGuard guard(&responder);
     Table.HostRecord.Beeps = 0;
-    Table.Grid().SetCellText(FloatCol, 1, c.Text);
-    Table.EndCellEdit(FloatCol, 1);
-    EXPECT_EQ(Table.Grid().CellText(FloatCol, 1), c.Result);
-    EXPECT_EQ(Table.HostRecord.Beeps, c.Beeps);
+    Table.Grid().SetCellText(c.Col, 1, c.Text);
+    Table.EndCellEdit(c.Col, 1);
+    EXPECT_EQ(Table.Grid().CellText(c.Col, 1), c.Stored);
+    EXPECT_EQ(Table.HostRecord.Beeps, c.Message.isEmpty() ? 0 : 1);
+    ASSERT_EQ(responder.Requests().size(), c.Message.isEmpty() ? 0u : 1u);
+    if (!c.Message.isEmpty())
+      EXPECT_EQ(responder.Requests()[0].Msg, c.Message);
 
-    Paste(c.Text, 3, 2);
-    EXPECT_EQ(Table.Grid().CellText(FloatCol, 2), c.Result);
-    EXPECT_EQ(Table.HostRecord.Beeps, c.Beeps);
+    Paste(c.Text, Table.DataColToVisibleCol(c.Col), 2);
+    EXPECT_EQ(Table.Grid().CellText(c.Col, 2), c.Stored);
+    ASSERT_EQ(responder.Requests().size(), c.Message.isEmpty() ? 0u : 2u);
+    if (!c.PasteLine.isEmpty())
+      EXPECT_EQ(responder.Requests()[1].Msg,
+                QStringLiteral("Values outside the range of their column were replaced:\n") + c.PasteLine);
   }
   Table.Grid().SetCellText(FloatCol, 1, QStringLiteral("abc"));
   EXPECT_EQ(ErrorOf([&] { Table.EndCellEdit(FloatCol, 1); }),
-            QStringLiteral("\"abc\" is not a floating point value in column 3 row 1."));
-  EXPECT_EQ(Table.Grid().CellText(FloatCol, 1), QString());
+            QStringLiteral("\"abc\" is not a floating point value for Cohesion of \"Clay\"."));
+}
+
+TEST_F(KnTableController, APasteListsTheFirstTenValuesItPutIntoRangeAndCountsTheRest)
+{
+  TKScriptedResponder responder;
+  const TKMessageResponderGuard guard(&responder);
+  Table.SetMaxRows(20);
+  QStringList lines;
+  for (int row = 1; row <= 13; ++row)
+    lines << QStringLiteral("Soil %1\t%2").arg(row).arg(row == 5 ? 50 : 100 + row);
+  Paste(lines.join(QStringLiteral("\r\n")), 2, 1);
+  ASSERT_EQ(responder.Requests().size(), 1u);
+  QStringList expected{QStringLiteral("Values outside the range of their column were replaced:")};
+  for (int row = 1; row <= 11; ++row)
+    if (row != 5)
+      expected << QStringLiteral("Cohesion of \"Soil %1\": %2 became 100.00").arg(row).arg(100 + row);
+  expected << QStringLiteral("and 2 more");
+  EXPECT_EQ(responder.Requests()[0].Msg, expected.join(u'\n'));
+  EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Warning);
+  EXPECT_EQ(Table.Grid().CellText(FloatCol, 5), QStringLiteral("50.00"));
+  EXPECT_EQ(Table.Grid().CellText(FloatCol, 13), QStringLiteral("100.00"));
 }
 
 TEST_F(KnTableController, ATypedTextIsReadAsMeantOrRefusedAndTheCellKeepsItsValue)
@@ -162,9 +207,8 @@ TEST_F(KnTableController, ATypedTextIsReadAsMeantOrRefusedAndTheCellKeepsItsValu
     const QString error = ErrorOf([&] { Table.EndCellEdit(c.Col, 1); });
     if (c.Result.isEmpty())
     {
-      EXPECT_EQ(error, QStringLiteral("\"%1\" is not a floating point value in column %2 row 1.")
-                         .arg(c.Typed)
-                         .arg(Table.DataColToVisibleCol(c.Col)));
+      EXPECT_EQ(error, QStringLiteral("\"%1\" is not a floating point value for %2 of \"Clay\".")
+                         .arg(c.Typed, c.Col == FloatCol ? QStringLiteral("Cohesion") : QStringLiteral("Layer number")));
       EXPECT_EQ(Table.Grid().CellText(c.Col, 1), QStringLiteral("99"));
     }
     else
@@ -183,9 +227,9 @@ TEST_F(KnTableController, ARefusedPasteLeavesEveryCellAndRowAsItWas)
     QString Message;
   };
   const std::vector<TCase> cases = {
-    {"zz", "\"zz\" is not a floating point value in column 3 row 2."},
-    {"50\tTrue\tzz", "\"zz\" is not a floating point value in column 5 row 2."},
-    {"50\r\n60\r\n70\r\n8,5\r\n1,500", "\"1,500\" is not a floating point value in column 3 row 6."},
+    {"zz", "\"zz\" is not a floating point value for Cohesion of \"Sand\"."},
+    {"50\tTrue\tzz", "\"zz\" is not a floating point value for Layer number of \"Sand\"."},
+    {"50\r\n60\r\n70\r\n8,5\r\n1,500", "\"1,500\" is not a floating point value for Cohesion in row 6."},
   };
   Table.SetMaxRows(10);
   const auto state = [&] {
@@ -217,7 +261,7 @@ TEST_F(KnTableController, ReformatReadsEitherSeparatorAndWritesTheCurrentOne)
     }
   }
   Table.Grid().SetCellText(IntCol, 1, QStringLiteral("1.5"));
-  EXPECT_EQ(ErrorOf([&] { Table.ReformatCell(IntCol, 1); }), QStringLiteral("\"1.5\" is not a floating point value"));
+  EXPECT_EQ(ErrorOf([&] { Table.ReformatCell(IntCol, 1); }), QStringLiteral("\"1.5\" is not a floating point value for Layer number of \"Clay\"."));
 }
 
 TEST_F(KnTableController, ButtonsFollowTheRowLimitsAndTheCurrentRow)
@@ -335,7 +379,7 @@ TEST_F(KnTableController, APasteOnTheRowNumbersSkipsThemAndGrowsUpToMaxRows)
   EXPECT_EQ(Table.Column(NameCol), QStringLiteral("Clay|Sand|Loam|X"));
 }
 
-TEST_F(KnTableController, MonotonicChecksNameTheVisibleColumn)
+TEST_F(KnTableController, MonotonicChecksNameTheCellByCaptionAndName)
 {
   struct TCase
   {
@@ -345,10 +389,10 @@ TEST_F(KnTableController, MonotonicChecksNameTheVisibleColumn)
     QString Message;
   };
   const std::vector<TCase> cases = {
-    {true, false, "1|2|2", "Value not strictly increasing in column 3 row 3."},
-    {true, true, "3|2|2", "Value not strictly decreasing in column 3 row 3."},
-    {false, false, "1|1|0.5", "Value not increasing in column 3 row 3."},
-    {false, true, "3|3|4", "Value not decreasing in column 3 row 3."},
+    {true, false, "1|2|2", "Value not strictly increasing: Cohesion of \"Peat\"."},
+    {true, true, "3|2|2", "Value not strictly decreasing: Cohesion of \"Peat\"."},
+    {false, false, "1|1|0.5", "Value not increasing: Cohesion of \"Peat\"."},
+    {false, true, "3|3|4", "Value not decreasing: Cohesion of \"Peat\"."},
     {false, false, "1|1|2", ""},
     {true, true, "3|2|1", ""},
   };
@@ -377,7 +421,7 @@ TEST_F(KnTableController, AnUnreadableTextBlocksOnlyAColumnThatIsChecked)
   EXPECT_EQ(ErrorOf([&] { Table.StoreGrid(); }), QString());
 
   Table.SetColumnMonotone(FloatCol, true);
-  EXPECT_EQ(ErrorOf([&] { Table.StoreGrid(); }), QStringLiteral("\"abc\" is not a floating point value"));
+  EXPECT_EQ(ErrorOf([&] { Table.StoreGrid(); }), QStringLiteral("\"abc\" is not a floating point value for Cohesion of \"x\"."));
   EXPECT_EQ(Table.HostRecord.Selected, std::make_pair(FloatCol, 2));
 }
 
@@ -385,9 +429,9 @@ TEST_F(KnTableController, NamesMustBeFilledAndUniqueIgnoringCaseAndBlanks)
 {
   Table.Grid().SetCellText(NameCol, 3, QStringLiteral(" clay"));
   EXPECT_EQ(ErrorOf([&] { Table.CheckNames(); }),
-            QStringLiteral("Name must be unique. Change name in column 2 row 1 or 3."));
+            QStringLiteral("Name must be unique. Change the name \"clay\" in row 1 or 3."));
   Table.Grid().SetCellText(NameCol, 2, QStringLiteral("  "));
-  EXPECT_EQ(ErrorOf([&] { Table.CheckNames(); }), QStringLiteral("Name may not be empty in column 2 row 2."));
+  EXPECT_EQ(ErrorOf([&] { Table.CheckNames(); }), QStringLiteral("Name may not be empty in row 2."));
   EXPECT_EQ(Table.HostRecord.Selected, std::make_pair(NameCol, 2));
 }
 
@@ -466,7 +510,7 @@ TEST_F(KnTableController, ABadNumberStopsThePasteAndPutsBackTheCellsPastedBefore
 {
   Table.SetMaxRows(10);
   EXPECT_EQ(ErrorOf([&] { Paste(QStringLiteral("5\r\n1.5\r\n7\r\n"), 5, 3); }),
-            QStringLiteral("\"1.5\" is not a floating point value in column 5 row 4."));
+            QStringLiteral("\"1.5\" is not a floating point value for Layer number in row 4."));
   EXPECT_EQ(Table.Column(IntCol), QStringLiteral("10|20|30"));
   EXPECT_EQ(Table.Column(1), QStringLiteral("1|2|3")); // numbered although the paste raised
   EXPECT_FALSE(Table.IsPasting());
@@ -568,4 +612,60 @@ TEST(KnGridModelRowStamp, ChangesWithTheRowsOwnCellsOnlyAndTravelsWithTheRow)
   for (size_t i = 0; i < after.size(); ++i)
     EXPECT_NE(grid.RowStamp(int(i) + 1), after[i]) << i;
   EXPECT_THROW(grid.RowStamp(4), EListError);
+}
+
+TEST(KnTableColumns, WhatAColumnWritesItReadsBackAsTheSameNumber)
+{
+  const TKTestLanguageScope english;
+  const TKDecimalSeparatorGuard separator{u','};
+  TKMemoryClipboardText clipboard;
+  const TKClipboardTextGuard clipboardGuard{&clipboard};
+  TKParameters catalogue;
+  catalogue.AddRange(QStringLiteral("Fixed"), QStringLiteral("-1e99"), QStringLiteral("1e99"), QStringLiteral("0"),
+                     QStringLiteral("12.3f"));
+  catalogue.AddRange(QStringLiteral("Whole"), QStringLiteral("-2147483647"), QStringLiteral("2147483647"),
+                     QStringLiteral("0"), QStringLiteral("10d"));
+  catalogue.AddRange(QStringLiteral("Expo"), QStringLiteral("-1e99"), QStringLiteral("1e99"), QStringLiteral("0"),
+                     QStringLiteral("3.2e"));
+  catalogue.AddRange(QStringLiteral("General"), QStringLiteral("-1e99"), QStringLiteral("1e99"), QStringLiteral("0"),
+                     QStringLiteral("10.3g"));
+  catalogue.AddRange(QStringLiteral("Small"), QStringLiteral("1e-12"), QStringLiteral("1000"), QStringLiteral("1"),
+                     QStringLiteral("6.2e"));
+  struct TCase
+  {
+    const char* Parameter;
+    QString Typed;
+  };
+  const std::vector<TCase> cases = {
+    {"Fixed", "12345678901234567890"}, {"Fixed", "-12345678901234567890"}, {"Fixed", "1e99"}, {"Fixed", "-1e99"},
+    {"Fixed", "999999999999999999"},   {"Fixed", "0,0004"},                {"Fixed", "-0,0006"}, {"Fixed", "0"},
+    {"Whole", "2147483647"},           {"Whole", "-2147483647"},           {"Whole", "0"},
+    {"Expo", "1e99"},                  {"Expo", "-1e99"},                  {"Expo", "1e-300"},   {"Expo", "-123456"},
+    {"General", "12345678901234567890"}, {"General", "0,0000001"},              {"General", "-1e99"},
+    {"Small", "1e-12"},                {"Small", "1000"},                  {"Small", "3,3e-7"},
+  };
+  for (const TCase& c : cases)
+  {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.Parameter, c.Typed).toStdString());
+    TKTestTable table;
+    table.SetMaxRows(10);
+    table.FillGrid();
+    table.SetupColumnFromParameter(FloatCol, catalogue, false, false, false, false, QLatin1String(c.Parameter));
+    table.Grid().Column(FloatCol).ButtonType = TKButtonType::None;
+    TKGridModel& grid = table.Grid();
+    const QModelIndex cell = grid.index(0, FloatCol - 1);
+    grid.setData(cell, c.Typed, Qt::EditRole);
+    ASSERT_EQ(ErrorOf([&] { table.EndCellEdit(FloatCol, 1); }), QString());
+    const QString written = grid.CellText(FloatCol, 1);
+    const double value = table.GetCellAsFloat(FloatCol, 1);
+    // Edited again as it stands, and pasted: the same text and the same number.
+    grid.setData(cell, written, Qt::EditRole);
+    EXPECT_EQ(ErrorOf([&] { table.EndCellEdit(FloatCol, 1); }), QString());
+    EXPECT_EQ(grid.CellText(FloatCol, 1), written);
+    EXPECT_EQ(table.GetCellAsFloat(FloatCol, 1), value);
+    clipboard.SetText(written);
+    table.SetSelection({{}, {}, {3, 2, 3, 2}});
+    EXPECT_EQ(ErrorOf([&] { table.Paste(); }), QString());
+    EXPECT_EQ(grid.CellText(FloatCol, 2), written);
+  }
 }

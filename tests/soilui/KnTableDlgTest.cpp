@@ -177,7 +177,7 @@ TEST_F(KnTableDlg, OkOnAFallingColumnWarnsAndKeepsTheDialogOpen)
   EXPECT_EQ(Dlg->ShowModal(), QDialog::Rejected);
   EXPECT_TRUE(stayedOpen);
   ASSERT_EQ(responder.Requests().size(), 1u);
-  EXPECT_EQ(responder.Requests()[0].Msg, QStringLiteral("Value not increasing in column 3 row 3."));
+  EXPECT_EQ(responder.Requests()[0].Msg, QStringLiteral("Value not increasing: Sigma of \"Peat\"."));
   EXPECT_EQ(responder.Requests()[0].DlgType, TKMsgDlgType::Warning);
   EXPECT_EQ(Dlg->Table().CurrentRow(), 3);
 }
@@ -222,7 +222,7 @@ TEST_F(KnTableDlg, ATypedNumberIsStoredAsMeantOrRefusedNamingTheCell)
       EXPECT_EQ(Dlg->Table().Grid().CellText(3, 1), QStringLiteral("10") + QChar(c.Separator) + QStringLiteral("00"));
       ASSERT_EQ(responder.Requests().size(), 1u);
       EXPECT_EQ(responder.Requests()[0].Msg,
-                QStringLiteral("\"%1\" is not a floating point value in column 3 row 1.").arg(c.Typed));
+                QStringLiteral("\"%1\" is not a floating point value for Sigma of \"Clay\".").arg(c.Typed));
     }
     else
     {

@@ -26,18 +26,24 @@
 #include "LvSoilTableDlg.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -574,7 +580,21 @@ TEST_F(LVMainForm, AFailedOpenLeavesEveryCaptionSayingNoProjectIsOpen)
       file.write(c.Content);
     }
 
-    EXPECT_ANY_THROW(Form->OpenFileChecked(other));
+    try
+    {
+      Form->OpenFileChecked(other);
+      ADD_FAILURE() << "no project opened, yet no error";
+    }
+    catch (const std::exception& e)
+    {
+      // The box the program shows: what happened, without the log's date or step names.
+      const size_t boxes = Responder.Requests().size();
+      Application()->HandleException(e);
+      ASSERT_EQ(Responder.Requests().size(), boxes + 1);
+      const QString box = Responder.Requests().back().Msg;
+      EXPECT_FALSE(box.contains(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat))) << box.toStdString();
+      EXPECT_FALSE(box.contains(QRegularExpression(QStringLiteral("\\b[A-Z][a-z]+[A-Z][A-Za-z]*: ")))) << box.toStdString();
+    }
     EXPECT_FALSE(Form->ProjectOpen());
     EXPECT_EQ(Form->windowTitle(), CurrentProductName());
     EXPECT_EQ(Form->ProjectLabel1()->text(), QString());
@@ -591,4 +611,143 @@ TEST_F(LVMainForm, AFailedOpenLeavesEveryCaptionSayingNoProjectIsOpen)
       EXPECT_EQ(file.readAll(), c.Content);
     }
   }
+}
+
+TEST_F(LVMainForm, CloseAsksToSaveOnlyWhenTheProjectDiffersFromWhatWasReadOrSaved)
+{
+  const auto grid = [this] { return Form->SoilTableDlg()->TableTopGrid(); };
+  const auto editor = [grid] { return qobject_cast<QLineEdit*>(grid()->indexWidget(grid()->currentIndex())); };
+  const auto clickCell = [this, grid](int col, int row) {
+    const QModelIndex cell = Table().Grid().index(row - 1, col - 1);
+    grid()->scrollTo(cell);
+    const QPoint at = grid()->visualRect(cell).center();
+    QWidget* viewport = grid()->viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    {
+      QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &event);
+    }
+    QApplication::processEvents();
+  };
+  const auto openEditor = [this, grid, editor] {
+    const QModelIndex cell = Table().Grid().index(RowOf(QStringLiteral("Clay")) - 1, Table().ParameterColumn(GamDry) - 1);
+    grid()->setFocus();
+    grid()->setCurrentIndex(cell);
+    grid()->edit(cell);
+    QApplication::processEvents();
+    return editor() != nullptr;
+  };
+  const auto acceptDialog = [this] { Runner.AddStep([](QDialog& dialog) { dialog.accept(); }); };
+  const auto selectOnlyModel0 = [this] {
+    Runner.AddStep([](QDialog& dialog) {
+      auto& selection = static_cast<TKSoilModelSelectionDlg&>(dialog);
+      for (QTreeWidgetItemIterator it(selection.SoilModelsCheckTree()); *it; ++it)
+        (*it)->setCheckState(0, (*it)->data(0, Qt::UserRole).toInt() == 0 ? Qt::Checked : Qt::Unchecked);
+      selection.OkButton()->click();
+    });
+    Form->EditSoilModelSelectionItem()->trigger();
+  };
+  const struct
+  {
+    const char* Action;
+    std::function<void()> Do;
+    bool Asks;
+  } cases[] = {
+    {"a click on a cell", [&] { clickCell(Table().ParameterColumn(GamDry), RowOf(QStringLiteral("Sand"))); }, false},
+    {"arrow keys",
+     [&] {
+       clickCell(Table().NameColumn, 1);
+       SendKeyForTest(grid(), Qt::Key_Down);
+       SendKeyForTest(grid(), Qt::Key_Right);
+       QApplication::processEvents();
+     },
+     false},
+    {"an editor left with Escape",
+     [&] {
+       ASSERT_TRUE(openEditor());
+       editor()->setText(QStringLiteral("99"));
+       SendKeyForTest(editor(), Qt::Key_Escape);
+       QApplication::processEvents();
+     },
+     false},
+    {"an editor closed on the text it showed",
+     [&] {
+       ASSERT_TRUE(openEditor());
+       grid()->CommitOpenEditor();
+       QApplication::processEvents();
+     },
+     false},
+    {"a value typed and typed back",
+     [&] {
+       SetValue(QStringLiteral("Clay"), QStringLiteral("15"));
+       SetValue(QStringLiteral("Clay"), QStringLiteral("14.25"));
+     },
+     false},
+    {"OK in Stress Tables", [&] { acceptDialog(); Form->EditStressTables(); }, false},
+    {"OK in Soil Model Selection", [&] { acceptDialog(); Form->EditSoilModelSelectionItem()->trigger(); }, false},
+    {"a typed value", [&] { SetValue(QStringLiteral("Clay"), QStringLiteral("15")); }, true},
+    {"a value typed into an editor",
+     [&] {
+       ASSERT_TRUE(openEditor());
+       editor()->setText(QStringLiteral("13"));
+       grid()->CommitOpenEditor();
+       QApplication::processEvents();
+     },
+     true},
+    {"a model unticked", selectOnlyModel0, true},
+    {"a new material", [&] { AddMaterial(QStringLiteral("Loam"), QStringLiteral("17")); }, true},
+  };
+  NewProjectSavedAs(QStringLiteral("proj.mdb"));
+  Form->HandleFileClose();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.Action);
+    ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+    const size_t asked = Responder.Requests().size();
+    c.Do();
+    // No: the project stays as stored for the next case.
+    Responder.AddAnswer(TKMsgButton::No);
+    EXPECT_TRUE(Form->HandleFileClose());
+    EXPECT_EQ(Responder.Requests().size(), asked + (c.Asks ? 1u : 0u))
+      << (Responder.Requests().empty() ? std::string() : Responder.Requests().back().Msg.toStdString());
+    if (Responder.RemainingAnswers() > 0)
+      Responder = TKScriptedResponder();
+    EXPECT_FALSE(Form->ProjectOpen());
+  }
+
+  // A new project that was never saved asks as soon as it holds something.
+  Form->HandleFileNew();
+  AddMaterial(QStringLiteral("Sand"), QStringLiteral("17.5"));
+  const size_t asked = Responder.Requests().size();
+  Responder.AddAnswer(TKMsgButton::No);
+  EXPECT_TRUE(Form->HandleFileClose());
+  EXPECT_EQ(Responder.Requests().size(), asked + 1u);
+}
+
+TEST_F(LVMainForm, FileCloseLeavesEveryCaptionSayingNoProjectIsOpen)
+{
+  NewProjectSavedAs(QStringLiteral("proj.mdb"));
+  for (bool titled : {true, false})
+  {
+    SCOPED_TRACE(titled ? "titled" : "new");
+    if (titled)
+      ASSERT_TRUE(Form->OpenFileChecked(Path(QStringLiteral("proj.mdb"))));
+    else
+      Form->HandleFileNew();
+    GlobalProjectSettings().Title1 = QStringLiteral("Harbour wall");
+    Form->UpdateProjectLabels();
+    ASSERT_TRUE(Form->windowTitle().startsWith(CurrentProductName() + QStringLiteral(" - ")));
+    ASSERT_EQ(Form->windowTitle().count(CurrentProductName()), 1);
+
+    EXPECT_TRUE(Form->HandleFileClose());
+    EXPECT_FALSE(Form->ProjectOpen());
+    EXPECT_EQ(Form->windowTitle(), CurrentProductName());
+    EXPECT_EQ(Form->ProjectLabel1()->text(), QString());
+    EXPECT_TRUE(Input().isEmpty());
+    EXPECT_FALSE(Form->EditMenu()->menuAction()->isEnabled());
+    EXPECT_FALSE(Form->Item("FileSaveItem")->isEnabled());
+    EXPECT_FALSE(Form->SoilTableDlg()->isVisible());
+  }
+  EXPECT_TRUE(Responder.Requests().empty());
 }

@@ -18,6 +18,14 @@
 
 namespace
 {
+// Messages break lines the Windows way too (CR LF, or a lone CR): a label breaks only at LF.
+QString DisplayedMessageText(QString text)
+{
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  return text;
+}
+
 QPointer<QWidget> GMainWindow;
 
 // Margin between the text and the edges of its scroll area.
@@ -163,7 +171,7 @@ TKMessageDialog::TKMessageDialog(const TKMessageRequest& request, QWidget* paren
   // Messages quote file names and user input: never interpret them as markup.
   FTextLabel = new QLabel(this);
   FTextLabel->setTextFormat(Qt::PlainText);
-  FTextLabel->setText(request.Msg);
+  FTextLabel->setText(DisplayedMessageText(request.Msg));
   FTextLabel->setWordWrap(true);
   FTextLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   FTextLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -205,7 +213,7 @@ void TKMessageDialog::FitToScreen(const QRect& screen)
   const QFontMetrics metrics(FTextLabel->font());
   const int wrapWidth = std::max(screen.width() / 2, 100);
   const QRect textRect = metrics.boundingRect(QRect(0, 0, wrapWidth, INT_MAX / 4),
-                                              Qt::TextWordWrap | Qt::TextExpandTabs, FRequest.Msg);
+                                              Qt::TextWordWrap | Qt::TextExpandTabs, FTextLabel->text());
   const QSize textSize(textRect.width() + 2 * TextMargin + 2, textRect.height() + 2 * TextMargin + 2);
   FTextLabel->setMinimumSize(textSize);
   FScrollArea->setMinimumSize(textSize);

@@ -166,3 +166,24 @@ TEST(KnMessageDialog, StartUpStepInstallsThePresenterAndRemovesIt)
   EXPECT_EQ(MessagePresenter(), nullptr);
   EXPECT_FALSE(InstalledPrinterSource().PrinterNames);
 }
+
+TEST(KnMessageDialog, EveryKindOfLineBreakBreaksTheShownText)
+{
+  const TKTestLanguageScope language;
+  const struct
+  {
+    const char* Msg;
+    const char* Shown;
+  } cases[] = {
+    {"Folder /a/ cannot be used.\rPlease save it elsewhere.", "Folder /a/ cannot be used.\nPlease save it elsewhere."},
+    {"First.\r\rSecond.", "First.\n\nSecond."},
+    {"First.\r\nSecond.", "First.\nSecond."},
+    {"First.\nSecond.", "First.\nSecond."},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.Msg);
+    TKMessageDialog dialog({QString::fromLatin1(c.Msg), TKMsgDlgType::Error, B::OK, 0});
+    EXPECT_EQ(dialog.Text(), QString::fromLatin1(c.Shown));
+  }
+}
