@@ -293,12 +293,38 @@ TSoilModuleSet OpenAsTheProgramDoes(TKSoilDataModule& module, const QString& pat
 {
   module.OpenDatabase(path);
   TSoilModuleSet selection = AllSoilModules;
-  module.ReadApplicationInfoModuleSelection(selection);
   list.SetDefinition(&definition);
-  module.ReadSoils(list);
-  module.ReadStressCurves(curves);
-  module.RememberReadStressTables(list, curves);
+  module.ReadProject(list, curves, selection);
   return selection;
+}
+
+// The engine's quick checks of an Access-kind file that opening runs (Whole: the check of
+// every table instead), in seconds: a bare connection, timed apart from the open.
+double TimedQuickCheck(TKBenchKind& bench, const QString& path, bool whole)
+{
+  double seconds = 0.0;
+  {
+    QSqlDatabase db = bench.OpenEngine(path, QStringLiteral("quick-check"));
+    {
+      auto transaction = TKNativeTransaction::Start(db, bench.Kind(), false);
+      const auto start = std::chrono::steady_clock::now();
+      const QSet<QString> tables = {"DBINFO", "APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "PARAMETERVALUES",
+        "SIGMATAUNAMES", "SIGMATAUVALUES"};
+      for (const QString& statement :
+        whole ? QStringList{QStringLiteral("PRAGMA quick_check")} : JetQuickCheckStatements(tables))
+      {
+        auto check = transaction->Prepare(statement);
+        check->Run();
+        while (check->Fetch())
+          benchmark::DoNotOptimize(check->ColumnText(0));
+      }
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      transaction->Commit();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("quick-check"));
+  return seconds;
 }
 
 void BM_Open(benchmark::State& state, TKConnectionType kind)
@@ -326,6 +352,11 @@ void BM_Open(benchmark::State& state, TKConnectionType kind)
   }
   state.counters["materials"] = soils;
   state.counters["values"] = ValueCount(bench, path);
+  if (kind == ctAccess)
+  {
+    state.counters["quick_check_ms"] = 1000.0 * TimedQuickCheck(bench, path, false);
+    state.counters["whole_quick_check_ms"] = 1000.0 * TimedQuickCheck(bench, path, true);
+  }
 }
 
 // The engine's floors of a save, on a twin of the saved project over a bare connection: one
@@ -982,7 +1013,7 @@ void BM_FirstSaveThroughServer(benchmark::State& state)
 LITHOVA_BENCH(BM_FloorInsert, Access, ctAccess, 2);
 LITHOVA_BENCH(BM_FirstSave, Access, ctAccess, 2);
 LITHOVA_BENCH(BM_FloorRead, Access, ctAccess, 3);
-LITHOVA_BENCH(BM_Open, Access, ctAccess, 3);
+LITHOVA_BENCH(BM_Open, Access, ctAccess, 3)->Arg(20000);
 LITHOVA_BENCH(BM_SaveOneChange, Access, ctAccess, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveNothingChanged, Access, ctAccess, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveOneRename, Access, ctAccess, 10);

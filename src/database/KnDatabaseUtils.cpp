@@ -1,6 +1,7 @@
 #include "KnDatabaseUtils.h"
 
 #include "KnErrors.h"
+#include "KnFileUtils.h"
 #include "KnFirebirdClient.h"
 #include "KnTextFile.h"
 #include "KnUtils.h"
@@ -101,6 +102,14 @@ QString WindowsDatabasePathRoot(const QString& path)
   return QString();
 }
 
+QString AbsoluteDatabasePath(const QString& path)
+{
+  const QString trimmed = TrimText(path);
+  if (trimmed.isEmpty() || IsDatabaseServerName(trimmed) || QDir::isAbsolutePath(trimmed))
+    return path;
+  return QDir::cleanPath(QDir::current().absoluteFilePath(trimmed));
+}
+
 QString MapDatabasePath(const QString& path)
 {
   return MapDatabasePath(path, TKDatabaseDirFileSystem::Real());
@@ -163,4 +172,29 @@ TKDatabaseLogin ResolveDatabaseLogin(const QString& configuredUserName, const QS
   if (login.UserName.isEmpty())
     login.UserName = DefaultInterbaseUserName;
   return login;
+}
+
+QString DamagedFileText(const QString& path, const QString& why)
+{
+  return QStringLiteral("The file '%1' is damaged (%2). It was left as it is; restore the project from a backup.")
+    .arg(path, why);
+}
+
+QString FirebirdFileDamage(const QString& path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return QString();
+  const QByteArray head = file.read(18);
+  const qint64 length = file.size();
+  // The page size follows the page's own 16-byte header, in the byte order of the machine
+  // that made the file (little-endian here).
+  if (head.size() < 18)
+    return QStringLiteral("it ends within its header");
+  const qint64 pageSize = qint64(quint8(head[16])) | (qint64(quint8(head[17])) << 8);
+  if (pageSize < 1024 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+    return QStringLiteral("its header names no valid page size");
+  if (length % pageSize != 0)
+    return QStringLiteral("it is %1 bytes long, not a whole number of pages of %2 bytes").arg(length).arg(pageSize);
+  return QString();
 }

@@ -39,6 +39,10 @@ QString LinuxDatabasePathRoot(const QString& path);
 // "\\server\share\" (up to the fourth backslash) or "C:\"; empty otherwise.
 QString WindowsDatabasePathRoot(const QString& path);
 
+// Path as a whole local path: a relative one is taken below the current folder, as a user
+// who typed it on the command line meant it. A server's path and an empty one stay as given.
+QString AbsoluteDatabasePath(const QString& path);
+
 QString MapDatabasePath(const QString& path);
 QString MapDatabasePath(const QString& path, const TKDatabaseDirFileSystem& fs);
 bool HasDatabaseDirFile(const QString& path);
@@ -58,3 +62,9 @@ struct TKDatabaseLogin
 };
 inline const QString DefaultInterbaseUserName = QStringLiteral("SYSDBA");
 TKDatabaseLogin ResolveDatabaseLogin(const QString& configuredUserName, const QString& configuredPassword);
+
+// What a damaged project file is refused with: the file, Why, and that it was left as it is.
+QString DamagedFileText(const QString& path, const QString& why);
+// Why a local Firebird file cannot be whole: its length is no whole number of the pages its
+// header names. Empty when it is, or when there is no such file. Reads only.
+QString FirebirdFileDamage(const QString& path);

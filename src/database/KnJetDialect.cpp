@@ -1,5 +1,7 @@
 #include "KnJetDialect.h"
 
+#include "KnDatabaseUtils.h"
+
 #include "KnUtils.h"
 
 #include <QDir>
@@ -664,6 +666,59 @@ QString JetFileSignature(const QByteArray& head)
 namespace
 {
 
+quint32 BigEndian(const QByteArray& bytes, int offset, int size)
+{
+  quint32 value = 0;
+  for (int i = 0; i < size; ++i)
+    value = (value << 8) | quint32(quint8(bytes[offset + i]));
+  return value;
+}
+
+}  // namespace
+
+QStringList JetQuickCheckStatements(const QSet<QString>& tables)
+{
+  QStringList statements;
+  for (const char* table : {"DBINFO", "APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "SIGMATAUNAMES", "SIGMATAUVALUES"})
+    if (tables.contains(QLatin1String(table)))
+      statements << QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table));
+  return statements;
+}
+
+
+bool HasHotJetJournal(const QString& path)
+{
+  const QFileInfo journal(path + QStringLiteral("-journal"));
+  return journal.isFile() && journal.size() > 0;
+}
+
+QString JetFileDamage(const QString& path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return QString();
+  const QByteArray head = file.read(100);
+  const qint64 length = file.size();
+  if (head.size() < 100)
+    return QStringLiteral("it ends within its header");
+  const quint32 stored = BigEndian(head, 16, 2);
+  const qint64 pageSize = stored == 1 ? 65536 : stored;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+    return QStringLiteral("its header names no valid page size");
+  // The page count is kept up to date only by writers that also keep this mark.
+  const bool countValid = BigEndian(head, 92, 4) == BigEndian(head, 24, 4) && BigEndian(head, 28, 4) > 0;
+  const qint64 pages = countValid ? qint64(BigEndian(head, 28, 4)) : length / pageSize;
+  if (length != pages * pageSize)
+    return QStringLiteral("it is %1 bytes long, but its header says %2 pages of %3 bytes")
+      .arg(length)
+      .arg(pages)
+      .arg(pageSize);
+  return QString();
+}
+
+namespace
+{
+
 // What the first bytes of an existing file show; raises when it is no project of this
 // program. Reads only.
 void CheckJetFile(const QString& path)
@@ -691,6 +746,13 @@ void CheckJetFile(const QString& path)
   if (applicationId != quint32(JetApplicationId))
     throw EDatabaseError(QStringLiteral("The file '%1' is an SQLite database of another program, not a project "
                                         "database.").arg(path));
+  // A journal beside it first puts back what an interrupted write changed; the file is
+  // checked again once that is done (OpenJetDatabase).
+  if (HasHotJetJournal(path))
+    return;
+  const QString damage = JetFileDamage(path);
+  if (!damage.isEmpty())
+    throw EDatabaseError(DamagedFileText(path, damage));
 }
 
 QString SqliteUri(const QString& path, const char* mode)
@@ -715,11 +777,18 @@ void OpenJetDatabase(QSqlDatabase& db, const QString& path, int busyTimeoutMs)
   db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, busyTimeoutMs)));
   if (!db.open())
     throw EDatabaseError(QStringLiteral("Could not open file '%1': %2").arg(path, db.lastError().text()));
+  QString damage;
   try
   {
     Exec(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     Exec(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // The file is compared with its header again under the engine's read lock, once a journal
+    // beside it put back what an interrupted write changed: no other program's write reaches
+    // the file meanwhile.
+    Exec(db, QStringLiteral("BEGIN"));
     Exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    damage = JetFileDamage(path);
+    Exec(db, QStringLiteral("COMMIT"));
   }
   catch (const EDatabaseError& e)
   {
@@ -727,6 +796,11 @@ void OpenJetDatabase(QSqlDatabase& db, const QString& path, int busyTimeoutMs)
     if (e.Message() == ProjectInUseText)
       throw EDatabaseError(ProjectOpenElsewhereText);
     throw EDatabaseError(QStringLiteral("The file '%1' is not a database of this program: %2").arg(path, e.Message()));
+  }
+  if (!damage.isEmpty())
+  {
+    db.close();
+    throw EDatabaseError(DamagedFileText(path, damage));
   }
 }
 

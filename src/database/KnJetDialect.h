@@ -16,7 +16,9 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -67,10 +69,24 @@ private:
 // The kind of genuine Jet/ACE file the first bytes show ("Jet" or "ACE"), empty otherwise.
 QString JetFileSignature(const QByteArray& head);
 
+// Why the file cannot be whole, from its header (the page size and, where the header keeps
+// it valid, the number of pages) and its length: a file cut short or grown by part of a page.
+// Empty when they agree. Reads only.
+QString JetFileDamage(const QString& path);
+// The engine's quick checks that opening a project runs, for those of its tables the file
+// holds (Tables: their names in upper case): every table with its indexes but the parameter
+// values, whose check would cost about a third of the open (opening reads every row of that
+// table, and the engine reports a damaged page of it as it meets it).
+QStringList JetQuickCheckStatements(const QSet<QString>& tables);
+// True when a rollback journal lies beside the file: its first read puts back what an
+// interrupted write changed, and only then does the file agree with its header.
+bool HasHotJetJournal(const QString& path);
+
 // Opens an existing Access-kind file on Db (a QSQLITE connection): never creates a file, and
 // writes nothing before the file is known to be a project of this program (its header names
 // it). Refuses a missing file ("Could not find file ..."), a genuine Jet/ACE file, a database
-// of another program and a file that is not a database, each saying what the file is. Foreign
+// of another program, a file that is not a database and a damaged one (JetFileDamage), each
+// saying what the file is. Foreign
 // keys on, rollback journal; a statement waits up to BusyTimeoutMs for another program's
 // lock, and a project held past that is refused as open in another program.
 void OpenJetDatabase(QSqlDatabase& db, const QString& path, int busyTimeoutMs = DefaultLockTimeoutMs);

@@ -44,6 +44,9 @@ THandle NativeHandle(QSqlDatabase& db, const char* typeName)
   const int code = sqlite3_errcode(db) & 0xFF;
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
     throw EDatabaseError(ProjectInUseText);
+  if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+    throw EDatabaseError(QStringLiteral("The project file is damaged (%1); restore it from a backup.")
+                           .arg(QString::fromUtf8(sqlite3_errmsg(db))));
   throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 

@@ -143,6 +143,8 @@ private:
         rows = std::move(FWaiting.front());
         FWaiting.pop_front();
       }
+      // A reader waiting for room hands over its batch now, not once this one is applied.
+      FChanged.notify_all();
       try
       {
         FApply(rows);

@@ -611,8 +611,10 @@ void TKSoilDataModule::ShowFolderError(const QString& fileName)
                 .arg(folder, place, DatabaseDirFileName));
 }
 
-bool TKSoilDataModule::OpenDatabase(const QString& fileName)
+bool TKSoilDataModule::OpenDatabase(const QString& givenName)
 {
+  // The folder rules and the engine need the whole path of a file named from the current folder.
+  const QString fileName = AbsoluteDatabasePath(givenName);
   if (IsInterbaseDatabaseFile(fileName))
   {
     // A server name reaches its server directly; only local paths need a mapping folder.
@@ -632,23 +634,76 @@ bool TKSoilDataModule::OpenDatabase(const QString& fileName)
   else
   {
     reason.clear();
+    // A local Firebird file is looked at before the engine attaches it: attaching writes to it.
+    if (IsInterbaseDatabaseFile(fileName) && !IsDatabaseServerName(fileName))
+    {
+      const QString damage = FirebirdFileDamage(fileName);
+      if (!damage.isEmpty())
+        LogAndRaise(QStringLiteral("In trying to open this database (%1) the following error occured:\r\r%2")
+                      .arg(fileName, DamagedFileText(fileName, damage)));
+    }
     SetDatabaseFile(fileName);
     TestConnection();
-    GrantToEveryUserWhenNoneGranted();
-    // A project that records the required version but lacks a table the program needs is
-    // brought up to date too: it could not be read as it is.
-    const bool current = IsCurrentVersion();
-    const QStringList missing = current ? MissingTables() : QStringList();
-    if ((!current || !missing.isEmpty()) && !RequestUpdate())
-      reason = QStringLiteral("You must update the database before it can be used.") +
-               (missing.isEmpty() ? QString() : QStringLiteral(" It lacks the table %1.").arg(missing.join(QStringLiteral(", ")))) +
-               (FLastUpdateFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + FLastUpdateFailure);
+    // A damaged file is refused before anything could write to it.
+    reason = AccessProjectDamage();
+    if (!reason.isEmpty())
+      Disconnect();
+    else
+    {
+      GrantToEveryUserWhenNoneGranted();
+      // A project that records the required version but lacks a table the program needs is
+      // brought up to date too: it could not be read as it is.
+      const bool current = IsCurrentVersion();
+      const QStringList missing = current ? MissingTables() : QStringList();
+      if ((!current || !missing.isEmpty()) && !RequestUpdate())
+        reason = QStringLiteral("You must update the database before it can be used.") +
+                 (missing.isEmpty() ? QString() : QStringLiteral(" It lacks the table %1.").arg(missing.join(QStringLiteral(", ")))) +
+                 (FLastUpdateFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + FLastUpdateFailure);
+    }
   }
   if (!reason.isEmpty())
     LogAndRaise(QStringLiteral("In trying to open this database (%1) the following error occured:\r\r%2")
                   .arg(fileName, reason));
   IndexAccessProject();
   return true;
+}
+
+QString TKSoilDataModule::AccessProjectDamage()
+{
+  if (FDatabaseKind != ctAccess)
+    return QString();
+  // The engine's quick check: the pages of the tables and indexes it covers are read and their
+  // structure checked, not the contents of the indexes against their tables.
+  QString found = QStringLiteral("ok");
+  try
+  {
+    const std::unique_ptr<TKNativeTransaction> read = StartNativeTransaction(false);
+    QSet<QString> tables;
+    {
+      const std::unique_ptr<TKNativeStatement> names =
+        read->Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+      names->Run();
+      while (names->Fetch())
+        tables.insert(UpperCaseAscii(names->ColumnText(0)));
+    }
+    for (const QString& statement : JetQuickCheckStatements(tables))
+    {
+      const std::unique_ptr<TKNativeStatement> check = read->Prepare(statement);
+      check->Run();
+      found = check->Fetch() ? check->ColumnText(0) : QStringLiteral("no answer from the check");
+      if (found != QLatin1String("ok"))
+        break;
+    }
+  }
+  catch (const EDatabaseError& e)
+  {
+    if (e.Message() == ProjectInUseText)
+      return e.Message();
+    found = e.Message();
+  }
+  if (found == QLatin1String("ok"))
+    return QString();
+  return DamagedFileText(FDatabaseFileName, found);
 }
 
 void TKSoilDataModule::IndexAccessProject()

@@ -184,6 +184,12 @@ public:
   bool RunUpdateScripts(const QStringList& scripts, const QString& databaseName);
 
   // --- Soils ---------------------------------------------------------------------------------
+  // Reads the whole project in one snapshot of the database (what another program commits
+  // meanwhile is not seen in part): the soil-model selection, the soils into the list, in
+  // name order, and the stress tables, noted so that the first save looks only at what
+  // changed since. The lists and Selection are left as they were when reading fails.
+  // False, leaving Selection alone, when no selection is stored.
+  bool ReadProject(TKSoilList& soilList, TKStressCurveList& curves, TSoilModuleSet& selection);
   // Replaces the soils of the list by those of the database, in name order; the list is
   // left as it was when reading fails.
   void ReadSoils(TKSoilList& soilList);
@@ -283,7 +289,10 @@ protected:
   int ExecQuery(TKQuery& query);
 
 private:
+  friend class TKReadSnapshot;
   std::unique_ptr<TKConnection> FConnection;
+  // The read transaction that the reads of a snapshot share; null between reads.
+  TKNativeTransaction* FReadTransaction = nullptr;
   std::vector<std::unique_ptr<TKQuery>> FQueryPool;
   std::unique_ptr<QTemporaryDir> FWorkingDir;
   QString FWorkingFolder;
@@ -359,6 +368,9 @@ private:
   }
   // A transaction on the engine's own API over the open connection.
   std::unique_ptr<TKNativeTransaction> StartNativeTransaction(bool write);
+  // Why an open Access-kind project is damaged, from the engine's quick check; empty when it
+  // is whole (and for the other kind).
+  QString AccessProjectDamage();
   // A project of the Access kind made before its indexes gets them once it is open.
   void IndexAccessProject();
   void SetParameterProperties(const std::vector<std::pair<int, QString>>& keys);
@@ -372,6 +384,9 @@ private:
   bool NothingToSave(const TKSoilList& soilList, const TKStressCurveList& curves);
   void LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
   void LoadTablesBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
+  // Replaces the curves by the tables Read holds and makes them the baseline's.
+  void TakeReadTables(TKStressCurveList& curves, TKSoilDataBaseline&& read);
+  bool ReadSelection(TKNativeTransaction& transaction, TSoilModuleSet& selection);
 };
 
 // What a logged failure tells the user. A message the log names by the internal step that

@@ -294,8 +294,9 @@ struct TKSoilDataBaseline
     return values ? values->Find(parameterNumber) : nullptr;
   }
 
-  // Rows usually come a material at a time: the material last added is kept at hand.
-  void AddValue(int valueNumber, int materialNumber, int parameterNumber, double value)
+  // Rows usually come a material at a time: the material last added is kept at hand. False
+  // when the material already has a row of that parameter (the first is kept).
+  bool AddValue(int valueNumber, int materialNumber, int parameterNumber, double value)
   {
     if (!FLast || FLastNumber != materialNumber)
     {
@@ -313,9 +314,11 @@ struct TKSoilDataBaseline
       }
     }
     TKBaselineValue& slot = FLast->Slot(parameterNumber);
-    if (!slot.Exists())
-      slot = {valueNumber, value};
     ++FLast->Count;
+    if (slot.Exists())
+      return false;
+    slot = {valueNumber, value};
+    return true;
   }
   // Sizes the values once for about Materials materials with parameter numbers below
   // ParameterSlots each, so that reading a project does not grow them row by row. The slots

@@ -848,7 +848,18 @@ void TKSoilDataModule::LoadTablesBaseline(TKNativeTransaction& transaction, TKSo
       if (table != tableOfNumber.constEnd())
       {
         TKBaselineTable& entry = baseline.Tables[*table];
-        ApplyPoint(entry.Points, entry.Name, points->ColumnInt(1), PointOfRow(*points, 2));
+        TStressPoint point;
+        try
+        {
+          point = PointOfRow(*points, 2);
+        }
+        catch (const EConvertError& e)
+        {
+          throw EConvertError(QStringLiteral("Point %1 of stress table \"%2\": %3")
+                                .arg(points->ColumnInt(1))
+                                .arg(entry.Name, e.Message()));
+        }
+        ApplyPoint(entry.Points, entry.Name, points->ColumnInt(1), point);
       }
     }
   }
@@ -1615,6 +1626,32 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
         while (insert.Fetch())
         {
         }
+      }
+      // Values another program left under a number without its material would be taken over
+      // by the new material given that number.
+      if (!newMaterialOf.isEmpty())
+      {
+        const auto [lowest, highest] = std::minmax_element(newMaterialOf.cbegin(), newMaterialOf.cend());
+        TKNativeStatement& held = session.RunText(
+          QStringLiteral("SELECT DISTINCT MA_NR FROM PARAMETERVALUES WHERE MA_NR BETWEEN %1 AND %2")
+            .arg(*lowest)
+            .arg(*highest));
+        std::optional<int> taken;
+        QSet<int> ours;
+        while (held.Fetch())
+        {
+          if (taken)
+            continue;
+          if (ours.isEmpty())
+            for (const int number : newMaterialOf)
+              ours.insert(number);
+          if (ours.contains(held.ColumnInt(0)))
+            taken = held.ColumnInt(0);
+        }
+        if (taken)
+          throw TKSaveRefusal{QStringLiteral("The project holds values of material number %1, which does not exist; "
+                                             "a material added now would take them over. Nothing was saved.")
+                                .arg(*taken)};
       }
     }
 

@@ -2,6 +2,7 @@
 
 #include "KnSoilDataModule.h"
 
+#include "KnGlobalConstants.h"
 #include "KnNativeStatement.h"
 #include "KnParameters.h"
 #include "KnQuery.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -65,6 +67,33 @@ bool ValueChanged(int kind, double oldValue, double newValue)
   return oldValue != newValue;
 }
 
+// A parameter as the user knows it: its caption, or its key when the catalogue has none.
+QString ParameterCaption(const QString& key)
+{
+  try
+  {
+    const QString caption = TrimText(GlobalSoilParameters().GetCaptionNoAmpersand(key, InterfaceLanguage));
+    if (!caption.isEmpty() && !caption.startsWith(QLatin1String("N??")))
+      return caption;
+  }
+  catch (const EKError&)
+  {
+  }
+  return key;
+}
+
+// What a project that cannot be read as it is stored is refused with.
+const QString CannotOpenText = QStringLiteral(" The project cannot be opened as it is.");
+
+// A stored value and the value a soil holds after reading it are the same value: equal, or a
+// whole number held for what differs from it only by noise in the last digits.
+bool HeldAsStored(double stored, double held)
+{
+  if (stored == held || (std::isnan(stored) && std::isnan(held)))
+    return true;
+  return std::isfinite(stored) && held == std::nearbyint(held) && std::fabs(stored - held) <= 1e-6;
+}
+
 int ColumnIndex(TKQuery& query, const QString& name)
 {
   const auto& fields = query.Fields().Items();
@@ -75,6 +104,42 @@ int ColumnIndex(TKQuery& query, const QString& name)
 }
 
 } // namespace
+
+// While it lives, the reads of the module share one read transaction, so that they see one
+// state of the database: the outermost snapshot starts the transaction, the ones inside
+// join it.
+class TKReadSnapshot
+{
+public:
+  explicit TKReadSnapshot(TKSoilDataModule& module) : FModule(module)
+  {
+    if (module.FReadTransaction)
+      return;
+    FOwn = module.StartNativeTransaction(false);
+    module.FReadTransaction = FOwn.get();
+  }
+  ~TKReadSnapshot()
+  {
+    if (FOwn)
+      FModule.FReadTransaction = nullptr;
+  }
+  TKReadSnapshot(const TKReadSnapshot&) = delete;
+  TKReadSnapshot& operator=(const TKReadSnapshot&) = delete;
+
+  TKNativeTransaction& Transaction() const { return *FModule.FReadTransaction; }
+  // Ends the transaction when this snapshot started it.
+  void Done()
+  {
+    if (!FOwn)
+      return;
+    FModule.FReadTransaction = nullptr;
+    FOwn->Commit();
+  }
+
+private:
+  TKSoilDataModule& FModule;
+  std::unique_ptr<TKNativeTransaction> FOwn;
+};
 
 void TKSoilDataModule::RunInTransaction(const QString& operation, const std::function<void()>& work)
 {
@@ -120,8 +185,64 @@ void TKSoilDataModule::RunInTransaction(const QString& operation, const std::fun
 
 // --- Reading soils --------------------------------------------------------------------------
 
+bool TKSoilDataModule::ReadProject(TKSoilList& soilList, TKStressCurveList& curves, TSoilModuleSet& selection)
+{
+  InitSQLConnection();
+  TSoilModuleSet readSelection = selection;
+  bool stored = false;
+  TKSoilDataBaseline tables;
+  {
+    std::unique_ptr<TKReadSnapshot> snapshot;
+    try
+    {
+      snapshot = std::make_unique<TKReadSnapshot>(*this);
+    }
+    catch (const std::exception& e)
+    {
+      LogAndRaise(QStringLiteral("ReadProject: ") + ExceptionMessage(e));
+    }
+    stored = ReadApplicationInfoModuleSelection(readSelection);
+    try
+    {
+      LoadTablesBaseline(snapshot->Transaction(), tables);
+    }
+    catch (const EDataModuleError&)
+    {
+      throw;
+    }
+    catch (const std::exception& e)
+    {
+      LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
+    }
+    ReadSoils(soilList);
+    try
+    {
+      snapshot->Done();
+    }
+    catch (const std::exception&)
+    {
+      // Everything was read: a read transaction that does not end cleanly changed nothing.
+    }
+  }
+  TakeReadTables(curves, std::move(tables));
+  RememberReadStressTables(soilList, curves);
+  selection = readSelection;
+  return stored;
+}
+
 void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
 {
+  InitSQLConnection();
+  // The materials and their values in one snapshot.
+  std::unique_ptr<TKReadSnapshot> snapshot;
+  try
+  {
+    snapshot = std::make_unique<TKReadSnapshot>(*this);
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("ReadSoils: ") + ExceptionMessage(e));
+  }
   TKNumberedNames names;
   ReadMaterials(names);
   // Read into a list of our own first, so a failure leaves the caller's list as it was.
@@ -137,6 +258,14 @@ void TKSoilDataModule::ReadSoils(TKSoilList& soilList)
   }
   TKReadSoilChecks checks;
   ReadSoilParameterValues(loaded, &checks);
+  try
+  {
+    snapshot->Done();
+  }
+  catch (const std::exception&)
+  {
+    // Everything was read: a read transaction that does not end cleanly changed nothing.
+  }
   // What was read is what the next save compares with.
   TKSoilDataBaseline& baseline = Baseline();
   baseline.Materials.clear();
@@ -159,14 +288,16 @@ void TKSoilDataModule::ReadMaterials(TKNumberedNames& names)
   // Straight from the engine, typed: a project holds thousands of materials.
   try
   {
-    std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
+    TKReadSnapshot snapshot(*this);
     const QString text = QStringLiteral("SELECT MA_NR, MA_NAME FROM MATERIALS ORDER BY MA_INDEX");
-    std::unique_ptr<TKNativeStatement> materials = transaction->Prepare(text);
-    RunStatementText(text);
-    materials->Run();
-    while (materials->Fetch())
-      names.push_back({TrimText(materials->ColumnText(1)), materials->ColumnInt(0)});
-    transaction->Commit();
+    {
+      std::unique_ptr<TKNativeStatement> materials = snapshot.Transaction().Prepare(text);
+      RunStatementText(text);
+      materials->Run();
+      while (materials->Fetch())
+        names.push_back({TrimText(materials->ColumnText(1)), materials->ColumnInt(0)});
+    }
+    snapshot.Done();
   }
   catch (const EDataModuleError&)
   {
@@ -186,10 +317,41 @@ void TKSoilDataModule::ReadMaterials(TKNumberedNames& names)
 void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilChecks* checks)
 {
   InitSQLConnection();
+  // The names and the values in one snapshot.
+  std::unique_ptr<TKReadSnapshot> snapshot;
   TKNumberedNames stressNames;
-  ReadSigmaTauNames(stressNames);
   TKNumberedNames keys;
-  ReadParameterNames(keys);
+  try
+  {
+    snapshot = std::make_unique<TKReadSnapshot>(*this);
+    const auto readNames = [&](const QString& text, TKNumberedNames& names) {
+      std::unique_ptr<TKNativeStatement> rows = snapshot->Transaction().Prepare(text);
+      RunStatementText(text);
+      rows->Run();
+      while (rows->Fetch())
+        names.push_back({TrimText(rows->ColumnText(1)), rows->ColumnInt(0)});
+    };
+    readNames(QStringLiteral("SELECT ST_NR, ST_NAME FROM SIGMATAUNAMES ORDER BY ST_NR"), stressNames);
+    readNames(QStringLiteral("SELECT PN_NR, PN_NAME FROM PARAMETERNAMES"), keys);
+  }
+  catch (const std::exception& e)
+  {
+    LogAndRaise(QStringLiteral("ReadSoilParameterValues: ") + ExceptionMessage(e));
+  }
+  // Values under a second row of one name would be shown, or saved, under the other.
+  {
+    QSet<QString> seen;
+    for (const TKNumberedName& entry : keys)
+    {
+      const QString folded = UpperCaseAscii(entry.Name);
+      if (seen.contains(folded))
+        LogAndRaise(QStringLiteral("ReadSoilParameterValues: The project holds the parameter \"%1\" twice; a save "
+                                   "could not keep the value shown.")
+                      .arg(ParameterCaption(entry.Name)) +
+                    CannotOpenText);
+      seen.insert(folded);
+    }
+  }
   // The properties of the names just read, without reading them again.
   std::vector<std::pair<int, QString>> numberedKeys;
   numberedKeys.reserve(keys.size());
@@ -226,6 +388,8 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
     };
     TKind Use = Skip;
     QString Key;
+    // For messages.
+    QString Caption;
     int Kind = ParameterKindGeneral;
     // The soil's own index of the key, looked up once.
     int SoilIndex = -1;
@@ -245,6 +409,7 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
       continue;
     TKParameterUse use;
     use.Key = property.PN_NAME;
+    use.Caption = ParameterCaption(property.PN_NAME);
     use.Kind = property.Kind;
     use.SoilIndex = use.Kind == ParameterKindSet ? IndexOfSoilKey(use.Key) : TKSoil::SettableKeyIndex(use.Key);
     use.Compared = !checks || checks->Compares(property.PN_NR, use.SoilIndex);
@@ -312,15 +477,26 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
         lastMaterial = material;
         fill.MoveTo(soil);
       }
-      double value = row.Value;
-      read.AddValue(row.ValueNumber, material, number, value);
+      const double value = row.Value;
+      const bool first = read.AddValue(row.ValueNumber, material, number, value);
+      // Rows of a material that does not exist are refused once every row is read.
       if (!soil)
         continue;
-      // A null value reads as 0.
-      if (row.Null)
-        value = 0.0;
       const TKParameterUse* use = useOf(number);
       compared = compared || use->Compared;
+      if (use->Use == TKParameterUse::Skip || (use->Use == TKParameterUse::Value && use->SoilIndex < 0))
+        continue;
+      // What the soil shows must be what is stored: a save writes what the soil holds.
+      if (!first)
+        throw EConvertError(QStringLiteral("Material \"%1\" holds two values of parameter \"%2\"; a save could not "
+                                           "keep the one shown.")
+                              .arg(soil->Name(), use->Caption) +
+                            CannotOpenText);
+      if (row.Null)
+        throw EConvertError(QStringLiteral("The value of material \"%1\", parameter \"%2\" is empty; it would read "
+                                           "as 0.")
+                              .arg(soil->Name(), use->Caption) +
+                            CannotOpenText);
       switch (use->Use)
       {
       case TKParameterUse::Skip:
@@ -333,6 +509,12 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
           throw EConvertError(QStringLiteral("Stress table number %1 of material \"%2\" is out of range")
                                 .arg(value)
                                 .arg(soil->Name()));
+        if (truncated != value)
+          throw EConvertError(QStringLiteral("Stress table number %1 of material \"%2\" would read as %3.")
+                                .arg(value)
+                                .arg(soil->Name())
+                                .arg(truncated) +
+                              CannotOpenText);
         soil->SetStressTableNr(static_cast<int>(truncated));
         const auto name = stressNameByNumber.constFind(soil->StressTableNr());
         if (name != stressNameByNumber.constEnd())
@@ -346,10 +528,27 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
         // Asked only when the database has the older undrained key.
         if (number == cohesionNumber && undrainedNumber >= 0)
           soilsWithCohesion.insert(soil);
-        if (use->Kind == ParameterKindSet)
-          soil->SetEnumValueByCodeAt(use->SoilIndex, value);
-        else
-          soil->SetValueByIndex(use->SoilIndex, 0, value);
+        const bool code = use->Kind == ParameterKindSet;
+        try
+        {
+          if (code)
+            soil->SetEnumValueByCodeAt(use->SoilIndex, value);
+          else
+            soil->SetValueByIndex(use->SoilIndex, 0, value);
+        }
+        catch (const ESoilRangeError&)
+        {
+          throw EConvertError(QStringLiteral("The value %1 of material \"%2\", parameter \"%3\" is out of range.")
+                                .arg(QString::number(value, 'g', 17), soil->Name(), use->Caption) +
+                              CannotOpenText);
+        }
+        // An enumeration code without a choice, or a fraction of a whole-number parameter.
+        const double held = soil->GetValueAsFloatAt(use->SoilIndex, code);
+        if (!HeldAsStored(value, held))
+          throw EConvertError(QStringLiteral("The value %1 of material \"%2\", parameter \"%3\" would read as %4.")
+                                .arg(QString::number(value, 'g', 17), soil->Name(), use->Caption,
+                                  QString::number(held, 'g', 17)) +
+                              CannotOpenText);
         break;
       }
     }
@@ -360,10 +559,9 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
     // Every value row straight from the engine, typed, without a join: rows of unknown
     // materials are passed over anyway. The rows are applied to the soils while the engine
     // gives the next ones.
-    std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
     {
       std::unique_ptr<TKNativeStatement> rows =
-        transaction->Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
+        snapshot->Transaction().Prepare(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
       RunStatementText(QStringLiteral("SELECT PV_NR, MA_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES"));
       rows->Run();
       read.ReserveValues(static_cast<size_t>(soilList.Count()), uses.size());
@@ -391,7 +589,17 @@ void TKSoilDataModule::ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilC
       handOff.Finish();
       leaveSoil();
     }
-    transaction->Commit();
+    // A material added later would be given the number of such rows and take them over.
+    std::optional<int> stray;
+    for (const auto& [material, values] : read.Values)
+      if (!soilsById.contains(material) && (!stray || material < *stray))
+        stray = material;
+    if (stray)
+      throw EConvertError(QStringLiteral("The project holds values of material number %1, which does not exist; a "
+                                         "material added later would take them over.")
+                            .arg(*stray) +
+                          CannotOpenText);
+    snapshot->Done();
   }
   catch (const EDataModuleError&)
   {
@@ -877,9 +1085,9 @@ void TKSoilDataModule::ReadStressCurves(TKStressCurveList& curves)
   TKSoilDataBaseline read;
   try
   {
-    std::unique_ptr<TKNativeTransaction> transaction = StartNativeTransaction(false);
-    LoadTablesBaseline(*transaction, read);
-    transaction->Commit();
+    TKReadSnapshot snapshot(*this);
+    LoadTablesBaseline(snapshot.Transaction(), read);
+    snapshot.Done();
   }
   catch (const EDataModuleError&)
   {
@@ -889,6 +1097,11 @@ void TKSoilDataModule::ReadStressCurves(TKStressCurveList& curves)
   {
     LogAndRaise(QStringLiteral("ReadSigmaTauValuesBySigmaTauNameKey: ") + ExceptionMessage(e));
   }
+  TakeReadTables(curves, std::move(read));
+}
+
+void TKSoilDataModule::TakeReadTables(TKStressCurveList& curves, TKSoilDataBaseline&& read)
+{
   std::vector<std::unique_ptr<TKStressCurve>> loaded;
   for (const TKBaselineTable& table : read.Tables)
   {
@@ -1198,30 +1411,47 @@ bool TKSoilDataModule::ReadApplicationInfoModuleSelection(TSoilModuleSet& select
 {
   InitSQLConnection();
   bool result = false;
-  TKPooledQuery query(GetQuery());
   try
   {
-    query->SQL() << QStringLiteral("SELECT AI_MODULESELECTION FROM ApplicationInfo");
-    OpenQuery(*query);
-    TKSoilDataBaseline& baseline = Baseline();
-    baseline.HasSelection = !query->Eof();
-    baseline.Selection = 0;
-    if (!query->Eof())
-    {
-      QBuffer stream;
-      stream.setData(query->Fields()[0].AsBytes());
-      stream.open(QIODevice::ReadOnly);
-      TSoilModuleSet stored = 0;
-      result = ModuleSelectionFromStream(stream, stored);
-      baseline.Selection = stored;
-      selection = stored;
-    }
-    baseline.SelectionKnown = true;
-    query->Close();
+    TKReadSnapshot snapshot(*this);
+    result = ReadSelection(snapshot.Transaction(), selection);
+    snapshot.Done();
+  }
+  catch (const EDataModuleError&)
+  {
+    throw;
   }
   catch (const std::exception& e)
   {
     LogAndRaise(QStringLiteral("ReadApplicationInfoModuleSelection: ") + ExceptionMessage(e));
   }
+  return result;
+}
+
+bool TKSoilDataModule::ReadSelection(TKNativeTransaction& transaction, TSoilModuleSet& selection)
+{
+  // The text of the selection is short; Firebird hands a blob over as text only when cast.
+  const QString text = FDatabaseKind == ctAccess
+                         ? QStringLiteral("SELECT AI_MODULESELECTION FROM APPLICATIONINFO")
+                         : QStringLiteral("SELECT CAST(AI_MODULESELECTION AS VARCHAR(32000) CHARACTER SET OCTETS) "
+                                          "FROM APPLICATIONINFO");
+  std::unique_ptr<TKNativeStatement> rows = transaction.Prepare(text);
+  RunStatementText(text);
+  rows->Run();
+  bool result = false;
+  TKSoilDataBaseline& baseline = Baseline();
+  baseline.HasSelection = rows->Fetch();
+  baseline.Selection = 0;
+  if (baseline.HasSelection)
+  {
+    QBuffer stream;
+    stream.setData(rows->ColumnText(0).toUtf8());
+    stream.open(QIODevice::ReadOnly);
+    TSoilModuleSet stored = 0;
+    result = ModuleSelectionFromStream(stream, stored);
+    baseline.Selection = stored;
+    selection = stored;
+  }
+  baseline.SelectionKnown = true;
   return result;
 }

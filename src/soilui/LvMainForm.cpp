@@ -202,12 +202,9 @@ bool TLVMainForm::ReadInputFile()
 {
   TKSoilDataModule& module = GlobalSoilDataModule();
   TSoilModuleSet selection = AllSoilModules;
-  if (!module.ReadApplicationInfoModuleSelection(selection))
+  if (!module.ReadProject(GlobalSoilList(), GlobalStressCurveList(), selection))
     selection = AllSoilModules;
   SetSoilModelSelection(selection);
-  module.ReadSoils(GlobalSoilList());
-  module.ReadStressCurves(GlobalStressCurveList());
-  module.RememberReadStressTables(GlobalSoilList(), GlobalStressCurveList());
   return true;
 }
 

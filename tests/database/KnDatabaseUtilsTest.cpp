@@ -181,6 +181,29 @@ TEST(KnDatabasePathRoots, LinuxRootIsAMountPointPrefixOrSlash)
   EXPECT_EQ(LinuxDatabasePathRoot(QStringLiteral("/")), QStringLiteral("/"));
 }
 
+TEST(KnDatabasePathRoots, ARelativePathIsTakenBelowTheCurrentFolder)
+{
+  const QString here = QDir::currentPath();
+  const QString parent = QDir::cleanPath(here + "/..");
+  struct TCase
+  {
+    QString Given;
+    QString Expected;
+  };
+  const TCase cases[] = {
+    {"p.fdb", here + "/p.fdb"},
+    {"./sub/p.fdb", here + "/sub/p.fdb"},
+    {"../p.fdb", parent + "/p.fdb"},
+    {" p.fdb ", here + "/p.fdb"},
+    {"/data/p.fdb", "/data/p.fdb"},
+    {"server:/data/p.fdb", "server:/data/p.fdb"},
+    {"server/3051:/data/p.fdb", "server/3051:/data/p.fdb"},
+    {"", ""},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(AbsoluteDatabasePath(c.Given), c.Expected) << c.Given.toStdString();
+}
+
 TEST(KnDatabaseLogin, EnvironmentOverridesSettingsAndUserDefaultsToSysdba)
 {
   const QByteArray oldUser = qgetenv("ISC_USER");

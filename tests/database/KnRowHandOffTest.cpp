@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -65,19 +70,61 @@ TEST(KnRowHandOff, RowsAreAppliedInOrderUpToTheFirstThatFails)
   }
 }
 
+// A row that says when it is dropped unapplied: rows are only ever built in place in their
+// batch, so a row's destructor runs when its batch is cleared, after it was applied or not.
+struct TKTrackedRow
+{
+  explicit TKTrackedRow(int value, std::function<void(int)>* dropped) : Value(value), Dropped(dropped) {}
+  ~TKTrackedRow()
+  {
+    if (Dropped)
+      (*Dropped)(Value);
+  }
+  TKTrackedRow(const TKTrackedRow&) = delete;
+  TKTrackedRow& operator=(const TKTrackedRow&) = delete;
+  TKTrackedRow(TKTrackedRow&& other) noexcept : Value(other.Value), Dropped(std::exchange(other.Dropped, nullptr)) {}
+  TKTrackedRow& operator=(TKTrackedRow&&) = delete;
+
+  int Value;
+  std::function<void(int)>* Dropped;
+};
+
 TEST(KnRowHandOff, AReadThatEndsByAnErrorStopsTheWorkerWithoutFinishing)
 {
+  constexpr size_t batchRows = 3;
+  std::mutex mutex;
+  std::condition_variable changed;
   std::vector<int> applied;
+  bool waitingDropped = false;
+  bool timedOut = false;
+  // Rows of the batches handed over after the first.
+  std::function<void(int)> dropped = [&](int value) {
+    if (value < static_cast<int>(batchRows) || value >= static_cast<int>(3 * batchRows))
+      return;
+    std::lock_guard lock(mutex);
+    waitingDropped = true;
+    changed.notify_all();
+  };
   {
-    TKRowHandOff<int> handOff(
-      [&](const std::vector<int>& rows) { applied.insert(applied.end(), rows.begin(), rows.end()); }, 3);
-    for (int i = 0; i < 100; ++i)
-      handOff.Add(i);
+    TKRowHandOff<TKTrackedRow> handOff(
+      [&](const std::vector<TKTrackedRow>& rows) {
+        std::unique_lock lock(mutex);
+        for (const TKTrackedRow& row : rows)
+          applied.push_back(row.Value);
+        // The first batch is applied until the read has ended: the two batches handed over
+        // meanwhile are then waiting. (The time-out only keeps a broken stop from hanging.)
+        if (rows.front().Value == 0)
+          timedOut = !changed.wait_for(lock, std::chrono::seconds(30), [&] { return waitingDropped; });
+      },
+      batchRows);
+    // Three batches handed over (the first being applied, two waiting) and a fourth filling.
+    for (int i = 0; i < static_cast<int>(4 * batchRows) - 1; ++i)
+      handOff.Add(i, &dropped);
+    // The read ends here by an error, without Finish.
   }
-  // Whatever was applied is the rows in order from the first.
-  for (size_t i = 0; i < applied.size(); ++i)
-    ASSERT_EQ(applied[i], static_cast<int>(i));
-  EXPECT_LE(applied.size(), 99u);
+  EXPECT_FALSE(timedOut) << "the waiting batches were not dropped";
+  // Only the batch being applied when the read ended was applied.
+  EXPECT_EQ(applied, (std::vector<int>{0, 1, 2}));
 }
 
 } // namespace

@@ -356,10 +356,15 @@ TEST_P(KnSoilDataModuleTracking, ARowOfAMaterialThatComesApartIsNotedAsItEndsUp)
   const QString project = CreateProject("apart");
   {
     auto planter = Open(project);
-    // Peat's friction angle a second time, with another value, after every other row.
-    ASSERT_TRUE(planter->Module.RunScript({QString("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) SELECT %1, "
-                                                   "PN_NR, 27.25 FROM PARAMETERNAMES WHERE PN_NAME = 'SoilPhi'")
-                                             .arg(planter->Soil("Peat").Id())}));
+    // Peat's friction angle, with another value, after every other row (a second row of it
+    // would be refused when the project is opened).
+    const QString phi = QString("(SELECT PN_NR FROM PARAMETERNAMES WHERE PN_NAME = 'SoilPhi')");
+    ASSERT_TRUE(planter->Module.RunScript(
+      {QString("DELETE FROM PARAMETERVALUES WHERE MA_NR = %1 AND PN_NR = %2").arg(planter->Soil("Peat").Id()).arg(phi),
+        "",
+        QString("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) SELECT %1, PN_NR, 27.25 FROM PARAMETERNAMES "
+                "WHERE PN_NAME = 'SoilPhi'")
+          .arg(planter->Soil("Peat").Id())}));
   }
   auto tracked = Open(CopyProject(project, "tracked"));
   auto full = Open(CopyProject(project, "full"));
@@ -368,7 +373,8 @@ TEST_P(KnSoilDataModuleTracking, ARowOfAMaterialThatComesApartIsNotedAsItEndsUp)
   full->Save(true);
   EXPECT_EQ(tracked->Statements, full->Statements);
   EXPECT_EQ(DumpDatabase(tracked->Module), DumpDatabase(full->Module));
-  EXPECT_EQ(full->Writes().size(), 1) << full->Writes().join(u'\n').toStdString();
+  // The late row is what Peat holds: nothing to write.
+  EXPECT_EQ(full->Writes().size(), 0) << full->Writes().join(u'\n').toStdString();
 }
 
 TEST_P(KnSoilDataModuleTracking, AnUnchangedSoilStillMeetsAnotherUsersClash)
