@@ -721,6 +721,32 @@ std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baselin
   return changes;
 }
 
+// Called from a save's catch: ends the save's statements and rolls its transaction back, then
+// gives what went wrong in the user's words (Explain words an engine's error); an error
+// already in them passes on as it is.
+QString FailedSaveText(TKSaveSession& session, std::unique_ptr<TKNativeTransaction>& transaction,
+  const std::function<QString(const std::exception&)>& Explain)
+{
+  session.Finish();
+  transaction.reset();
+  try
+  {
+    throw;
+  }
+  catch (const TKSaveRefusal& refusal)
+  {
+    return refusal.Message;
+  }
+  catch (const EDataModuleError&)
+  {
+    throw;
+  }
+  catch (const std::exception& e)
+  {
+    return Explain(e);
+  }
+}
+
 } // namespace
 
 bool TKLinkNumbers::Names(const QString& link) const
@@ -1121,23 +1147,11 @@ void TKSoilDataModule::SaveSelection(TSoilModuleSet selection, const QString& op
     session.WaitingForTurn = true;
     transaction->Commit();
   }
-  catch (const TKSaveRefusal& refusal)
+  catch (...)
   {
-    session.Finish();
-    transaction.reset();
-    LogAndRaise(refusal.Message);
-  }
-  catch (const EDataModuleError&)
-  {
-    session.Finish();
-    transaction.reset();
-    throw;
-  }
-  catch (const std::exception& e)
-  {
-    session.Finish();
-    transaction.reset();
-    LogAndRaise(SaveFailureText(session.Operation, e, session.WaitingForTurn));
+    LogAndRaise(FailedSaveText(session, transaction, [&](const std::exception& e) {
+      return SaveFailureText(session.Operation, e, session.WaitingForTurn);
+    }));
   }
   transaction.reset();
   baseline.SelectionKnown = true;
@@ -2105,23 +2119,11 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
       FBaseline.Reset(FDatabaseFileName);
     }
   }
-  catch (const TKSaveRefusal& refusal)
+  catch (...)
   {
-    session.Finish();
-    transaction.reset();
-    LogAndRaise(refusal.Message);
-  }
-  catch (const EDataModuleError&)
-  {
-    session.Finish();
-    transaction.reset();
-    throw;
-  }
-  catch (const std::exception& e)
-  {
-    session.Finish();
-    transaction.reset();
-    LogAndRaise(SaveFailureText(session.Operation, e, session.WaitingForTurn));
+    LogAndRaise(FailedSaveText(session, transaction, [&](const std::exception& e) {
+      return SaveFailureText(session.Operation, e, session.WaitingForTurn);
+    }));
   }
 }
 
