@@ -190,9 +190,6 @@ public:
   // changed since. The lists and Selection are left as they were when reading fails.
   // False, leaving Selection alone, when no selection is stored.
   bool ReadProject(TKSoilList& soilList, TKStressCurveList& curves, TSoilModuleSet& selection);
-  // Replaces the soils of the list by those of the database, in name order; the list is
-  // left as it was when reading fails.
-  void ReadSoils(TKSoilList& soilList);
   void ReadMaterials(TKNumberedNames& names);
   // Fills the soils of the list from the values of their materials (their Ids); with Checks,
   // notes there which soils hold what was read.
@@ -232,9 +229,6 @@ public:
   void WriteParameterValue(int materialNumber, int parameterNumber, double value);
 
   // --- Stress tables --------------------------------------------------------------------------
-  // Replaces the curves of the list by the stress tables of the database, in number order;
-  // the list is left as it was when reading fails.
-  void ReadStressCurves(TKStressCurveList& curves);
   void ReadSigmaTauValuesBySigmaTauNameKey(int tableNumber, TKStressCurve& curve);
   void ReadSigmaTauNames(TKNumberedNames& names);
   bool WriteStressCurves(TKStressCurveList& curves);
@@ -256,8 +250,6 @@ public:
   // different selection since is a clash. A save of the program goes through SaveSoils with
   // the selection instead, so that both are written in one transaction.
   bool WriteApplicationInfoModuleSelection(TSoilModuleSet selection);
-  // False, leaving Selection alone, when nothing is stored.
-  bool ReadApplicationInfoModuleSelection(TSoilModuleSet& selection);
 
   TUpdateRequiredEvent OnUpdateRequired;
   void SetStatementHook(TStatementHook hook) { FStatementHook = std::move(hook); }
@@ -268,13 +260,6 @@ public:
   // the next save compares every soil with what was read or written, as the first save of a
   // project does; what it writes is the same.
   void ForgetUnchangedSoils() { FBaseline.Saved = TKSavedSoils(); }
-  // Notes which soils of List, just read, hold what was read (their Ids are their materials),
-  // through the checks made as they were read.
-  void RememberReadSoils(const TKSoilList& soilList, const TKReadSoilChecks& checks);
-  // After ReadSoils and ReadStressCurves: notes which of the soils just read link to the
-  // stress table their stored link names, so that the first save, like later ones, looks only
-  // at what changed since. Does nothing when either list changed since it was read.
-  void RememberReadStressTables(TKSoilList& soilList, const TKStressCurveList& curves);
 
   // The creation scripts of the two kinds.
   static QStringList CreateInterbaseQuery();
@@ -290,6 +275,21 @@ protected:
 
 private:
   friend class TKReadSnapshot;
+  // Tests take a project's read apart with it, to see what a change between the steps does.
+  friend class TKProjectReadSteps;
+  // The steps of ReadProject. Each replaces its list by what the database holds (soils in name
+  // order, stress tables in number order) and leaves it as it was when reading fails.
+  void ReadSoils(TKSoilList& soilList);
+  void ReadStressCurves(TKStressCurveList& curves);
+  // False, leaving Selection alone, when nothing is stored.
+  bool ReadApplicationInfoModuleSelection(TSoilModuleSet& selection);
+  // Notes which soils of List, just read, hold what was read (their Ids are their materials),
+  // through the checks made as they were read.
+  void RememberReadSoils(const TKSoilList& soilList, const TKReadSoilChecks& checks);
+  // After ReadSoils and ReadStressCurves: notes which of the soils just read link to the
+  // stress table their stored link names, so that the first save, like later ones, looks only
+  // at what changed since. Does nothing when either list changed since it was read.
+  void RememberReadStressTables(TKSoilList& soilList, const TKStressCurveList& curves);
   std::unique_ptr<TKConnection> FConnection;
   // The read transaction that the reads of a snapshot share; null between reads.
   TKNativeTransaction* FReadTransaction = nullptr;
