@@ -47,16 +47,6 @@ struct TParameterProperty
 };
 using TParameterPropertyArray = std::vector<TParameterProperty>;
 
-// One PARAMETERVALUES row.
-struct TParameterValue
-{
-  int PV_NR = 0;
-  int MA_NR = 0;
-  int PN_NR = 0;
-  double Value = 0.0;
-};
-using TParameterValues = std::vector<TParameterValue>;
-
 class TKSoilDataModule
 {
 public:
@@ -90,11 +80,6 @@ public:
   virtual QString GetRequiredVersion() const;
   virtual bool DatabaseExists(const QString& name);
   virtual void ReadDbInfoDatabaseVersionByName(const QString& name, QString& version);
-  // Makes MATERIALS match the soils: a soil keeps its material through its Id (when that
-  // is a material number of this database and no other soil of the list carries it), else
-  // through its name; materials left over are deleted, soils left over inserted. Afterwards
-  // every soil's Id is its material number.
-  virtual bool WriteMaterials(TKSoilList& soilList);
   // Appends the dated message to the log (with a hint when it speaks of a missing file or
   // table) and raises EDataModuleError with the message in the user's words
   // (UserTextOfLoggedFailure): no date, no name of an internal step.
@@ -194,10 +179,7 @@ public:
   // Fills the soils of the list from the values of their materials (their Ids); with Checks,
   // notes there which soils hold what was read.
   void ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilChecks* checks = nullptr);
-  void ReadParameterNames(TKNumberedNames& names);
-  void ReadParameterProperties();
   void GetParameterProperty(int number, TParameterProperty& property) const;
-  void GetParameterPropertyByName(const QString& key, TParameterProperty& property) const;
   const TParameterPropertyArray& ParameterProperties() const { return FParameterProperties; }
   // Writes what changed since this module read or last saved the database (materials
   // renamed, added or deleted, changed values, stress tables whose points changed, new
@@ -217,31 +199,11 @@ public:
   // True when a save would write something: the model selection, a soil or a stress table
   // differs from what this module read or last saved. Reads nothing from the database.
   bool HasChangesToSave(const TKSoilList& soilList, const TKStressCurveList& curves, TSoilModuleSet selection);
-  int FindMaterialsMaxIndex();
-  void WriteMaterialNameByKey(int materialNumber, const QString& name);
-  bool DeleteMaterials(const std::vector<int>& numbers);
-  void WriteParameterNames(TKSoilList& soilList);
-  bool WriteParameterValues(TKSoilList& soilList);
-  void ReadParameterValues(TParameterValues& rows);
-  static bool FindParameterValue(int materialNumber, int parameterNumber, double& value, int& valueNumber,
-    const TParameterValues& rows);
-  bool WriteParameterValueByKey(int valueNumber, double value);
-  void WriteParameterValue(int materialNumber, int parameterNumber, double value);
 
   // --- Stress tables --------------------------------------------------------------------------
   void ReadSigmaTauValuesBySigmaTauNameKey(int tableNumber, TKStressCurve& curve);
-  void ReadSigmaTauNames(TKNumberedNames& names);
-  bool WriteStressCurves(TKStressCurveList& curves);
-  bool SyncSigmaTauNames(TKStressCurveList& curves);
-  bool DeleteSigmaTauNamesByKeys(const std::vector<int>& numbers);
-  void DeleteSigmaTauValuesBySigmaTauNameKeys(const std::vector<int>& numbers);
-  bool WriteSigmaTauNames(const std::vector<TKStressCurve*>& curves);
-  void WriteSigmaTauValues(const TKStressCurve& curve);
-  void DeleteSigmaTauValues();
-  bool RewriteSigmaTauValues(TKStressCurveList& curves);
 
   // --- Soil-model selection -----------------------------------------------------------------
-  bool EnsureApplicationInfo();
   // The key of each selected model in table order, each followed by CR LF.
   static void ModuleSelectionToStream(QBuffer& stream, TSoilModuleSet selection);
   // True when at least one line names a model (ASCII case ignored).
