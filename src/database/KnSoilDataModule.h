@@ -175,12 +175,8 @@ public:
   // changed since. The lists and Selection are left as they were when reading fails.
   // False, leaving Selection alone, when no selection is stored.
   bool ReadProject(TKSoilList& soilList, TKStressCurveList& curves, TSoilModuleSet& selection);
+  // The materials' numbers and names, in name order; the module takes no note of them.
   void ReadMaterials(TKNumberedNames& names);
-  // Fills the soils of the list from the values of their materials (their Ids); with Checks,
-  // notes there which soils hold what was read.
-  void ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilChecks* checks = nullptr);
-  void GetParameterProperty(int number, TParameterProperty& property) const;
-  const TParameterPropertyArray& ParameterProperties() const { return FParameterProperties; }
   // Writes what changed since this module read or last saved the database (materials
   // renamed, added or deleted, changed values, stress tables whose points changed, new
   // parameter names) in one transaction: the save completes, or the database stays as it
@@ -252,6 +248,10 @@ private:
   // stress table their stored link names, so that the first save, like later ones, looks only
   // at what changed since. Does nothing when either list changed since it was read.
   void RememberReadStressTables(TKSoilList& soilList, const TKStressCurveList& curves);
+  // Fills the soils of the list from the values of their materials (their Ids); with Checks,
+  // notes there which soils hold what was read.
+  void ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilChecks* checks = nullptr);
+  void GetParameterProperty(int number, TParameterProperty& property) const;
   std::unique_ptr<TKConnection> FConnection;
   // The read transaction that the reads of a snapshot share; null between reads.
   TKNativeTransaction* FReadTransaction = nullptr;
