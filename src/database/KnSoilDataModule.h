@@ -47,16 +47,6 @@ struct TParameterProperty
 };
 using TParameterPropertyArray = std::vector<TParameterProperty>;
 
-// One PARAMETERVALUES row.
-struct TParameterValue
-{
-  int PV_NR = 0;
-  int MA_NR = 0;
-  int PN_NR = 0;
-  double Value = 0.0;
-};
-using TParameterValues = std::vector<TParameterValue>;
-
 class TKSoilDataModule
 {
 public:
@@ -90,11 +80,6 @@ public:
   virtual QString GetRequiredVersion() const;
   virtual bool DatabaseExists(const QString& name);
   virtual void ReadDbInfoDatabaseVersionByName(const QString& name, QString& version);
-  // Makes MATERIALS match the soils: a soil keeps its material through its Id (when that
-  // is a material number of this database and no other soil of the list carries it), else
-  // through its name; materials left over are deleted, soils left over inserted. Afterwards
-  // every soil's Id is its material number.
-  virtual bool WriteMaterials(TKSoilList& soilList);
   // Appends the dated message to the log (with a hint when it speaks of a missing file or
   // table) and raises EDataModuleError with the message in the user's words
   // (UserTextOfLoggedFailure): no date, no name of an internal step.
@@ -190,18 +175,8 @@ public:
   // changed since. The lists and Selection are left as they were when reading fails.
   // False, leaving Selection alone, when no selection is stored.
   bool ReadProject(TKSoilList& soilList, TKStressCurveList& curves, TSoilModuleSet& selection);
-  // Replaces the soils of the list by those of the database, in name order; the list is
-  // left as it was when reading fails.
-  void ReadSoils(TKSoilList& soilList);
+  // The materials' numbers and names, in name order; the module takes no note of them.
   void ReadMaterials(TKNumberedNames& names);
-  // Fills the soils of the list from the values of their materials (their Ids); with Checks,
-  // notes there which soils hold what was read.
-  void ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilChecks* checks = nullptr);
-  void ReadParameterNames(TKNumberedNames& names);
-  void ReadParameterProperties();
-  void GetParameterProperty(int number, TParameterProperty& property) const;
-  void GetParameterPropertyByName(const QString& key, TParameterProperty& property) const;
-  const TParameterPropertyArray& ParameterProperties() const { return FParameterProperties; }
   // Writes what changed since this module read or last saved the database (materials
   // renamed, added or deleted, changed values, stress tables whose points changed, new
   // parameter names) in one transaction: the save completes, or the database stays as it
@@ -220,34 +195,11 @@ public:
   // True when a save would write something: the model selection, a soil or a stress table
   // differs from what this module read or last saved. Reads nothing from the database.
   bool HasChangesToSave(const TKSoilList& soilList, const TKStressCurveList& curves, TSoilModuleSet selection);
-  int FindMaterialsMaxIndex();
-  void WriteMaterialNameByKey(int materialNumber, const QString& name);
-  bool DeleteMaterials(const std::vector<int>& numbers);
-  void WriteParameterNames(TKSoilList& soilList);
-  bool WriteParameterValues(TKSoilList& soilList);
-  void ReadParameterValues(TParameterValues& rows);
-  static bool FindParameterValue(int materialNumber, int parameterNumber, double& value, int& valueNumber,
-    const TParameterValues& rows);
-  bool WriteParameterValueByKey(int valueNumber, double value);
-  void WriteParameterValue(int materialNumber, int parameterNumber, double value);
 
   // --- Stress tables --------------------------------------------------------------------------
-  // Replaces the curves of the list by the stress tables of the database, in number order;
-  // the list is left as it was when reading fails.
-  void ReadStressCurves(TKStressCurveList& curves);
   void ReadSigmaTauValuesBySigmaTauNameKey(int tableNumber, TKStressCurve& curve);
-  void ReadSigmaTauNames(TKNumberedNames& names);
-  bool WriteStressCurves(TKStressCurveList& curves);
-  bool SyncSigmaTauNames(TKStressCurveList& curves);
-  bool DeleteSigmaTauNamesByKeys(const std::vector<int>& numbers);
-  void DeleteSigmaTauValuesBySigmaTauNameKeys(const std::vector<int>& numbers);
-  bool WriteSigmaTauNames(const std::vector<TKStressCurve*>& curves);
-  void WriteSigmaTauValues(const TKStressCurve& curve);
-  void DeleteSigmaTauValues();
-  bool RewriteSigmaTauValues(TKStressCurveList& curves);
 
   // --- Soil-model selection -----------------------------------------------------------------
-  bool EnsureApplicationInfo();
   // The key of each selected model in table order, each followed by CR LF.
   static void ModuleSelectionToStream(QBuffer& stream, TSoilModuleSet selection);
   // True when at least one line names a model (ASCII case ignored).
@@ -256,8 +208,6 @@ public:
   // different selection since is a clash. A save of the program goes through SaveSoils with
   // the selection instead, so that both are written in one transaction.
   bool WriteApplicationInfoModuleSelection(TSoilModuleSet selection);
-  // False, leaving Selection alone, when nothing is stored.
-  bool ReadApplicationInfoModuleSelection(TSoilModuleSet& selection);
 
   TUpdateRequiredEvent OnUpdateRequired;
   void SetStatementHook(TStatementHook hook) { FStatementHook = std::move(hook); }
@@ -268,13 +218,6 @@ public:
   // the next save compares every soil with what was read or written, as the first save of a
   // project does; what it writes is the same.
   void ForgetUnchangedSoils() { FBaseline.Saved = TKSavedSoils(); }
-  // Notes which soils of List, just read, hold what was read (their Ids are their materials),
-  // through the checks made as they were read.
-  void RememberReadSoils(const TKSoilList& soilList, const TKReadSoilChecks& checks);
-  // After ReadSoils and ReadStressCurves: notes which of the soils just read link to the
-  // stress table their stored link names, so that the first save, like later ones, looks only
-  // at what changed since. Does nothing when either list changed since it was read.
-  void RememberReadStressTables(TKSoilList& soilList, const TKStressCurveList& curves);
 
   // The creation scripts of the two kinds.
   static QStringList CreateInterbaseQuery();
@@ -290,6 +233,25 @@ protected:
 
 private:
   friend class TKReadSnapshot;
+  // Tests take a project's read apart with it, to see what a change between the steps does.
+  friend class TKProjectReadSteps;
+  // The steps of ReadProject. Each replaces its list by what the database holds (soils in name
+  // order, stress tables in number order) and leaves it as it was when reading fails.
+  void ReadSoils(TKSoilList& soilList);
+  void ReadStressCurves(TKStressCurveList& curves);
+  // False, leaving Selection alone, when nothing is stored.
+  bool ReadApplicationInfoModuleSelection(TSoilModuleSet& selection);
+  // Notes which soils of List, just read, hold what was read (their Ids are their materials),
+  // through the checks made as they were read.
+  void RememberReadSoils(const TKSoilList& soilList, const TKReadSoilChecks& checks);
+  // After ReadSoils and ReadStressCurves: notes which of the soils just read link to the
+  // stress table their stored link names, so that the first save, like later ones, looks only
+  // at what changed since. Does nothing when either list changed since it was read.
+  void RememberReadStressTables(TKSoilList& soilList, const TKStressCurveList& curves);
+  // Fills the soils of the list from the values of their materials (their Ids); with Checks,
+  // notes there which soils hold what was read.
+  void ReadSoilParameterValues(TKSoilList& soilList, TKReadSoilChecks* checks = nullptr);
+  void GetParameterProperty(int number, TParameterProperty& property) const;
   std::unique_ptr<TKConnection> FConnection;
   // The read transaction that the reads of a snapshot share; null between reads.
   TKNativeTransaction* FReadTransaction = nullptr;

@@ -178,11 +178,9 @@ struct TKSavedSoils
   // and every stress table is one curve's with the curve's points. While the same items stand,
   // a save whose soils changed values only needs no matching and visits only those soils.
   bool OneToOne = false;
-  // The list's items and the program's change stamp when the soils were noted: the same
-  // items with no stamp given since are the same soils, none changed.
+  // The list's items and the curves' when the soils were noted.
   std::vector<const void*> Items;
   std::vector<const void*> CurveItems;
-  uint64_t Stamp = 0;
   // The soil list's change journal, started when the soils were noted (0: none). While it
   // runs the list holds the same items in the same order, and a soil it does not name is as
   // noted: a save then looks at the soils it names and those noted unsaved, not at every soil.

@@ -552,7 +552,6 @@ void CompleteOneToOneNote(TKSavedSoils& note, const std::vector<TKBaselineTable>
   for (int i = 0; i < soilList.Count(); ++i)
     note.Items.push_back(soilList.GetItem(i));
   StartNoteJournal(note, soilList);
-  note.Stamp = CurrentChangeStamp();
 }
 
 // The positions, in list order, of the soils that may differ from the note: those its journal
@@ -1060,19 +1059,6 @@ bool TKSoilDataModule::NothingToSave(const TKSoilList& soilList, const TKStressC
   }
   else
   {
-    // Nothing took a stamp since the last save, and the lists hold the same items: without
-    // looking at a soil.
-    if (saved.Stamp == CurrentChangeStamp() && saved.Items.size() == saved.Soils.size() &&
-        saved.CurveItems.size() == static_cast<size_t>(curves.Count()) && SameTables(saved.Tables, baseline.Tables))
-    {
-      bool same = true;
-      for (int i = 0; same && i < soilList.Count(); ++i)
-        same = soilList.GetItem(i) == saved.Items[static_cast<size_t>(i)];
-      for (int i = 0; same && i < curves.Count(); ++i)
-        same = curves.GetItem(i) == saved.CurveItems[static_cast<size_t>(i)];
-      if (same)
-        return true;
-    }
     for (size_t i = 0; i < saved.Soils.size(); ++i)
       if (!sameSoil(i))
         return false;
@@ -2093,7 +2079,6 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
           StartNoteJournal(noted, soilList);
         if (noted.KeyPlan.empty())
           noted.KeyPlan = keys;
-        noted.Stamp = CurrentChangeStamp();
         // The parameter names are those the last save left: their properties stand too.
         return;
       }

@@ -82,6 +82,7 @@ struct TKColleague
   TKSoilDataModule Module;
   TKSoilList Soils;
   TKStressCurveList Curves;
+  TSoilModuleSet Selection = AllSoilModules;
 
   TKColleague(const QString& user, const QString& password, const QString& programFolder, TKSoilDefinition& definition)
   {
@@ -99,8 +100,7 @@ struct TKColleague
   void Open(const QString& project)
   {
     Module.OpenDatabase(project);
-    Module.ReadSoils(Soils);
-    Module.ReadStressCurves(Curves);
+    Module.ReadProject(Soils, Curves, Selection);
   }
   void Add(const QString& name)
   {
@@ -551,7 +551,7 @@ TEST_F(KnSharedProject, AServerThatStopsAnsweringDuringAReadIsSaidSo)
   QString read;
   try
   {
-    engineer->Module.ReadSoils(engineer->Soils);
+    engineer->Module.ReadProject(engineer->Soils, engineer->Curves, engineer->Selection);
   }
   catch (const EKError& e)
   {

@@ -97,7 +97,7 @@ protected:
   std::unique_ptr<TKProjectUser> OpenAsUser(const QString& path, int lockTimeoutMs = DefaultLockTimeoutMs)
   {
     auto user = Connect(path, lockTimeoutMs);
-    user->Module.ReadProject(user->Soils, user->Curves, user->Selection);
+    user->Read();
     return user;
   }
 

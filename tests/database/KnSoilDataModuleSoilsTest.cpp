@@ -171,10 +171,18 @@ protected:
     PrepareModule(user->Module);
     EXPECT_TRUE(user->Module.OpenDatabase(path));
     user->Soils.SetDefinition(&FDefinition);
-    user->Module.ReadApplicationInfoModuleSelection(user->Selection);
-    user->Module.ReadSoils(user->Soils);
-    user->Module.ReadStressCurves(user->Curves);
+    user->Read();
     return user;
+  }
+
+  // Reads the soils of Module's project into Soils as the program opens a project; the stress
+  // tables and the selection read with them are dropped.
+  static void ReadBack(TKSoilDataModule& module, TKSoilList& soils)
+  {
+    TKStressCurveList curves;
+    TSoilModuleSet selection = 0;
+    module.ReadProject(soils, curves, selection);
+    curves.FreeItems();
   }
 
   // A new project of three soils and two stress tables.
@@ -238,13 +246,13 @@ TEST_P(KnSoilDataModuleSoils, EverythingComesBackAsItWasSaved)
 {
   // The selection: nothing stored yet.
   TSoilModuleSet selection = 0x5;
-  EXPECT_FALSE(Module().ReadApplicationInfoModuleSelection(selection));
+  EXPECT_FALSE(Module().ReadProject(FSoils, FCurves, selection));
   EXPECT_EQ(selection, 0x5u);
   const TSoilModuleSet chosen = SoilModuleBit(0) | SoilModuleBit(3) | SoilModuleBit(14) | SoilModuleBit(18);
   ASSERT_TRUE(Module().WriteApplicationInfoModuleSelection(chosen));
   ASSERT_TRUE(Module().WriteApplicationInfoModuleSelection(chosen));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM APPLICATIONINFO"), 1);
-  EXPECT_TRUE(Module().ReadApplicationInfoModuleSelection(selection));
+  EXPECT_TRUE(Module().ReadProject(FSoils, FCurves, selection));
   EXPECT_EQ(selection, chosen);
 
   AddCurve("Table B", 20, 1.5);
@@ -270,8 +278,9 @@ TEST_P(KnSoilDataModuleSoils, EverythingComesBackAsItWasSaved)
   TKSoilList soils;
   soils.SetDefinition(&FDefinition);
   TKStressCurveList curves;
-  reader.ReadSoils(soils);
-  reader.ReadStressCurves(curves);
+  TSoilModuleSet readSelection = 0;
+  EXPECT_TRUE(reader.ReadProject(soils, curves, readSelection));
+  EXPECT_EQ(readSelection, chosen);
   ASSERT_EQ(soils.Count(), 3);
   // Name order.
   EXPECT_EQ(soils.GetSoil(0)->Name(), "Clay");
@@ -348,7 +357,7 @@ TEST_P(KnSoilDataModuleSoils, MaterialsFollowTheirSoilsThroughRenamesAndDeletes)
 
   TKSoilList soils;
   soils.SetDefinition(&FDefinition);
-  Module().ReadSoils(soils);
+  ReadBack(Module(), soils);
   ASSERT_EQ(soils.Count(), 4);
   EXPECT_EQ(soils.GetSoil(0)->Name(), "Clay");
   EXPECT_EQ(soils.GetSoil(0)->GetValueAsFloat("SoilGamDry", true), peatValue);
@@ -512,7 +521,7 @@ TEST_P(KnSoilDataModuleSoils, AFirstSaveOfManyMaterialsReadsBackExactly)
   ASSERT_TRUE(reader.OpenDatabase(DatabasePath("soils")));
   TKSoilList soils;
   soils.SetDefinition(&FDefinition);
-  reader.ReadSoils(soils);
+  ReadBack(reader, soils);
   ASSERT_EQ(soils.Count(), FSoils.Count());
   for (int i = 0; i < FSoils.Count(); ++i)
   {
@@ -551,7 +560,7 @@ TEST_P(KnSoilDataModuleSoils, OldUndrainedKeyReadsAsCohesionAndLosesToIt)
   const double cohesion = FSoils.GetSoil(0)->GetValueAsFloat("SoilCu", true);
   TKSoilList soils;
   soils.SetDefinition(&FDefinition);
-  Module().ReadSoils(soils);
+  ReadBack(Module(), soils);
   ASSERT_EQ(soils.Count(), 2);
   EXPECT_EQ(soils.GetSoil(0)->GetValueAsFloat("SoilCu", true), cohesion);
   EXPECT_EQ(soils.GetSoil(1)->GetValueAsFloat("SoilCu", true), 12.5);
@@ -584,7 +593,7 @@ TEST_P(KnSoilDataModuleSoils, StressTablesFollowTheirNames)
   EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM SIGMATAUVALUES WHERE ST_NR = %1").arg(second->Id())), 3);
   TKSoilList soils;
   soils.SetDefinition(&FDefinition);
-  Module().ReadSoils(soils);
+  ReadBack(Module(), soils);
   ASSERT_EQ(soils.Count(), 1);
   EXPECT_EQ(soils.GetSoil(0)->StressTableNr(), second->Id());
   EXPECT_EQ(soils.GetSoil(0)->StressTableName(), "Second renamed");
@@ -593,8 +602,12 @@ TEST_P(KnSoilDataModuleSoils, StressTablesFollowTheirNames)
   EXPECT_EQ(ReadColumn(QString("SELECT SV_VALNR FROM SIGMATAUVALUES WHERE ST_NR = %1 ORDER BY SV_VALNR").arg(second->Id())),
     (QStringList{"1", "2", "3"}));
   ASSERT_TRUE(Module().RunScript({QString("DELETE FROM SIGMATAUVALUES WHERE ST_NR = %1 AND SV_VALNR = 2").arg(second->Id())}));
+  TKSoilList again;
+  again.SetDefinition(&FDefinition);
   TKStressCurveList curves;
-  Module().ReadStressCurves(curves);
+  TSoilModuleSet selection = 0;
+  Module().ReadProject(again, curves, selection);
+  again.FreeItems();
   ASSERT_EQ(curves.Count(), 2);
   EXPECT_EQ(curves.GetCurve(1)->PointCount(), 3);
   EXPECT_EQ(curves.GetCurve(1)->GetPoint(1), TStressPoint());
@@ -608,7 +621,7 @@ TEST_P(KnSoilDataModuleSoils, SameNamedMaterialsReadAsTwoSoils)
     "INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES ('Alpha', '', 3)"}));
   TKSoilList soils;
   soils.SetDefinition(&FDefinition);
-  Module().ReadSoils(soils);
+  ReadBack(Module(), soils);
   ASSERT_EQ(soils.Count(), 3);
   EXPECT_EQ(soils.GetSoil(0)->Name(), "Alpha");
   EXPECT_EQ(soils.GetSoil(1)->Name(), "Twin");
@@ -625,19 +638,26 @@ TEST_P(KnSoilDataModuleSoils, ReadingFailuresLeaveTheListsAlone)
   AddSoil("Keep me", 1);
   AddCurve("Keep me too", 2, 1.0);
   ASSERT_TRUE(Module().SaveSoils(FSoils, FCurves));
-  ASSERT_TRUE(Module().RunScript({"DROP TABLE PARAMETERVALUES", "", "DROP TABLE SIGMATAUVALUES"}));
-  EXPECT_THROW(Module().ReadSoils(FSoils), EKError);
-  EXPECT_THROW(Module().ReadStressCurves(FCurves), EDataModuleError);
-  ASSERT_EQ(FSoils.Count(), 1);
-  EXPECT_EQ(FSoils.GetSoil(0)->Name(), "Keep me");
-  ASSERT_EQ(FCurves.Count(), 1);
+  // The values missing, then the points too.
+  for (const char* table : {"PARAMETERVALUES", "SIGMATAUVALUES"})
+  {
+    SCOPED_TRACE(table);
+    ASSERT_TRUE(Module().RunScript({QString("DROP TABLE %1").arg(table)}));
+    TSoilModuleSet selection = 0x5;
+    EXPECT_THROW(Module().ReadProject(FSoils, FCurves, selection), EDataModuleError);
+    EXPECT_EQ(selection, 0x5u);
+    ASSERT_EQ(FSoils.Count(), 1);
+    EXPECT_EQ(FSoils.GetSoil(0)->Name(), "Keep me");
+    ASSERT_EQ(FCurves.Count(), 1);
+    EXPECT_EQ(FCurves.GetCurve(0)->Name(), "Keep me too");
+  }
   // A save against a damaged database fails and writes nothing.
   AddSoil("Not saved", 2);
   EXPECT_THROW(Module().SaveSoils(FSoils, FCurves), EKError);
   EXPECT_EQ(ReadColumn("SELECT MA_NAME FROM MATERIALS"), QStringList{"Keep me"});
   // Without a definition the parameter names cannot be written; nothing is kept.
   TKSoilList bare;
-  EXPECT_THROW(Module().WriteParameterNames(bare), EDatabaseError);
+  EXPECT_THROW(Module().SaveSoils(bare, FCurves), EDatabaseError);
 }
 
 using TKUserChange = std::function<void(KnSoilDataModuleSoils::TKUser&)>;
@@ -850,10 +870,9 @@ TEST_P(KnSoilDataModuleSoils, ARefusedOrFailedSaveKeepsTheSelectionAsItWas)
   a->Selection = AllSoilModules & ~SoilModuleBit(1);
   SetValue(*a, "Clay", "SoilGamDry", 20.5);
   ASSERT_NO_THROW(a->Save());
-  TSoilModuleSet stored = 0;
   auto reader = OpenAsUser(DatabasePath("selection saved"));
-  EXPECT_TRUE(reader->Module.ReadApplicationInfoModuleSelection(stored));
-  EXPECT_EQ(stored, AllSoilModules & ~SoilModuleBit(1));
+  EXPECT_TRUE(reader->SelectionStored);
+  EXPECT_EQ(reader->Selection, AllSoilModules & ~SoilModuleBit(1));
   EXPECT_EQ(reader->Soil("Clay").GetValueAsFloat("SoilGamDry", true), 20.5);
   a->Save();
   EXPECT_EQ(a->Writes(), QStringList());
@@ -882,9 +901,8 @@ TEST_P(KnSoilDataModuleSoils, AProgramKilledMidSaveLeavesTheSelectionAndTheValue
       saver.write("go\n");
     ASSERT_TRUE(saver.waitForFinished(30000));
     auto reader = OpenAsUser(path);
-    TSoilModuleSet stored = 0;
-    reader->Module.ReadApplicationInfoModuleSelection(stored);
-    EXPECT_EQ(stored, killed ? AllSoilModules : AllSoilModules & ~SoilModuleBit(1));
+    EXPECT_TRUE(reader->SelectionStored);
+    EXPECT_EQ(reader->Selection, killed ? AllSoilModules : AllSoilModules & ~SoilModuleBit(1));
     EXPECT_EQ(reader->Soils.GetSoil(0)->GetValueAsFloat("SoilGamDry", true), killed ? before : 77.5);
     if (killed)
     {
@@ -957,9 +975,9 @@ TEST_P(KnSoilDataModuleSoils, RacingSavesOfTheSelectionStoreOneAndRefuseTheOther
     a->Module.SetStatementHook({});
     EXPECT_EQ(aGets, c.AGets);
     EXPECT_EQ(bGets, c.BGets);
-    TSoilModuleSet stored = 0;
-    OpenAsUser(path)->Module.ReadApplicationInfoModuleSelection(stored);
-    EXPECT_EQ(stored, c.AStored ? aSelection : bSelection);
+    auto reader = OpenAsUser(path);
+    EXPECT_TRUE(reader->SelectionStored);
+    EXPECT_EQ(reader->Selection, c.AStored ? aSelection : bSelection);
   }
 }
 
@@ -1257,7 +1275,7 @@ TEST_P(KnSoilDataModuleSoils, ADamagedValueNamesItsMaterialAndParameter)
   soils.SetDefinition(&FDefinition);
   try
   {
-    Module().ReadSoils(soils);
+    ReadBack(Module(), soils);
     ADD_FAILURE() << "read";
   }
   catch (const EDataModuleError& e)
@@ -1314,7 +1332,7 @@ TEST_P(KnSoilDataModuleSoils, AFaultAmongManyRowsIsTheFirstInReadingOrderAndLeav
     soils.Append(std::move(kept));
     try
     {
-      Module().ReadSoils(soils);
+      ReadBack(Module(), soils);
       ADD_FAILURE() << "read";
     }
     catch (const EDataModuleError& e)
@@ -1327,7 +1345,7 @@ TEST_P(KnSoilDataModuleSoils, AFaultAmongManyRowsIsTheFirstInReadingOrderAndLeav
     // Mended, the project reads whole again.
     ASSERT_TRUE(Module().RunScript({spoil("Soil 38", "SoilStressTableName", "-1"), "",
       spoil("Soil 39", "SoilStressTableName", "-1"), "", spoil("Soil 39", "SoilGamDry", "7.5")}));
-    Module().ReadSoils(soils);
+    ReadBack(Module(), soils);
     ASSERT_EQ(soils.Count(), FSoils.Count());
     EXPECT_EQ(soils.FindSoil("Soil 39")->GetValueAsFloat("SoilGamDry", true), 7.5);
     ExpectSameStoredValues(*FSoils.GetSoil(20), *soils.FindSoil("Soil 20"), FDefinition);

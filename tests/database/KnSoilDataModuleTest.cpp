@@ -6,6 +6,7 @@
 #include "KnTestUtils.h"
 #include "KnTextFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -346,10 +347,19 @@ void InstallCommitFailure(TKConnectionType kind, const QString& file)
         "THEN EXCEPTION E_DISK_FULL; END"});
 }
 
+// The selection the project holds, read from its row without the module taking note of it.
 TSoilModuleSet StoredSelection(TKSoilDataModule& module)
 {
+  module.InitSQLConnection();
+  TKQuery& query = module.GetQuery();
+  query.SQL() << "SELECT AI_MODULESELECTION FROM APPLICATIONINFO";
+  query.Open();
+  EXPECT_FALSE(query.Eof());
+  QBuffer stream;
+  stream.setData(query.Eof() ? QByteArray() : query.Fields()[0].AsBytes());
+  query.Close();
   TSoilModuleSet selection = 0;
-  EXPECT_TRUE(module.ReadApplicationInfoModuleSelection(selection));
+  EXPECT_TRUE(TKSoilDataModule::ModuleSelectionFromStream(stream, selection));
   return selection;
 }
 

@@ -120,6 +120,12 @@ TKStressCurve& TKProjectUser::Curve(const QString& name) const
   throw EKError(QStringLiteral("no stress table ") + name);
 }
 
+bool TKProjectUser::Read()
+{
+  SelectionStored = Module.ReadProject(Soils, Curves, Selection);
+  return SelectionStored;
+}
+
 void TKProjectUser::Save(bool full)
 {
   Statements.clear();

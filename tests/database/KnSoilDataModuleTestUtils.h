@@ -22,12 +22,17 @@ struct TKProjectUser
   TKSoilList Soils;
   TKStressCurveList Curves;
   TSoilModuleSet Selection = AllSoilModules;
+  // The last Read found a selection stored.
+  bool SelectionStored = false;
   QStringList Statements;
 
   ~TKProjectUser();
   // Raises EKError when the user's lists hold none of that name.
   TKSoil& Soil(const QString& name) const;
   TKStressCurve& Curve(const QString& name) const;
+  // Reads the open project into the lists as the program opens one (ReadProject), so that
+  // the first save takes the path a user's first save takes.
+  bool Read();
   // Saves as the product does, the statements sent kept in Statements; Full compares every
   // soil, as a first save does.
   void Save(bool full = false);

@@ -22,6 +22,23 @@
 
 #include <functional>
 
+// The steps of a project's read taken one at a time, so that a test can change a list between
+// them: the program reads a project in one call, where nothing comes between.
+class TKProjectReadSteps
+{
+public:
+  // Reads the project into User's lists, running Between after the soils are read and before
+  // the stress tables are.
+  static void Read(TKProjectUser& user, const std::function<void()>& between)
+  {
+    user.Module.ReadApplicationInfoModuleSelection(user.Selection);
+    user.Module.ReadSoils(user.Soils);
+    between();
+    user.Module.ReadStressCurves(user.Curves);
+    user.Module.RememberReadStressTables(user.Soils, user.Curves);
+  }
+};
+
 namespace
 {
 
@@ -90,10 +107,7 @@ protected:
     PrepareModule(user->Module);
     EXPECT_TRUE(user->Module.OpenDatabase(path));
     user->Soils.SetDefinition(&FDefinition);
-    user->Module.ReadApplicationInfoModuleSelection(user->Selection);
-    user->Module.ReadSoils(user->Soils);
-    user->Module.ReadStressCurves(user->Curves);
-    user->Module.RememberReadStressTables(user->Soils, user->Curves);
+    user->Read();
     return user;
   }
 
@@ -335,12 +349,10 @@ TEST_P(KnSoilDataModuleTracking, AChangeMadeWhileTheProjectWasReadIsSaved)
   PrepareModule(user.Module);
   ASSERT_TRUE(user.Module.OpenDatabase(path));
   user.Soils.SetDefinition(&FDefinition);
-  user.Module.ReadApplicationInfoModuleSelection(user.Selection);
-  user.Module.ReadSoils(user.Soils);
-  // Changed after the soils were read and before the stress tables were.
-  user.Soil("Peat").SetGamDry(33.5);
-  user.Module.ReadStressCurves(user.Curves);
-  user.Module.RememberReadStressTables(user.Soils, user.Curves);
+  TKProjectReadSteps::Read(user, [&] {
+    // Changed after the soils were read and before the stress tables were.
+    user.Soil("Peat").SetGamDry(33.5);
+  });
   user.Save(false);
   EXPECT_EQ(user.Writes().size(), 1);
   auto reader = Open(path);

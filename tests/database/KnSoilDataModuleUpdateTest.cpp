@@ -3,6 +3,10 @@
 #include "KnSoilDataModuleTestUtils.h"
 
 #include "KnQuery.h"
+#include "KnSoilDefinition.h"
+#include "KnSoilList.h"
+#include "KnSoilStartup.h"
+#include "KnStartup.h"
 #include "KnStressCurveList.h"
 #include "KnTestUtils.h"
 #include "KnTextFile.h"
@@ -504,10 +508,22 @@ TEST_P(KnSoilDataModuleUpdates, AProjectAtTheRequiredVersionWithoutATableItNeeds
     Module().OnUpdateRequired = nullptr;
     EXPECT_TRUE(asked);
     EXPECT_EQ(Module().MissingTables(), QStringList());
-    TSoilModuleSet selection = AllSoilModules;
-    EXPECT_NO_THROW(Module().ReadApplicationInfoModuleSelection(selection));
+    // The updated project opens as the program opens it.
+    TKStartupSequence startup;
+    AddFoundationStartup(startup);
+    AddSoilStartup(startup);
+    startup.Initialize();
+    TKSoilDefinition definition;
+    definition.AddModule(SoilModuleAll);
+    TKSoilList soils;
+    soils.SetDefinition(&definition);
     TKStressCurveList curves;
-    EXPECT_NO_THROW(Module().ReadStressCurves(curves));
+    TSoilModuleSet selection = AllSoilModules;
+    EXPECT_NO_THROW(Module().ReadProject(soils, curves, selection));
+    EXPECT_EQ(soils.Count(), 1);
+    soils.FreeItems();
+    curves.FreeItems();
+    startup.Finalize();
     EXPECT_EQ(ReadColumn("SELECT MA_NAME FROM MATERIALS"), QStringList{"Peat"});
     Module().Disconnect();
     EXPECT_EQ(HiddenFiles(), QStringList());

@@ -462,9 +462,16 @@ TEST_F(LVMainForm, UpdateAllDatabasesWithChangesAsksToSaveAndReopensTheDatabase)
     EXPECT_EQ(Modified(), c.StillMarked);
     EXPECT_DOUBLE_EQ(CellValue(QStringLiteral("Clay")), value);
 
+    // Read as another program opens the project, leaving the program's note of it alone.
+    TKSoilDataModule reader;
+    reader.SetProgramFolder(GlobalSoilDataModule().ProgramFolder());
+    ASSERT_TRUE(reader.OpenDatabase(GlobalSoilDataModule().DatabaseFileName()));
     TKSoilList stored;
     stored.SetDefinition(&GlobalSoilDefinition());
-    GlobalSoilDataModule().ReadSoils(stored);
+    TKStressCurveList curves;
+    TSoilModuleSet selection = 0;
+    reader.ReadProject(stored, curves, selection);
+    curves.FreeItems();
     EXPECT_EQ(stored.FindSoil(QStringLiteral("Clay"))->GamDry() == value, c.Saved);
     stored.FreeItems();
     // The edit is saved for the next case.

@@ -58,10 +58,7 @@ int main(int argc, char** argv)
       TKStressCurveList curves;
       module.OpenDatabase(args[2]);
       TSoilModuleSet selection = AllSoilModules;
-      module.ReadApplicationInfoModuleSelection(selection);
-      module.ReadSoils(soils);
-      module.ReadStressCurves(curves);
-      module.RememberReadStressTables(soils, curves);
+      module.ReadProject(soils, curves, selection);
       soils.GetSoil(0)->SetValueByName(QStringLiteral("SoilGamDry"), SoilTextCurrentVersion, 77.5);
       bool told = false;
       module.SetStatementHook([&](const QString& statement) {

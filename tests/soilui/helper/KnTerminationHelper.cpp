@@ -50,10 +50,8 @@ int main(int argc, char** argv)
       TKSoilList soils;
       soils.SetDefinition(&definition);
       TKStressCurveList curves;
-      const auto read = [&] {
-        module.ReadSoils(soils);
-        module.ReadStressCurves(curves);
-      };
+      TSoilModuleSet selection = AllSoilModules;
+      const auto read = [&] { module.ReadProject(soils, curves, selection); };
       read();
       std::fprintf(stdout, "reading %d\n", soils.Count());
       std::fflush(stdout);
