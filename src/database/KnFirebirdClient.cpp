@@ -368,17 +368,6 @@ private:
         const bool answers = it->second->Answers;
         it->second->Thread.join();
         it = FProbes.erase(it);
-        if (answers)
-          FStopped.erase(server);
-        else
-        {
-          // Marked before the cut: the error the cut brings to a waiting call is told apart
-          // from a lost connection by this mark.
-          FStopped.insert(server);
-          lock.unlock();
-          CutConnectionsTo(server);
-          lock.lock();
-        }
         const TClock::time_point later = TClock::now();
         for (auto& [token, entry] : FEntries)
           if (entry.Server == server)
@@ -386,6 +375,17 @@ private:
             entry.Cut = entry.Cut || !answers;
             entry.CheckAt = answers ? later + ServerCheckInterval : TClock::time_point::max();
           }
+        if (answers)
+          FStopped.erase(server);
+        else
+        {
+          // Marked before the cut, the server and the calls it cuts: a call the cut wakes
+          // finds both marks, and tells the silent server apart from a lost connection.
+          FStopped.insert(server);
+          lock.unlock();
+          CutConnectionsTo(server);
+          lock.lock();
+        }
         // The map may have changed while unlocked.
         it = FProbes.begin();
       }
