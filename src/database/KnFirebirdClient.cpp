@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -134,9 +135,65 @@ QByteArray EndpointKey(const sockaddr* address)
   return QByteArray();
 }
 
-// The sockets of this program connected to Server ("host" or "host/port"), by their inode
-// (a number the socket keeps for its whole life, unlike its descriptor), with each one's
-// descriptor.
+// The remote endpoints (as EndpointKey gives them) of this program's TCP sockets still
+// connecting, by inode. The kernel lists them in /proc/self/net/tcp and tcp6: each address
+// is printed as 32-bit words in host byte order, each port as a number.
+std::map<ino_t, QByteArray> ConnectingSockets()
+{
+  std::map<ino_t, QByteArray> connecting;
+  for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"})
+  {
+    QFile file(QString::fromLatin1(table));
+    if (!file.open(QIODevice::ReadOnly))
+      continue;
+    file.readLine();  // the column heads
+    while (!file.atEnd())
+    {
+      const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+      // sl, local, remote, state, queues, timer, retransmits, uid, time-out, inode.
+      constexpr char SynSent[] = "02";
+      if (fields.size() < 10 || fields[3] != SynSent)
+        continue;
+      const QList<QByteArray> remote = fields[2].split(':');
+      bool inodeOk = false;
+      bool portOk = false;
+      const qulonglong inode = fields[9].toULongLong(&inodeOk);
+      const uint port = remote.size() == 2 ? remote[1].toUInt(&portOk, 16) : 0;
+      const qsizetype words = remote.isEmpty() ? 0 : remote[0].size() / 8;
+      if (!inodeOk || !portOk || port > 0xFFFF || (words != 1 && words != 4) || remote[0].size() != words * 8)
+        continue;
+      quint32 address[4] = {};
+      bool addressOk = true;
+      for (qsizetype i = 0; i < words && addressOk; ++i)
+        address[i] = remote[0].mid(i * 8, 8).toUInt(&addressOk, 16);
+      if (!addressOk)
+        continue;
+      sockaddr_storage peer{};
+      if (words == 1)
+      {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&peer);
+        v4->sin_family = AF_INET;
+        std::memcpy(&v4->sin_addr, address, 4);
+        v4->sin_port = htons(static_cast<uint16_t>(port));
+      }
+      else
+      {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&peer);
+        v6->sin6_family = AF_INET6;
+        std::memcpy(&v6->sin6_addr, address, 16);
+        v6->sin6_port = htons(static_cast<uint16_t>(port));
+      }
+      connecting[static_cast<ino_t>(inode)] = EndpointKey(reinterpret_cast<const sockaddr*>(&peer));
+    }
+  }
+  return connecting;
+}
+
+// The sockets of this program connected or connecting to Server ("host" or "host/port"), by
+// their inode (a number the socket keeps for its whole life, unlike its descriptor), with
+// each one's descriptor. A socket still connecting has no peer yet, and a host that dropped
+// off the network holds its connect for as long as the system retries (about two minutes,
+// whatever the connect time-out): its address is taken from the kernel's table instead.
 std::map<ino_t, int> SocketsTo(const QString& server)
 {
   std::map<ino_t, int> sockets;
@@ -148,6 +205,8 @@ std::map<ino_t, int> SocketsTo(const QString& server)
   addrinfo* found = nullptr;
   if (getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0)
     return sockets;
+  // Read once, and only when a socket without a peer is met.
+  std::optional<std::map<ino_t, QByteArray>> connecting;
   DIR* fds = opendir("/proc/self/fd");
   if (fds)
   {
@@ -160,9 +219,17 @@ std::map<ino_t, int> SocketsTo(const QString& server)
         continue;
       sockaddr_storage peer{};
       socklen_t length = sizeof peer;
-      if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
-        continue;
-      const QByteArray peerKey = EndpointKey(reinterpret_cast<const sockaddr*>(&peer));
+      QByteArray peerKey;
+      if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0)
+        peerKey = EndpointKey(reinterpret_cast<const sockaddr*>(&peer));
+      else if (errno == ENOTCONN)
+      {
+        if (!connecting)
+          connecting = ConnectingSockets();
+        const auto known = connecting->find(st.st_ino);
+        if (known != connecting->end())
+          peerKey = known->second;
+      }
       for (const addrinfo* a = found; a; a = a->ai_next)
         if (!peerKey.isEmpty() && EndpointKey(a->ai_addr) == peerKey)
         {
@@ -901,6 +968,12 @@ void ForgetFirebirdServerStopped(const QString& server)
 {
   if (!server.isEmpty())
     TKFirebirdWatchdog::Instance().ForgetStopped(server);
+}
+
+void CutFirebirdServerConnections(const QString& server)
+{
+  if (!server.isEmpty())
+    CutConnectionsTo(server);
 }
 
 QString ServerAbandonedText(const QString& server)

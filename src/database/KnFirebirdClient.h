@@ -116,6 +116,11 @@ private:
 // The server answered again: an earlier mark that it stopped no longer holds.
 void ForgetFirebirdServerStopped(const QString& server);
 
+// Shuts down every connection of this program to Server ("host" or "host/port"), those still
+// connecting included: a call waiting on that server returns with an error at once. The client
+// library still owns and closes the sockets.
+void CutFirebirdServerConnections(const QString& server);
+
 // What the user is told when a project was closed without the server's answer.
 QString ServerAbandonedText(const QString& server);
 
