@@ -215,7 +215,7 @@ bool TKSoilDataModule::RunScriptStatements(const QStringList& lines, bool skipPr
       }
       // The version row goes with the script: a failure at it keeps nothing of the script, a
       // script that worked is never left without it.
-      if (versionRow && ScriptObjectExists({TKScriptObject::Table, QStringLiteral("DBINFO")}))
+      if (versionRow && ScriptObjectExists({TKScriptObject::Table, QStringLiteral("DBINFO"), QString()}))
       {
         writingVersion = true;
         if (commitDefinitions && pendingDefinitions)

@@ -198,7 +198,9 @@ TEST_P(KnSoilDataModuleRead, AProjectIsReadAsOneStateWhileAnotherProgramSavesDur
 
   // The other program's save, whole, for a read after it.
   if (!saved)
+  {
     ASSERT_NO_THROW(writer->Save());
+  }
   auto later = OpenAsUser(path);
   EXPECT_EQ(later->Selection, SoilModuleBit(7));
   ASSERT_EQ(later->Soils.Count(), count - 1);
@@ -296,7 +298,9 @@ TEST_P(KnSoilDataModuleRead, AValueTheProjectCannotShowOrKeepAsStoredIsRefusedNa
       for (QString text : named)
         EXPECT_TRUE(e.Message().contains(text.replace("%2", QString::number(next)))) << e.Message().toStdString();
       if (!c.AccessOnly)
+      {
         EXPECT_TRUE(e.Message().contains("cannot be opened")) << e.Message().toStdString();
+      }
     }
     // Nothing of the project was taken.
     EXPECT_EQ(reader->Soils.Count(), 1);

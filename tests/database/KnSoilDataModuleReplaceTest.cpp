@@ -173,7 +173,9 @@ TEST(KnSoilDataModule, LeftoverFilesOfKilledCreatesGoWhenAProjectInTheFolderIsOp
     {
       WriteTestFile(dir.filePath(row.Name), "building");
       if (row.Aged)
+      {
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(row.Name)).constData(), twoHoursAgo, 0), 0);
+      }
     }
   };
   // A link is never followed; another user's file is never touched.

@@ -426,7 +426,9 @@ TEST_P(KnSoilDataModuleUpdates, AProgramKilledDuringAnUpdateLeavesTheOldOrTheNew
       EXPECT_EQ(QString::fromUtf8(gfix.readAll()).trimmed(), "");
     }
     if (after == oldWhole)
+    {
       EXPECT_TRUE(update(file)) << Module().LastUpdateFailure().toStdString();
+    }
     TKSoilDataModule reopened;
     PrepareModule(reopened);
     EXPECT_TRUE(reopened.OpenDatabase(file));

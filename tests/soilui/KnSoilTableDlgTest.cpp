@@ -252,7 +252,9 @@ TEST_F(KnSoilTableDlg, AnOpenNameEditIsFinishedBeforeARowCommandRuns)
     TKGridModel& grid = table.Grid();
     const int nameCol = table.NameColumn;
     if (c.EmptyProject)
+    {
       ASSERT_TRUE(grid.setData(grid.index(0, nameCol - 1), QStringLiteral("Clay"), Qt::EditRole));
+    }
     const int row = grid.Rows();
     Clipboard.SetText(QStringLiteral("Silt"));
     TKScriptedResponder responder({TKMsgButton::OK});
@@ -285,7 +287,9 @@ TEST_F(KnSoilTableDlg, AnOpenNameEditIsFinishedBeforeARowCommandRuns)
       for (const TKMessageRequest& request : responder.Requests())
         ADD_FAILURE() << request.Msg.toStdString();
     if (!c.Clipboard.isEmpty())
+    {
       EXPECT_EQ(Clipboard.Text(), c.Clipboard);
+    }
     Dlg->setParent(nullptr);
   }
 }

@@ -151,14 +151,18 @@ TEST_F(KnTableController, AValueOutOfRangeIsStoredAsTheNearestEndAndTheUserIsTol
     EXPECT_EQ(Table.HostRecord.Beeps, c.Message.isEmpty() ? 0 : 1);
     ASSERT_EQ(responder.Requests().size(), c.Message.isEmpty() ? 0u : 1u);
     if (!c.Message.isEmpty())
+    {
       EXPECT_EQ(responder.Requests()[0].Msg, c.Message);
+    }
 
     Paste(c.Text, Table.DataColToVisibleCol(c.Col), 2);
     EXPECT_EQ(Table.Grid().CellText(c.Col, 2), c.Stored);
     ASSERT_EQ(responder.Requests().size(), c.Message.isEmpty() ? 0u : 2u);
     if (!c.PasteLine.isEmpty())
+    {
       EXPECT_EQ(responder.Requests()[1].Msg,
                 QStringLiteral("Values outside the range of their column were replaced:\n") + c.PasteLine);
+    }
   }
   Table.Grid().SetCellText(FloatCol, 1, QStringLiteral("abc"));
   EXPECT_EQ(ErrorOf([&] { Table.EndCellEdit(FloatCol, 1); }),
