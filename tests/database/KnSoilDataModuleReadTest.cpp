@@ -31,24 +31,9 @@
 namespace
 {
 
-class KnSoilDataModuleRead : public TKSoilDataModuleFixture
+class KnSoilDataModuleRead : public TKSoilProjectFixture
 {
 protected:
-  void SetUp() override
-  {
-    AddFoundationStartup(FStartup);
-    AddSoilStartup(FStartup);
-    FStartup.Initialize();
-    TKSoilDataModuleFixture::SetUp();
-    FDefinition.AddModule(SoilModuleAll);
-  }
-
-  void TearDown() override
-  {
-    TKSoilDataModuleFixture::TearDown();
-    FStartup.Finalize();
-  }
-
   // A new project of Count soils "Soil 00", "Soil 01", ... (every parameter stored, SoilGamDry
   // 10 + the soil's number) and one stress table of two points, saved by the fixture's module.
   QString CreateProject(const QString& baseName, int count)
@@ -144,8 +129,6 @@ protected:
     return GlobalSoilParameters().GetCaptionNoAmpersand(key, InterfaceLanguage).trimmed();
   }
 
-  TKStartupSequence FStartup;
-  TKSoilDefinition FDefinition;
 };
 
 } // namespace

@@ -27,16 +27,12 @@
 namespace
 {
 
-class KnSoilDataModuleSoils : public TKSoilDataModuleFixture
+class KnSoilDataModuleSoils : public TKSoilProjectFixture
 {
 protected:
   void SetUp() override
   {
-    AddFoundationStartup(FStartup);
-    AddSoilStartup(FStartup);
-    FStartup.Initialize();
-    TKSoilDataModuleFixture::SetUp();
-    FDefinition.AddModule(SoilModuleAll);
+    TKSoilProjectFixture::SetUp();
     FSoils.SetDefinition(&FDefinition);
     ASSERT_TRUE(Module().CreateDatabase(DatabasePath("soils")));
   }
@@ -45,8 +41,7 @@ protected:
   {
     FSoils.FreeItems();
     FCurves.FreeItems();
-    TKSoilDataModuleFixture::TearDown();
-    FStartup.Finalize();
+    TKSoilProjectFixture::TearDown();
   }
 
   // A soil with a value of its own for every parameter the definition names.
@@ -210,8 +205,6 @@ protected:
     return {OpenAsUser(path), OpenAsUser(path)};
   }
 
-  TKStartupSequence FStartup;
-  TKSoilDefinition FDefinition;
   TKSoilList FSoils;
   TKStressCurveList FCurves;
 };

@@ -3,6 +3,7 @@
 #include "KnDatabaseTestUtils.h"
 #include "KnErrors.h"
 #include "KnQuery.h"
+#include "KnSoilStartup.h"
 #include "KnTestUtils.h"
 #include "KnTextFile.h"
 #include "KnUtils.h"
@@ -26,6 +27,21 @@ void TKSoilDataModuleFixture::SetUp()
 void TKSoilDataModuleFixture::TearDown()
 {
   FModule.reset();
+}
+
+void TKSoilProjectFixture::SetUp()
+{
+  AddFoundationStartup(FStartup);
+  AddSoilStartup(FStartup);
+  FStartup.Initialize();
+  TKSoilDataModuleFixture::SetUp();
+  FDefinition.AddModule(SoilModuleAll);
+}
+
+void TKSoilProjectFixture::TearDown()
+{
+  TKSoilDataModuleFixture::TearDown();
+  FStartup.Finalize();
 }
 
 void TKSoilDataModuleFixture::PrepareModule(TKSoilDataModule& module) const

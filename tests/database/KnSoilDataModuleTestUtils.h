@@ -5,7 +5,9 @@
 #include "KnConnection.h"
 #include "KnDatabaseTestUtils.h"
 #include "KnSoilDataModule.h"
+#include "KnSoilDefinition.h"
 #include "KnSoilList.h"
+#include "KnStartup.h"
 #include "KnStressCurveList.h"
 
 #include <QStringList>
@@ -67,4 +69,16 @@ protected:
 private:
   QTemporaryDir FDir;
   std::unique_ptr<TKSoilDataModule> FModule;
+};
+
+// The fixture of tests that save and read soils: the soil catalogue started, and a definition
+// of every soil model's parameters.
+class TKSoilProjectFixture : public TKSoilDataModuleFixture
+{
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TKStartupSequence FStartup;
+  TKSoilDefinition FDefinition;
 };

@@ -42,24 +42,9 @@ public:
 namespace
 {
 
-class KnSoilDataModuleTracking : public TKSoilDataModuleFixture
+class KnSoilDataModuleTracking : public TKSoilProjectFixture
 {
 protected:
-  void SetUp() override
-  {
-    AddFoundationStartup(FStartup);
-    AddSoilStartup(FStartup);
-    FStartup.Initialize();
-    TKSoilDataModuleFixture::SetUp();
-    FDefinition.AddModule(SoilModuleAll);
-  }
-
-  void TearDown() override
-  {
-    TKSoilDataModuleFixture::TearDown();
-    FStartup.Finalize();
-  }
-
   // A new project of three soils and two stress tables, saved by a module of its own.
   QString CreateProject(const QString& baseName)
   {
@@ -111,8 +96,6 @@ protected:
     return user;
   }
 
-  TKStartupSequence FStartup;
-  TKSoilDefinition FDefinition;
 };
 
 void AddNamedSoilTo(TKProjectUser& user, const QString& name)
