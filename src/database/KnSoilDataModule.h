@@ -330,6 +330,9 @@ private:
   }
   // A transaction on the engine's own API over the open connection.
   std::unique_ptr<TKNativeTransaction> StartNativeTransaction(bool write);
+  // The write transaction of a save named Operation; a failure to start it is told as the
+  // save's failure (taking the save's turn).
+  std::unique_ptr<TKNativeTransaction> StartSaveTransaction(const QString& operation);
   // Why an open Access-kind project is damaged, from the engine's quick check; empty when it
   // is whole (and for the other kind).
   QString AccessProjectDamage();

@@ -1108,7 +1108,7 @@ bool TKSoilDataModule::WriteApplicationInfoModuleSelection(TSoilModuleSet select
   return true;
 }
 
-void TKSoilDataModule::SaveSelection(TSoilModuleSet selection, const QString& operation)
+std::unique_ptr<TKNativeTransaction> TKSoilDataModule::StartSaveTransaction(const QString& operation)
 {
   std::unique_ptr<TKNativeTransaction> transaction;
   try
@@ -1123,6 +1123,12 @@ void TKSoilDataModule::SaveSelection(TSoilModuleSet selection, const QString& op
   {
     LogAndRaise(SaveFailureText(operation, e, true));
   }
+  return transaction;
+}
+
+void TKSoilDataModule::SaveSelection(TSoilModuleSet selection, const QString& operation)
+{
+  std::unique_ptr<TKNativeTransaction> transaction = StartSaveTransaction(operation);
   TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
   session.Operation = operation;
   TKSoilDataBaseline& baseline = Baseline();
@@ -1195,19 +1201,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
     }
   }
 
-  std::unique_ptr<TKNativeTransaction> transaction;
-  try
-  {
-    transaction = StartNativeTransaction(true);
-  }
-  catch (const EDataModuleError&)
-  {
-    throw;
-  }
-  catch (const std::exception& e)
-  {
-    LogAndRaise(SaveFailureText(QStringLiteral("SaveSoils"), e, true));
-  }
+  std::unique_ptr<TKNativeTransaction> transaction = StartSaveTransaction(QStringLiteral("SaveSoils"));
   // The baseline learns what was written only once it is committed, so a failed save leaves
   // it as it was. Parts never read are loaded into a copy of their own.
   std::optional<TKSoilDataBaseline> loadedBaseline;
