@@ -8,6 +8,7 @@
 #include "KnConnection.h"
 #include "KnErrors.h"
 #include "KnSoilDataModuleBaseline.h"
+#include "KnSoilDataModuleChangeSet.h"
 #include "KnSoilDefinition.h"
 
 #include <QHash>
@@ -195,6 +196,12 @@ public:
   // True when a save would write something: the model selection, a soil or a stress table
   // differs from what this module read or last saved. Reads nothing from the database.
   bool HasChangesToSave(const TKSoilList& soilList, const TKStressCurveList& curves, TSoilModuleSet selection);
+  // The change set a save of the lists would write now, worked out as the save does
+  // (CompareEverything: by matching every soil, as if the last save had noted none). Nothing when
+  // the save must first read what the database holds: a part never read, or a parameter name the
+  // module does not know. Reads nothing from the database and changes neither list.
+  std::optional<TKChangeSet> ChangesToSave(TKSoilList& soilList, TKStressCurveList& curves,
+    std::optional<TSoilModuleSet> selection = std::nullopt, bool compareEverything = false);
 
   // --- Stress tables --------------------------------------------------------------------------
   void ReadSigmaTauValuesBySigmaTauNameKey(int tableNumber, TKStressCurve& curve);
@@ -277,10 +284,8 @@ private:
   // Saves that could give two materials (or stress tables) one name take turns: such a save's
   // transaction locks the first row of the version table (waiting, within the lock time-out,
   // for a save under way elsewhere to end) and then sees what that save wrote.
-  // GivesNames: for a save that changes soils in place, whether it renames or adds any, the
-  // only names it can give; none for a save that may give any name.
-  void TakeSaveTurn(TKNativeTransaction& transaction, const TKSoilList& soilList, const TKStressCurveList& curves,
-    std::optional<bool> givesNames);
+  // GivesNames: the save renames or adds a material or a stress table, or may.
+  void TakeSaveTurn(TKNativeTransaction& transaction, bool givesNames);
   // What a save that failed with E reports: another user's save met in a race is the clash
   // message, or, while WaitingForTurn, that another user is saving; a lost or silent server
   // says so and that nothing was saved; anything else is the engine's text after Operation.
@@ -344,9 +349,17 @@ private:
     std::optional<TSoilModuleSet> selection = std::nullopt);
   // A save of the soil-model selection alone, in a transaction of its own.
   void SaveSelection(TSoilModuleSet selection, const QString& operation);
-  // True when neither a soil nor a stress table changed since the last save: such a save
-  // has nothing to write and opens no transaction.
-  bool NothingToSave(const TKSoilList& soilList, const TKStressCurveList& curves);
+  // Trims blanks off the names of the soils that may have changed since the last save.
+  void TrimSoilNames(TKSoilList& soilList);
+  // After a save commits (or wrote nothing): the soils and curves take the numbers Written
+  // gave them, Next what was written (KeysNow: the parameter names read in the save), and its
+  // note the soils as they stand.
+  void TakeInSavedChanges(const TKChangeSet& changes, const TKWrittenChanges& written,
+    const std::vector<std::pair<int, QString>>* keysNow, TKSoilDataBaseline& next, TKSoilList& soilList,
+    TKStressCurveList& curves);
+  void NoteSavedSoils(const TKChangeSet& changes, const TKWrittenChanges& written,
+    const QHash<const TKStressCurve*, int>& numberOfCurve, TKSoilDataBaseline& next, TKSoilList& soilList,
+    const TKStressCurveList& curves);
   void LoadSoilsBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
   void LoadTablesBaseline(TKNativeTransaction& transaction, TKSoilDataBaseline& baseline);
   // Replaces the curves by the tables Read holds and makes them the baseline's.
