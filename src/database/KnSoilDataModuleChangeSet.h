@@ -56,6 +56,8 @@ struct TKTableChange
 
 struct TKChangeSet
 {
+  // The baseline it was worked out against: places below are places there.
+  const TKSoilDataBaseline* Baseline = nullptr;
   // Worked out from the tracked changes; the soils keep the materials of their Ids.
   bool Tracked = false;
   // The model selection, when it is not the one read or last saved.
@@ -101,9 +103,9 @@ struct TKChangeSet
   bool Empty() const;
   // Renames or adds a material or a stress table: the only ways a save can give a name.
   bool GivesNames() const { return !Renamed.empty() || !Added.empty() || !NewTables.empty(); }
-  // One line per change, in the order written, numbers and names as they stand: for tests and
-  // for reading a save's log.
-  QStringList Lines(const TKSoilDataBaseline& baseline) const;
+  // One line per change, in the order written, with the numbers and names of the baseline:
+  // two change sets of one baseline are the same when their lines are.
+  QStringList Lines() const;
 };
 
 // One value row: (material, parameter number, value).

@@ -415,8 +415,9 @@ bool TKChangeSet::Empty() const
          KeptInserts.empty();
 }
 
-QStringList TKChangeSet::Lines(const TKSoilDataBaseline& baseline) const
+QStringList TKChangeSet::Lines() const
 {
+  const TKSoilDataBaseline& baseline = *Baseline;
   const auto number = [](double value) { return QString::number(value, 'g', 17); };
   const auto quoted = [](const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
   QStringList lines;
@@ -465,6 +466,7 @@ std::optional<TKChangeSet> ChangeSetOf(const TKSoilDataBaseline& baseline, TKSoi
   if (!definition || !baseline.SoilsKnown || !baseline.TablesKnown)
     return std::nullopt;
   TKChangeSet changes;
+  changes.Baseline = &baseline;
   if (selection && SelectionToWrite(baseline, *selection))
     changes.Selection = *selection;
   // The common save after editing values, names and rows: only the soils that changed, came or

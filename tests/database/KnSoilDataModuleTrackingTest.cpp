@@ -17,10 +17,12 @@
 #include "KnStressCurveList.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 // The steps of a project's read taken one at a time, so that a test can change a list between
 // them: the program reads a project in one call, where nothing comes between.
@@ -106,11 +108,13 @@ void AddNamedSoilTo(TKProjectUser& user, const QString& name)
   user.Soils.Append(std::move(soil));
 }
 
-// One kind of change, made the Step-th time (each time to something new).
+// One kind of change, made the Step-th time (each time to something new); Tracked: its change
+// set is worked out from the list's tracked changes, as after editing in the table.
 struct TKChangeCase
 {
   const char* Name;
   std::function<void(TKProjectUser&, int step)> Change;
+  bool Tracked = true;
 };
 
 const TKChangeCase ChangeCases[] = {
@@ -139,7 +143,8 @@ const TKChangeCase ChangeCases[] = {
   {"delete", [](TKProjectUser& u, int) { u.Soils.RemoveAndFree(u.Soils.GetSoil(0)); }},
   {"move", [](TKProjectUser& u, int) { u.Soils.Move(0, u.Soils.Count() - 1); }},
   {"stress-table point",
-    [](TKProjectUser& u, int step) { u.Curves.GetCurve(1)->SetPoint(1, TStressPoint{11.0, 7.5 + step, 6.0, 9.0}); }},
+    [](TKProjectUser& u, int step) { u.Curves.GetCurve(1)->SetPoint(1, TStressPoint{11.0, 7.5 + step, 6.0, 9.0}); },
+    false},
   {"stress-table link",
     [](TKProjectUser& u, int step) { u.Soil("Sand").SetStressTableName(step % 2 ? "Curve 2" : "Curve 1"); }},
   {"new stress table",
@@ -148,7 +153,8 @@ const TKChangeCase ChangeCases[] = {
       curve->SetName(QString("Curve %1").arg(10 + step));
       u.Curves.AddCurve(std::move(curve));
       u.Soil("Peat").SetStressTableName(QString("Curve %1").arg(10 + step));
-    }},
+    },
+    false},
   {"model selection", [](TKProjectUser& u, int step) { u.Selection = step % 2 ? SoilModuleBit(0) : AllSoilModules; }},
   // As the table stores a changed row once rows moved: a new soil under the old one's number.
   {"a soil replaced by a renamed copy keeping its number",
@@ -180,7 +186,8 @@ const TKChangeCase ChangeCases[] = {
       soil->SetSoilDefinition(u.Soils.SoilDefinition());
       soil->SetCohesion(3.5 * step);
       u.Soils.AddSoil(soil);
-    }},
+    },
+    false},
   {"nothing", [](TKProjectUser&, int) {}},
 };
 
@@ -199,6 +206,15 @@ TEST_P(KnSoilDataModuleTracking, ASaveWritesWhatComparingEverythingWrites)
       SCOPED_TRACE(step);
       c.Change(*tracked, step);
       c.Change(*full, step);
+      // The two ways of working out what changed give one change set.
+      const std::optional<TKChangeSet> trackedChanges =
+        tracked->Module.ChangesToSave(tracked->Soils, tracked->Curves, tracked->Selection);
+      const std::optional<TKChangeSet> fullChanges =
+        full->Module.ChangesToSave(full->Soils, full->Curves, full->Selection, true);
+      ASSERT_TRUE(trackedChanges && fullChanges);
+      EXPECT_EQ(trackedChanges->Tracked, c.Tracked);
+      EXPECT_FALSE(fullChanges->Tracked);
+      EXPECT_EQ(trackedChanges->Lines(), fullChanges->Lines());
       tracked->Save(false);
       full->Save(true);
       EXPECT_EQ(tracked->Statements, full->Statements);
@@ -208,6 +224,69 @@ TEST_P(KnSoilDataModuleTracking, ASaveWritesWhatComparingEverythingWrites)
     tracked->Save(false);
     EXPECT_EQ(tracked->Statements, QStringList());
   }
+}
+
+// A change set holds each change once, as the values it writes, and nothing that did not change.
+TEST_P(KnSoilDataModuleTracking, AChangeSetHoldsWhatChangedAndNothingElse)
+{
+  const QString project = CreateProject("project");
+  const auto material = [](const TKProjectUser& u, const char* name) { return QString::number(u.Soil(name).Id()); };
+  struct TKExpectedCase
+  {
+    const char* Name;
+    std::function<void(TKProjectUser&)> Change;
+    std::function<QStringList(const TKProjectUser&)> Lines;
+  };
+  const TKExpectedCase cases[] = {
+    {"value", [](TKProjectUser& u) { u.Soil("Peat").SetGamDry(30.25); },
+      [&](const TKProjectUser& u) {
+        return QStringList{QString("update SoilGamDry of material %1: 15 to 30.25").arg(material(u, "Peat"))};
+      }},
+    {"rename", [](TKProjectUser& u) { u.Soil("Clay").SetName("Loam"); },
+      [&](const TKProjectUser& u) {
+        return QStringList{QString("rename material %1 \"Clay\" to \"Loam\"").arg(material(u, "Loam"))};
+      }},
+    {"delete", [](TKProjectUser& u) { u.Soils.RemoveAndFree(&u.Soil("Sand")); },
+      [](const TKProjectUser&) { return QStringList{"delete material 3"}; }},
+    {"a value set back, a move", [](TKProjectUser& u) {
+        u.Soil("Clay").SetPhi(40.0);
+        u.Soil("Clay").SetPhi(20.5);
+        u.Soils.Move(0, 2);
+      },
+      [](const TKProjectUser&) { return QStringList(); }},
+    {"selection", [](TKProjectUser& u) { u.Selection = SoilModuleBit(0); },
+      [](const TKProjectUser&) { return QStringList{"selection 1"}; }},
+  };
+  int n = 0;
+  for (const TKExpectedCase& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    auto user = Open(CopyProject(project, QString("case%1").arg(n++)));
+    ASSERT_EQ(user->Soil("Sand").Id(), 3);
+    c.Change(*user);
+    const std::optional<TKChangeSet> changes = user->Module.ChangesToSave(user->Soils, user->Curves, user->Selection);
+    ASSERT_TRUE(changes);
+    EXPECT_TRUE(changes->Tracked);
+    EXPECT_EQ(changes->Lines(), c.Lines(*user));
+    EXPECT_EQ(changes->Empty(), c.Lines(*user).isEmpty());
+    EXPECT_EQ(user->Module.HasChangesToSave(user->Soils, user->Curves, user->Selection), !changes->Empty());
+  }
+  // A new material: its name, then every value it holds, each once.
+  auto user = Open(CopyProject(project, "add"));
+  auto soil = std::make_unique<TKSoil>(&user->Soil("Sand"));
+  soil->SetName("Gravel");
+  user->Soils.AddSoil(soil);
+  const QStringList lines = user->Module.ChangesToSave(user->Soils, user->Curves, user->Selection)->Lines();
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.front(), "add material \"Gravel\"");
+  QSet<QString> keys;
+  for (const QString& line : lines.mid(1))
+  {
+    EXPECT_TRUE(line.startsWith("insert ") && line.contains("of material \"Gravel\": ")) << line.toStdString();
+    keys.insert(line.section(u' ', 1, 1));
+  }
+  EXPECT_EQ(keys.size(), lines.size() - 1);
+  EXPECT_TRUE(keys.contains("SoilGamDry") && keys.contains("SoilStressTableName"));
 }
 
 // A save that committed is saved, whatever fails afterwards; the save after it still writes
