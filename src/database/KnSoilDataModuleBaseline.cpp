@@ -19,7 +19,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace
 {
@@ -165,17 +167,18 @@ TKSavedSoils NewSavedNote(const TKSoilList& soilList, const TKSoilDefinition& de
 }
 
 // Starts the soil list's change journal for a note of its soils as they stand now (its Items
-// and Soils filled): later saves look only at the soils the journal names and those noted
-// unsaved.
+// and Soils filled, none gone): later saves look only at the soils the journal names and those
+// noted unsaved.
 void StartNoteJournal(TKSavedSoils& note, TKSoilList& soilList)
 {
   note.Journal = soilList.StartChangeJournal();
-  note.PositionOf.clear();
-  note.PositionOf.reserve(note.Items.size());
+  note.GoneCount = 0;
+  note.EntryOf.clear();
+  note.EntryOf.reserve(note.Items.size());
   note.Unsaved.clear();
   for (size_t i = 0; i < note.Items.size(); ++i)
   {
-    note.PositionOf.emplace(note.Items[i], i);
+    note.EntryOf.emplace(note.Items[i], i);
     if (note.Soils[i].Revision == 0)
       note.Unsaved.push_back(i);
   }
@@ -210,24 +213,34 @@ void CompleteOneToOneNote(TKSavedSoils& note, const std::vector<TKBaselineTable>
   StartNoteJournal(note, soilList);
 }
 
-// The positions, in list order, of the soils that may differ from the note: those its journal
-// names and those noted unsaved. Nothing when the journal no longer runs (the list's items
-// changed, or another holder restarted it): every soil must be looked at then.
-std::optional<std::vector<size_t>> JournalledPositions(const TKSavedSoils& saved, const TKSoilList& soilList)
+std::optional<TKJournalledSoils> JournalledSoils(const TKSavedSoils& saved, const TKSoilList& soilList)
 {
   if (saved.Journal == 0 || soilList.ChangeJournal() != saved.Journal || saved.Items.size() != saved.Soils.size())
     return std::nullopt;
-  std::vector<size_t> positions = saved.Unsaved;
+  TKJournalledSoils journalled;
+  // Items that went first: an address taken out and given to a new item since is a new soil.
+  std::unordered_set<size_t> goneEntries;
+  for (const TKObject* item : soilList.RemovedItems())
+  {
+    const auto found = saved.EntryOf.find(item);
+    if (found != saved.EntryOf.end() && goneEntries.insert(found->second).second)
+      journalled.Gone.push_back(found->second);
+  }
+  const auto gone = [&](size_t entry) { return goneEntries.contains(entry); };
   for (const TKObject* item : soilList.ChangedItems())
   {
-    const auto found = saved.PositionOf.find(item);
-    if (found == saved.PositionOf.end())
-      return std::nullopt;
-    positions.push_back(found->second);
+    const auto found = saved.EntryOf.find(item);
+    if (found == saved.EntryOf.end() || gone(found->second))
+      journalled.New.push_back(item);
+    else
+      journalled.Noted.emplace_back(found->second, item);
   }
-  std::sort(positions.begin(), positions.end());
-  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-  return positions;
+  for (const size_t entry : saved.Unsaved)
+    if (!gone(entry))
+      journalled.Noted.emplace_back(entry, static_cast<const TKObject*>(saved.Items[entry]));
+  std::sort(journalled.Noted.begin(), journalled.Noted.end());
+  journalled.Noted.erase(std::unique(journalled.Noted.begin(), journalled.Noted.end()), journalled.Noted.end());
+  return journalled;
 }
 
 TKLinkNumbers LinkNumbersOf(const TKStressCurveList& curves, const std::function<int(int)>& numberOf)

@@ -158,9 +158,12 @@ struct TKSavedSoil
   QString Name;
 };
 
-// The soil list as the last save or read left it, in list order.
+// The soil list as the last save or read left it: one entry per soil, in list order when the
+// note was made; later saves append the soils that came and mark those that went.
 struct TKSavedSoils
 {
+  // An entry no soil of the list holds (a new soil's, until it is noted).
+  static constexpr size_t NoEntry = static_cast<size_t>(-1);
   bool Valid = false;
   const TKSoilList* List = nullptr;
   const TKSoilDefinition* Definition = nullptr;
@@ -173,21 +176,23 @@ struct TKSavedSoils
   std::vector<QString> CurveNames;
   // The curves (identity, revision) as the last save left them, in list order.
   std::vector<std::pair<uint64_t, uint64_t>> Curves;
+  // The entries; one whose soil left the list is gone (identity 0) until the note is made anew.
   std::vector<TKSavedSoil> Soils;
+  size_t GoneCount = 0;
   // Left by a save: every soil kept the material of its Id, one material each and none over,
   // and every stress table is one curve's with the curve's points. While the same items stand,
   // a save whose soils changed values only needs no matching and visits only those soils.
   bool OneToOne = false;
-  // The list's items and the curves' when the soils were noted.
+  // The list's item of each entry (null when gone), and the curves' items, when noted.
   std::vector<const void*> Items;
   std::vector<const void*> CurveItems;
   // The soil list's change journal, started when the soils were noted (0: none). While it
-  // runs the list holds the same items in the same order, and a soil it does not name is as
-  // noted: a save then looks at the soils it names and those noted unsaved, not at every soil.
+  // runs, a soil it does not name is as noted: a save then looks at the soils it names (that
+  // changed, came or went) and those noted unsaved, not at every soil.
   uint64_t Journal = 0;
-  // The position of each noted item, and the positions noted with revision 0 (they differ
-  // from the baseline even unchanged).
-  std::unordered_map<const void*, size_t> PositionOf;
+  // The entry of each noted item, and the entries noted with revision 0 (they differ from the
+  // baseline even unchanged).
+  std::unordered_map<const void*, size_t> EntryOf;
   std::vector<size_t> Unsaved;
   // What the links stand for while the curves are those noted.
   TKLinkNumbers Links;
@@ -195,6 +200,8 @@ struct TKSavedSoils
   // (empty until planned). The baseline's names change only with a new note, so the plan
   // stands as long as this note does.
   std::vector<TKKeyPlan> KeyPlan;
+
+  size_t LiveCount() const { return Soils.size() - GoneCount; }
 };
 
 // Which soil of a list keeps which material: a soil keeps its material through its Id when

@@ -24,6 +24,7 @@ class TKSoilList;
 class TKStressCurve;
 class TKStressCurveList;
 class TKNativeStatement;
+class TKObject;
 
 // One parameter value a save writes.
 struct TKValueChange
@@ -90,9 +91,11 @@ struct TKChangeSet
   std::vector<TKValueChange> KeptInserts;
 
   // The soils whose values were compared (the others hold what the baseline holds), in list
-  // order, and, worked out from the tracked changes, their places in the list.
+  // order, and, worked out from the tracked changes, their entries in the note (NoEntry for a
+  // soil new to it) and the entries of the soils that went.
   std::vector<TKSoil*> Compared;
-  std::vector<int> ComparedAt;
+  std::vector<size_t> NotedAt;
+  std::vector<size_t> NotedGone;
   // Of the compared soils, those whose links to their stress tables were compared too.
   std::vector<const TKSoil*> LinksCompared;
   // Tracked: the list's items are no longer those noted (soils came, went or moved).
@@ -181,9 +184,18 @@ void CompleteOneToOneNote(TKSavedSoils& note, const std::vector<TKBaselineTable>
   const TKStressCurveList& curves, TKLinkNumbers links);
 // Starts the list's change journal for a note of its soils as they stand now.
 void StartNoteJournal(TKSavedSoils& note, TKSoilList& soilList);
-// The places, in list order, of the soils that may differ from the note: those its journal
-// names and those noted unsaved. Nothing when the journal no longer runs.
-std::optional<std::vector<size_t>> JournalledPositions(const TKSavedSoils& saved, const TKSoilList& soilList);
+// What the list's journal tells of its soils since they were noted: the entries (with their
+// items) of noted soils that may differ from the note, named by the journal or noted unsaved;
+// the items new to the note; the entries of soils that went. A gone soil's address given to a
+// new one names the new one.
+struct TKJournalledSoils
+{
+  std::vector<std::pair<size_t, const TKObject*>> Noted;
+  std::vector<const TKObject*> New;
+  std::vector<size_t> Gone;
+};
+// Nothing when the journal no longer runs: every soil must be looked at then.
+std::optional<TKJournalledSoils> JournalledSoils(const TKSavedSoils& saved, const TKSoilList& soilList);
 // The point in four columns of Row from FirstColumn on: sigma, tau, characteristic and mean tau.
 TStressPoint PointOfRow(const TKNativeStatement& row, int firstColumn);
 // A stress table's point at Position (counted from 1) as the read path builds it: gaps hold

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace
 {
@@ -48,20 +49,82 @@ bool SameCurveNames(const std::vector<QString>& saved, const TKStressCurveList& 
 }
 
 
-// What changed in place since the last save: the soils (positions in the list) that changed,
-// and of them those renamed, whose materials take their new names.
+// What changed in place since the last save: the soils that changed, in list order, with their
+// entries in the note (NoEntry: new to it), and of them those renamed, whose materials take
+// their new names.
 struct TKInPlaceChanges
 {
-  std::vector<int> Changed;
-  std::vector<int> Renamed;
-  // Soils new to the note, each a new material, in list order (also in Changed), and the
-  // materials of the noted soils that left the list.
-  std::vector<int> Added;
+  std::vector<TKSoil*> Changed;
+  std::vector<size_t> Entries;
+  std::vector<TKSoil*> Renamed;
+  // Soils new to the note, each a new material, in list order (also in Changed); the materials
+  // of the noted soils that left the list, and the entries of every soil that left.
+  std::vector<TKSoil*> Added;
   std::vector<int> Deleted;
-  // The list's items are no longer those noted.
+  std::vector<size_t> Gone;
+  // Soils came or went since they were noted.
   bool ItemsChanged = false;
 };
 
+// The places in the list of Soils: looked up one by one when they are few, else through one
+// pass over the list.
+std::vector<int> PlacesOf(const TKSoilList& soilList, const std::vector<TKSoil*>& soils)
+{
+  std::vector<int> places;
+  places.reserve(soils.size());
+  if (soils.size() <= 16)
+  {
+    for (const TKSoil* soil : soils)
+      places.push_back(soilList.IndexOf(soil));
+    return places;
+  }
+  std::unordered_map<const TKObject*, int> placeOf;
+  placeOf.reserve(static_cast<size_t>(soilList.Count()));
+  for (int i = 0; i < soilList.Count(); ++i)
+    placeOf.emplace(soilList.GetItem(i), i);
+  for (const TKSoil* soil : soils)
+    places.push_back(placeOf.at(soil));
+  return places;
+}
+
+// The noted soils that may have changed, the soils new to the note and the entries of those
+// that went: from the journal while it runs, else from every soil of the list. Nothing when a
+// soil stands in the list twice.
+bool NotedSoilsNow(const TKSavedSoils& saved, const TKSoilList& soilList, std::vector<std::pair<size_t, TKSoil*>>& noted,
+  std::vector<TKSoil*>& fresh, std::vector<size_t>& gone)
+{
+  if (const std::optional<TKJournalledSoils> journalled = JournalledSoils(saved, soilList))
+  {
+    for (const auto& [entry, item] : journalled->Noted)
+      noted.emplace_back(entry, static_cast<TKSoil*>(const_cast<TKObject*>(item)));
+    for (const TKObject* item : journalled->New)
+      fresh.push_back(static_cast<TKSoil*>(const_cast<TKObject*>(item)));
+    gone = journalled->Gone;
+    return true;
+  }
+  // The noted soils that stay are found through the note, in whatever order they now stand
+  // (the order of the list is not stored); the others went.
+  std::vector<char> seen(saved.Soils.size(), 0);
+  for (int i = 0; i < soilList.Count(); ++i)
+  {
+    TKSoil* soil = SoilAt(soilList, i);
+    const auto found = saved.EntryOf.find(soil);
+    // A new soil may sit where a freed one sat: its identity tells them apart.
+    if (found == saved.EntryOf.end() || saved.Soils[found->second].Identity != soil->Identity())
+    {
+      fresh.push_back(soil);
+      continue;
+    }
+    if (seen[found->second])
+      return false;
+    seen[found->second] = 1;
+    noted.emplace_back(found->second, soil);
+  }
+  for (size_t k = 0; k < saved.Soils.size(); ++k)
+    if (!seen[k] && saved.Soils[k].Identity != 0)
+      gone.push_back(k);
+  return true;
+}
 
 // The soils that changed since the last save, when the noted soils kept their materials:
 // soils may have moved, gone and new ones come, each new one without a material number (or
@@ -73,10 +136,8 @@ std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baselin
   const TKStressCurveList& curves)
 {
   const TKSavedSoils& saved = baseline.Saved;
-  const size_t count = static_cast<size_t>(soilList.Count());
-  const size_t noted = saved.Soils.size();
   if (!baseline.SoilsKnown || !baseline.TablesKnown || !SavedStateApplies(saved, soilList) || !saved.LinksKnown ||
-      !saved.OneToOne || saved.Items.size() != noted || baseline.Materials.size() != noted)
+      !saved.OneToOne || saved.Items.size() != saved.Soils.size() || baseline.Materials.size() != saved.LiveCount())
     return std::nullopt;
   const size_t curveCount = static_cast<size_t>(curves.Count());
   if (saved.CurveItems.size() != curveCount || saved.Curves.size() != curveCount ||
@@ -89,119 +150,114 @@ std::optional<TKInPlaceChanges> ChangesInPlace(const TKSoilDataBaseline& baselin
         saved.Curves[i] != std::make_pair(curve->Identity(), curve->Revision()))
       return std::nullopt;
   }
+  std::vector<std::pair<size_t, TKSoil*>> noted;
+  std::vector<TKSoil*> fresh;
   TKInPlaceChanges changes;
-  // Notes how the soil at I changed since it was noted as Entry; false when it left the
-  // material of Entry.
-  const auto compare = [&](size_t i, const TKSoil& soil, const TKSavedSoil& entry) {
-    if (soil.Id() != entry.Material)
-      return false;
-    if (soil.Revision() != entry.Revision)
-    {
-      changes.Changed.push_back(static_cast<int>(i));
-      // A renamed soil renames its material.
-      if (soil.Name() != entry.Name)
-        changes.Renamed.push_back(static_cast<int>(i));
-    }
-    return true;
-  };
-  if (const std::optional<std::vector<size_t>> journalled = JournalledPositions(saved, soilList))
+  if (!NotedSoilsNow(saved, soilList, noted, fresh, changes.Gone))
+    return std::nullopt; // one soil twice in the list
+  // A noted soil that left the material it was noted with needs matching in full.
+  for (const auto& [entry, soil] : noted)
   {
-    // The list holds the noted items in their places.
-    for (size_t i : *journalled)
-      if (!compare(i, *SoilAt(soilList, static_cast<int>(i)), saved.Soils[i]))
-        return std::nullopt;
-    return changes;
-  }
-  // The noted soils that stay are found through the note, in whatever order they now stand
-  // (the order of the list is not stored); the others went.
-  std::vector<char> gone(noted, 1);
-  bool moved = false;
-  size_t last = 0;
-  for (size_t i = 0; i < count; ++i)
-  {
-    const TKObject* item = soilList.GetItem(static_cast<int>(i));
-    const TKSoil* soil = static_cast<const TKSoil*>(item);
-    const auto found = saved.PositionOf.find(item);
-    // A new soil may sit where a freed one sat: its identity tells them apart.
-    if (found == saved.PositionOf.end() || saved.Soils[found->second].Identity != soil->Identity())
-    {
-      changes.Added.push_back(static_cast<int>(i));
-      continue;
-    }
-    const size_t position = found->second;
-    if (!gone[position])
-      return std::nullopt; // one soil twice in the list
-    gone[position] = 0;
-    moved = moved || position < last;
-    last = position;
-    if (!compare(i, *soil, saved.Soils[position]))
+    const TKSavedSoil& was = saved.Soils[entry];
+    if (soil->Id() != was.Material)
       return std::nullopt;
+    if (soil->Revision() == was.Revision)
+      continue;
+    changes.Changed.push_back(soil);
+    changes.Entries.push_back(entry);
+    // A renamed soil renames its material.
+    if (soil->Name() != was.Name)
+      changes.Renamed.push_back(soil);
   }
   // The materials of the soils that went; a new soil carrying one of those numbers keeps it.
   QHash<int, size_t> goneAt;
-  for (size_t k = 0; k < noted; ++k)
-    if (gone[k])
-      goneAt.insert(saved.Soils[k].Material, k);
-  changes.ItemsChanged = !changes.Added.empty() || !goneAt.isEmpty() || moved;
-  std::vector<int> added;
-  for (int i : changes.Added)
+  for (const size_t entry : changes.Gone)
+    goneAt.insert(saved.Soils[entry].Material, entry);
+  changes.ItemsChanged = !fresh.empty() || !changes.Gone.empty();
+  for (TKSoil* soil : fresh)
   {
-    const TKSoil* soil = SoilAt(soilList, i);
     if (soil->Id() < 0)
     {
-      added.push_back(i);
+      changes.Added.push_back(soil);
       continue;
     }
     const auto kept = goneAt.constFind(soil->Id());
     if (kept == goneAt.constEnd())
       return std::nullopt;
-    changes.Changed.push_back(i);
+    changes.Changed.push_back(soil);
+    changes.Entries.push_back(TKSavedSoils::NoEntry);
     if (soil->Name() != saved.Soils[*kept].Name)
-      changes.Renamed.push_back(i);
+      changes.Renamed.push_back(soil);
     goneAt.erase(kept);
   }
   // A new soil named as a material that went keeps that material when matched in full.
-  if (!added.empty() && !goneAt.isEmpty())
+  if (!changes.Added.empty() && !goneAt.isEmpty())
   {
     QSet<QString> goneNames;
     for (const size_t k : std::as_const(goneAt))
       goneNames.insert(UpperCaseAscii(saved.Soils[k].Name));
-    for (int i : added)
-      if (goneNames.contains(UpperCaseAscii(SoilAt(soilList, i)->Name())))
+    for (const TKSoil* soil : changes.Added)
+      if (goneNames.contains(UpperCaseAscii(soil->Name())))
         return std::nullopt;
   }
-  changes.Added = std::move(added);
   for (auto it = goneAt.constBegin(); it != goneAt.constEnd(); ++it)
     changes.Deleted.push_back(it.key());
-  changes.Changed.insert(changes.Changed.end(), changes.Added.begin(), changes.Added.end());
-  std::sort(changes.Changed.begin(), changes.Changed.end());
+  for (TKSoil* soil : changes.Added)
+  {
+    changes.Changed.push_back(soil);
+    changes.Entries.push_back(TKSavedSoils::NoEntry);
+  }
+  // In list order, as matching in full finds them.
+  const std::vector<int> places = PlacesOf(soilList, changes.Changed);
+  std::vector<size_t> order(places.size());
+  for (size_t k = 0; k < order.size(); ++k)
+    order[k] = k;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return places[a] < places[b]; });
+  std::vector<TKSoil*> changed;
+  std::vector<size_t> entries;
+  std::vector<TKSoil*> added;
+  for (const size_t k : order)
+  {
+    changed.push_back(changes.Changed[k]);
+    entries.push_back(changes.Entries[k]);
+    if (changes.Entries[k] == TKSavedSoils::NoEntry && changes.Changed[k]->Id() < 0)
+      added.push_back(changes.Changed[k]);
+  }
+  changes.Changed = std::move(changed);
+  changes.Entries = std::move(entries);
+  changes.Added = std::move(added);
   return changes;
 }
 
 // Materials and stress tables from the tracked changes: every other soil keeps the material of
 // its Id, every curve its table.
-void WorkOutTracked(TKChangeSet& changes, const TKInPlaceChanges& inPlace, const TKSoilDataBaseline& baseline,
-  const TKSoilList& soilList)
+void WorkOutTracked(TKChangeSet& changes, TKInPlaceChanges&& inPlace, const TKSoilDataBaseline& baseline)
 {
   changes.Tracked = true;
   changes.ItemsChanged = inPlace.ItemsChanged;
-  if (!inPlace.Renamed.empty())
-  {
-    QHash<int, TKSoil*> renamedSoil;
-    for (int i : inPlace.Renamed)
-      renamedSoil.insert(SoilAt(soilList, i)->Id(), SoilAt(soilList, i));
+  // A renamed soil's material by its place in the baseline: a rename or two are looked for
+  // without a hash of every material.
+  QHash<int, size_t> placeOf;
+  if (inPlace.Renamed.size() > 8)
     for (size_t m = 0; m < baseline.Materials.size(); ++m)
-      if (TKSoil* soil = renamedSoil.value(baseline.Materials[m].first, nullptr))
-        changes.Renamed.push_back({m, soil});
-  }
-  for (int i : inPlace.Added)
-    changes.Added.push_back(SoilAt(soilList, i));
-  changes.Deleted = inPlace.Deleted;
-  for (int i : inPlace.Changed)
+      placeOf.insert(baseline.Materials[m].first, m);
+  for (TKSoil* soil : inPlace.Renamed)
   {
-    changes.Compared.push_back(SoilAt(soilList, i));
-    changes.ComparedAt.push_back(i);
+    const int number = soil->Id();
+    const auto place = inPlace.Renamed.size() > 8
+      ? baseline.Materials.begin() + static_cast<std::ptrdiff_t>(placeOf.value(number, baseline.Materials.size()))
+      : std::find_if(baseline.Materials.begin(), baseline.Materials.end(),
+          [&](const std::pair<int, QString>& material) { return material.first == number; });
+    if (place != baseline.Materials.end())
+      changes.Renamed.push_back({static_cast<size_t>(place - baseline.Materials.begin()), soil});
   }
+  std::sort(changes.Renamed.begin(), changes.Renamed.end(),
+    [](const TKMaterialRename& a, const TKMaterialRename& b) { return a.Place < b.Place; });
+  changes.Added = std::move(inPlace.Added);
+  changes.Deleted = std::move(inPlace.Deleted);
+  changes.Compared = std::move(inPlace.Changed);
+  changes.NotedAt = std::move(inPlace.Entries);
+  changes.NotedGone = std::move(inPlace.Gone);
   changes.LinksCompared.assign(changes.Compared.begin(), changes.Compared.end());
 }
 
@@ -291,6 +347,11 @@ void WorkOutMatched(TKChangeSet& changes, const TKSoilDataBaseline& baseline, TK
 // stress tables; the links last, as they name tables by numbers a save may give.
 void CompareValues(TKChangeSet& changes, const TKSoilDataBaseline& baseline, const TKStressCurveList& curves)
 {
+  // Every value of a new material is written: room for them at once.
+  size_t newMaterials = 0;
+  for (const TKSoil* soil : changes.Compared)
+    newMaterials += changes.MaterialOf(soil) < 0 ? 1 : 0;
+  changes.Inserts.reserve(newMaterials * changes.Keys.size());
   for (TKSoil* soil : changes.Compared)
   {
     const int material = changes.MaterialOf(soil);
@@ -489,7 +550,7 @@ std::optional<TKChangeSet> ChangeSetOf(const TKSoilDataBaseline& baseline, TKSoi
       changes.NewKeys.push_back(k);
     }
   if (inPlace)
-    WorkOutTracked(changes, *inPlace, baseline, soilList);
+    WorkOutTracked(changes, std::move(*inPlace), baseline);
   else
     WorkOutMatched(changes, baseline, soilList, curves, !compareEverything && !keysNow);
   std::sort(changes.Deleted.begin(), changes.Deleted.end());

@@ -44,11 +44,11 @@ namespace
 constexpr int MaterialNameLength = 128;
 constexpr int StressTableNameLength = 64;
 constexpr int ParameterNameLength = 64;
-// New values of Firebird go this many rows to an EXECUTE BLOCK: one round trip to a server
-// a block, and measured faster embedded than blocks of 20 or 50.
-constexpr int FirebirdBlockRows = 100;
-// Keeps the longest INSERT of the Access kind within the engine's default statement length.
-constexpr int AccessMaxInsertRows = 16384;
+// New values go this many rows to a statement (an INSERT with a row list of the Access kind,
+// an EXECUTE BLOCK of Firebird, one round trip to a server): prepared once and run again, it
+// was measured faster than blocks of 20 or 50, and than one statement of every row, whose text
+// costs more to parse than the rows to write.
+constexpr int ValueRowsPerStatement = 100;
 // Numbers per IN list.
 constexpr size_t InListChunk = 500;
 
@@ -301,7 +301,7 @@ void InsertValueRows(TKSaveSession& session, bool access, int maxBoundValues, co
 {
   const int limit = std::max(1, maxBoundValues / 3);
   const size_t perStatement =
-    static_cast<size_t>(std::min(limit, access ? AccessMaxInsertRows : FirebirdBlockRows));
+    static_cast<size_t>(std::min(limit, ValueRowsPerStatement));
   size_t from = 0;
   const auto run = [&](TKNativeStatement& statement, size_t count) {
     for (size_t i = 0; i < count; ++i)
@@ -997,19 +997,24 @@ void TKSoilDataModule::TrimSoilNames(TKSoilList& soilList)
   // A name is what the table shows: blanks at either end are no part of it, and two names
   // that differ only there are one. Trimmed here, every way a name comes in is stored trimmed.
   // While the list's journal runs, only the soils it names can have a new name.
-  const auto trimName = [](TKObject& soil) {
+  const auto trimName = [](const TKObject* item) {
+    TKObject& soil = *const_cast<TKObject*>(item);
     const QString& name = soil.Name();
     if (!name.isEmpty() && (name.front().unicode() <= 0x20 || name.back().unicode() <= 0x20))
       soil.SetName(TrimText(name));
   };
-  const std::optional<std::vector<size_t>> journalled =
-    SavedStateApplies(Baseline().Saved, soilList) ? JournalledPositions(Baseline().Saved, soilList) : std::nullopt;
-  if (journalled)
-    for (const size_t i : *journalled)
-      trimName(*soilList.GetItem(static_cast<int>(i)));
-  else
+  const std::optional<TKJournalledSoils> journalled =
+    SavedStateApplies(Baseline().Saved, soilList) ? JournalledSoils(Baseline().Saved, soilList) : std::nullopt;
+  if (!journalled)
+  {
     for (int i = 0; i < soilList.Count(); ++i)
-      trimName(*soilList.GetItem(i));
+      trimName(soilList.GetItem(i));
+    return;
+  }
+  for (const auto& [entry, item] : journalled->Noted)
+    trimName(item);
+  for (const TKObject* item : journalled->New)
+    trimName(item);
 }
 
 void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curves,
@@ -1158,52 +1163,64 @@ void TKSoilDataModule::NoteSavedSoils(const TKChangeSet& changes, const TKWritte
 {
   // Every soil now holds what the baseline holds, but those whose values were found equal to
   // another user's and so left unwritten.
-  if (changes.Tracked && !changes.ItemsChanged)
+  const auto revisionOf = [&](const TKSoil* soil) { return written.Unwritten.contains(soil) ? 0 : soil->Revision(); };
+  TKSavedSoils& noted = next.Saved;
+  // Tracked while the journal runs: the rest of the note stands, and only the soils compared,
+  // come or gone are noted anew; a note mostly of gone soils is made anew.
+  if (changes.Tracked && noted.Journal != 0 && soilList.ChangeJournal() == noted.Journal &&
+      noted.GoneCount + changes.NotedGone.size() <= std::max<size_t>(64, noted.Soils.size() / 2))
   {
-    // The rest of the note stands: only the compared soils take their new revisions and names.
-    TKSavedSoils& noted = next.Saved;
+    for (const size_t entry : changes.NotedGone)
+    {
+      const auto found = noted.EntryOf.find(noted.Items[entry]);
+      if (found != noted.EntryOf.end() && found->second == entry)
+        noted.EntryOf.erase(found);
+      noted.Soils[entry] = TKSavedSoil();
+      noted.Items[entry] = nullptr;
+      ++noted.GoneCount;
+    }
+    std::vector<size_t> unsaved;
     for (size_t k = 0; k < changes.Compared.size(); ++k)
     {
       const TKSoil* soil = changes.Compared[k];
-      TKSavedSoil& entry = noted.Soils[static_cast<size_t>(changes.ComparedAt[k])];
-      entry.Revision = written.Unwritten.contains(soil) ? 0 : soil->Revision();
-      entry.Name = soil->Name();
+      size_t entry = changes.NotedAt[k];
+      if (entry == TKSavedSoils::NoEntry)
+      {
+        entry = noted.Soils.size();
+        noted.Soils.push_back({soil->Identity(), 0, soil->Id(), soil->Name()});
+        noted.Items.push_back(soil);
+        noted.EntryOf[soil] = entry;
+      }
+      noted.Soils[entry].Revision = revisionOf(soil);
+      noted.Soils[entry].Name = soil->Name();
+      if (noted.Soils[entry].Revision == 0)
+        unsaved.push_back(entry);
     }
-    if (noted.Journal != 0 && soilList.ChangeJournal() == noted.Journal)
-    {
-      // The soils the journal named are noted now: a new journal names what changes next.
-      std::vector<size_t> unsaved;
-      for (const int i : changes.ComparedAt)
-        if (noted.Soils[static_cast<size_t>(i)].Revision == 0)
-          unsaved.push_back(static_cast<size_t>(i));
-      noted.Unsaved = std::move(unsaved);
-      noted.Journal = soilList.StartChangeJournal();
-    }
-    else
-      StartNoteJournal(noted, soilList);
+    // The soils the journal named are noted now: a new journal names what changes next.
+    noted.Unsaved = std::move(unsaved);
+    noted.Journal = soilList.StartChangeJournal();
     if (noted.KeyPlan.empty())
       noted.KeyPlan = changes.Keys;
     // The parameter names are those the last save left: their properties stand too.
     return;
   }
-  const TKSoilDefinition* definition = soilList.SoilDefinition();
-  TKSavedSoils nowSaved = NewSavedNote(soilList, *definition);
+  TKSavedSoils nowSaved = NewSavedNote(soilList, *soilList.SoilDefinition());
   // Every name now has its number.
   nowSaved.KeyPlan = changes.Keys;
-  for (size_t k = 0; k < nowSaved.KeyPlan.size(); ++k)
-    nowSaved.KeyPlan[k].Number = written.KeyNumbers.empty() ? nowSaved.KeyPlan[k].Number : written.KeyNumbers[k];
+  for (size_t k = 0; k < nowSaved.KeyPlan.size() && k < written.KeyNumbers.size(); ++k)
+    nowSaved.KeyPlan[k].Number = written.KeyNumbers[k];
   for (int i = 0; i < soilList.Count(); ++i)
   {
     const TKSoil* soil = soilList.GetSoil(i);
-    nowSaved.Soils.push_back(
-      {soil->Identity(), written.Unwritten.contains(soil) ? 0 : soil->Revision(), soil->Id(), soil->Name()});
+    nowSaved.Soils.push_back({soil->Identity(), revisionOf(soil), soil->Id(), soil->Name()});
   }
-  TKLinkNumbers links = changes.Tracked ? next.Saved.Links : LinkNumbersOf(curves, [&](int i) {
+  TKLinkNumbers links = changes.Tracked ? noted.Links : LinkNumbersOf(curves, [&](int i) {
     return numberOfCurve.value(curves.GetCurve(i), 0);
   });
   CompleteOneToOneNote(nowSaved, next.Tables, soilList, curves, std::move(links));
   next.Saved = std::move(nowSaved);
-  SetParameterProperties(next.Keys);
+  if (!changes.Tracked)
+    SetParameterProperties(next.Keys);
 }
 
 void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction, bool givesNames)

@@ -16,6 +16,7 @@ TKList::~TKList() = default;
 uint64_t TKList::StartChangeJournal()
 {
   FChangedItems.clear();
+  FRemovedItems.clear();
   FJournal = NextChangeStamp();
   return FJournal;
 }
@@ -23,8 +24,31 @@ uint64_t TKList::StartChangeJournal()
 void TKList::LayoutChanged()
 {
   FLayoutStamp = NextChangeStamp();
+}
+
+void TKList::ItemsCleared()
+{
+  LayoutChanged();
   FJournal = 0;
   FChangedItems.clear();
+  FRemovedItems.clear();
+}
+
+void TKList::NoteItemAdded(TKObject& Item)
+{
+  LayoutChanged();
+  NoteItemChange(Item);
+}
+
+void TKList::NoteItemRemoved(TKObject& Item)
+{
+  LayoutChanged();
+  if (FJournal == 0)
+    return;
+  // The journal names only items in the list: a changed item that goes leaves its names.
+  if (Item.FJournalMark == FJournal)
+    std::erase(FChangedItems, &Item);
+  FRemovedItems.push_back(&Item);
 }
 
 void TKList::NoteItemChange(TKObject& Item)
@@ -51,9 +75,9 @@ int TKList::Add(std::unique_ptr<TKObject> Item)
 {
   if (!Item)
     throw EListError(QStringLiteral("A list item cannot be null"));
-  LayoutChanged();
   Item->FOwner = this;
   FItems.push_back(std::move(Item));
+  NoteItemAdded(*FItems.back());
   return Count() - 1;
 }
 
@@ -65,8 +89,8 @@ void TKList::Insert(int Index, std::unique_ptr<TKObject> Item)
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
   if (FCurrentIndex != -1 && FCurrentIndex >= Index)
     ++FCurrentIndex;
-  LayoutChanged();
   Item->FOwner = this;
+  NoteItemAdded(*Item);
   FItems.insert(FItems.begin() + Index, std::move(Item));
 }
 
@@ -143,7 +167,7 @@ void TKList::Sort(const std::function<bool(const TKObject&, const TKObject&)>& L
 
 void TKList::Clear()
 {
-  LayoutChanged();
+  ItemsCleared();
   FItems.clear();
 }
 
@@ -258,7 +282,7 @@ std::unique_ptr<TKObject> TKList::Delete(int Index)
     FCurrentIndex = -1;
   else if (FCurrentIndex != -1 && Index < FCurrentIndex)
     --FCurrentIndex;
-  LayoutChanged();
+  NoteItemRemoved(*FItems[size_t(Index)]);
   std::unique_ptr<TKObject> item = std::move(FItems[size_t(Index)]);
   FItems.erase(FItems.begin() + Index);
   item->FOwner = nullptr;
@@ -289,7 +313,7 @@ void TKList::Read(TKTextReader& F, int& Version)
     catch (...)
     {
       // The item that could not be read is not left behind with its defaults.
-      LayoutChanged();
+      NoteItemRemoved(*item);
       FItems.pop_back();
       throw;
     }

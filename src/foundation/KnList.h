@@ -2,10 +2,11 @@
 // The owning list of named objects: current-index rules, numbering and unique names, and
 // the list text block ("%5d = number of items" followed by the items' own blocks).
 //
-// A list can keep a change journal: once started, it names each item that changed since (an
-// item tells its list through TKObject::Changed), once each, so that a holder that noted
-// the items when it started the journal finds what changed without looking at every item.
-// Any change of which items the list holds, or of their order, ends the journal.
+// A list can keep a change journal: once started, it names each item that changed or came into
+// the list since (an item tells its list through TKObject::Changed), once each, and each item
+// taken out, so that a holder that noted the items when it started the journal finds what
+// changed without looking at every item. A new order changes nothing the journal names;
+// clearing the list ends it.
 //
 // The list owns its items (std::unique_ptr): Delete and Remove hand the item back to the
 // caller, who frees it by dropping it; FreeItems, RemoveAndFree and DeleteCurrent free
@@ -100,12 +101,16 @@ public:
   uint64_t LayoutStamp() const { return FLayoutStamp; }
   // Ends any journal and starts a new one, naming no item yet; returns its stamp (never 0).
   uint64_t StartChangeJournal();
-  // The stamp of the running journal; 0 when none runs (never started, or ended by an item
-  // added, inserted, removed, moved or sorted, or by clearing the list).
+  // The stamp of the running journal; 0 when none runs (never started, or ended by clearing
+  // the list).
   uint64_t ChangeJournal() const { return FJournal; }
-  // The items that changed since the running journal started, each once, in the order of
-  // their first change; empty when no journal runs.
+  // The items in the list that changed or came into it since the running journal started, each
+  // once, in the order of their first change; empty when no journal runs.
   const std::vector<const TKObject*>& ChangedItems() const { return FChangedItems; }
+  // The items taken out of the list since the running journal started, in that order (one
+  // taken out twice is named twice). They may be freed since: their addresses are for looking
+  // up what a holder noted of them, never to be read through.
+  const std::vector<const TKObject*>& RemovedItems() const { return FRemovedItems; }
 
   // --- Text block ---------------------------------------------------------------------------
   // Reads a list block and appends its items (the list is never cleared); the new items get
@@ -126,8 +131,13 @@ protected:
 private:
   friend class TKObject;
   void CheckIndex(int Index) const;
-  // The items or their order change: the journal is over, as the items it names may move or go.
+  // The items or their order change: a new layout stamp.
   void LayoutChanged();
+  // Every item goes: the journal is over.
+  void ItemsCleared();
+  // Item came into the list, or is about to be taken out of it: the journal names it.
+  void NoteItemAdded(TKObject& Item);
+  void NoteItemRemoved(TKObject& Item);
   void NoteItemChange(TKObject& Item);
   // Base + " (n)" for item Index, n one more than the highest suffix number of the other
   // names sharing Base (letter case ignored when IgnoreCase); empty when no other name
@@ -139,6 +149,7 @@ private:
   uint64_t FLayoutStamp = NextChangeStamp();
   uint64_t FJournal = 0;
   std::vector<const TKObject*> FChangedItems;
+  std::vector<const TKObject*> FRemovedItems;
 };
 
 // The count line of a list block: the count right-aligned in five characters (wider when

@@ -6,6 +6,8 @@
 #include "KnTextFile.h"
 #include "KnUtils.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -466,41 +468,74 @@ TEST(KnList, TruncatedAndHostileBlocksFailClearlyAndKeepWhatWasRead)
   }
 }
 
-TEST(KnList, AChangeJournalNamesEachChangedItemOnceUntilTheItemsMove)
+TEST(KnList, AChangeJournalNamesEachChangedNewAndRemovedItemOnceUntilTheListIsCleared)
 {
-  // Every change of which items the list holds, or of their order, ends the journal and takes
-  // a new layout stamp; a sort that finds the order as it is changes nothing.
-  const std::pair<const char*, std::function<void(TTestList&)>> layoutChanges[] = {
-    {"add", [](TTestList& l) { AddNamed(l, {QStringLiteral("F")}); }},
-    {"insert", [](TTestList& l) { l.Insert(1, std::make_unique<TCountedObject>()); }},
-    {"delete", [](TTestList& l) { l.Delete(4); }},
-    {"remove", [](TTestList& l) { l.RemoveAndFree(l.GetItem(0)); }},
-    {"move", [](TTestList& l) { l.Move(0, 3); }},
-    {"sort out of order", [](TTestList& l) { l.Sort([](const TKObject& a, const TKObject& b) { return a.Name() > b.Name(); }); }},
-    {"clear", [](TTestList& l) { l.FreeItems(); }},
+  // Every change of which items the list holds, or of their order, takes a new layout stamp;
+  // the journal runs on, naming the items that came (as changed) and those taken out.
+  // Clearing the list ends it. A sort that finds the order as it is changes nothing.
+  struct TLayoutChange
+  {
+    const char* Name;
+    std::function<void(TTestList&)> Change;
+    // Named as changed after C was renamed, by name; taken out, by name before the change.
+    QStringList Changed;
+    QStringList Removed;
+    bool Clears = false;
+  };
+  const TLayoutChange layoutChanges[] = {
+    {"add", [](TTestList& l) { AddNamed(l, {QStringLiteral("F")}); }, {"C2", "F"}, {}},
+    {"insert", [](TTestList& l) {
+       auto item = std::make_unique<TCountedObject>();
+       item->SetName(QStringLiteral("x"));
+       l.Insert(1, std::move(item));
+     },
+     {"C2", "x"}, {}},
+    {"delete", [](TTestList& l) { l.Delete(4); }, {"C2"}, {"E"}},
+    {"remove", [](TTestList& l) { l.RemoveAndFree(l.GetItem(0)); }, {"C2"}, {"A"}},
+    {"remove the changed item", [](TTestList& l) { l.RemoveAndFree(l.GetItem(2)); }, {}, {"C2"}},
+    {"take out and put back", [](TTestList& l) { l.Insert(0, l.Delete(3)); }, {"C2", "D"}, {"D"}},
+    {"move", [](TTestList& l) { l.Move(0, 3); }, {"C2"}, {}},
+    {"sort out of order", [](TTestList& l) { l.Sort([](const TKObject& a, const TKObject& b) { return a.Name() > b.Name(); }); },
+     {"C2"}, {}},
     {"read", [](TTestList& l) {
        TKTextReader reader = TKTextReader::FromLines({"    1 = number of items", "G"});
        int version = 0;
        l.Read(reader, version);
-     }},
+     },
+     {"C2", "G"}, {}},
+    {"clear", [](TTestList& l) { l.FreeItems(); }, {}, {}, true},
   };
-  for (const auto& [name, change] : layoutChanges)
+  for (const TLayoutChange& c : layoutChanges)
   {
-    SCOPED_TRACE(name);
+    SCOPED_TRACE(c.Name);
     TTestList list;
     AddNamed(list, ABCDE);
+    QHash<const TKObject*, QString> nameBefore;
+    for (int i = 0; i < list.Count(); ++i)
+      nameBefore.insert(list.GetItem(i), list.GetItem(i)->Name());
     const uint64_t layout = list.LayoutStamp();
     const uint64_t journal = list.StartChangeJournal();
     EXPECT_NE(journal, 0u);
     list.GetItem(2)->SetName(QStringLiteral("C2"));
-    change(list);
+    nameBefore[list.GetItem(2)] = QStringLiteral("C2");
+    c.Change(list);
     EXPECT_NE(list.LayoutStamp(), layout);
-    EXPECT_EQ(list.ChangeJournal(), 0u);
-    EXPECT_TRUE(list.ChangedItems().empty());
+    EXPECT_EQ(list.ChangeJournal(), c.Clears ? 0u : journal);
+    QStringList changed;
+    for (const TKObject* item : list.ChangedItems())
+      changed << item->Name();
+    EXPECT_EQ(changed, c.Changed);
+    QStringList removed;
+    for (const TKObject* item : list.RemovedItems())
+      removed << nameBefore.value(item);
+    EXPECT_EQ(removed, c.Removed);
     // An item changed after the journal ended is named by no journal.
-    if (list.Count() > 0)
-      list.GetItem(0)->SetName(QStringLiteral("Z"));
-    EXPECT_TRUE(list.ChangedItems().empty());
+    if (c.Clears)
+    {
+      AddNamed(list, {QStringLiteral("Z")});
+      list.GetItem(0)->SetName(QStringLiteral("Z2"));
+      EXPECT_TRUE(list.ChangedItems().empty());
+    }
   }
 
   TTestList list;

@@ -340,7 +340,9 @@ TEST_F(KnChangeTracking, EveryWayOfChangingAStressTableGivesItANewRevision)
 
 enum class TListEffect
 {
-  Layout,   // other items or another order: a new layout stamp, and the journal ends
+  Layout,   // other items or another order: a new layout stamp; the journal runs on, naming the
+            // items that came and those that went
+  Clears,   // every item goes: a new layout stamp, and the journal ends
   Renames,  // the journal runs on and names each item that took a new revision, and only those
   Journal,  // a new journal, nothing named
   Nothing   // the same items, revisions and journal
@@ -377,11 +379,41 @@ void CheckListChanges(const std::vector<TListChange<TList>>& changes, const std:
       revisions.push_back(RevisionOf(list.GetItem(i)));
     }
     change.Change(list);
-    if (change.Effect == TListEffect::Layout)
+    if (change.Effect == TListEffect::Clears)
     {
       EXPECT_NE(list.LayoutStamp(), layout);
       EXPECT_EQ(list.ChangeJournal(), 0u);
       EXPECT_TRUE(list.ChangedItems().empty());
+      EXPECT_TRUE(list.RemovedItems().empty());
+      continue;
+    }
+    if (change.Effect == TListEffect::Layout)
+    {
+      EXPECT_NE(list.LayoutStamp(), layout);
+      EXPECT_EQ(list.ChangeJournal(), journal);
+      // Named: every item that came, and those of the others that changed; every item that went.
+      std::set<const TKObject*> now;
+      for (int i = 0; i < list.Count(); ++i)
+        now.insert(list.GetItem(i));
+      const std::set<const TKObject*> before(items.begin(), items.end());
+      std::set<const TKObject*> came;
+      std::set<const TKObject*> gone;
+      std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::inserter(came, came.end()));
+      std::set_difference(before.begin(), before.end(), now.begin(), now.end(), std::inserter(gone, gone.end()));
+      std::set<const TKObject*> named(list.ChangedItems().begin(), list.ChangedItems().end());
+      EXPECT_EQ(named.size(), list.ChangedItems().size()) << "an item named twice";
+      for (const TKObject* item : came)
+        EXPECT_TRUE(named.contains(item)) << "a new item not named";
+      for (size_t i = 0; i < items.size(); ++i)
+      {
+        if (now.contains(items[i]))
+        {
+          EXPECT_EQ(named.contains(items[i]), RevisionOf(items[i]) != revisions[i]);
+        }
+      }
+      for (const TKObject* item : named)
+        EXPECT_TRUE(now.contains(item)) << "an item named that is not in the list";
+      EXPECT_EQ(std::set<const TKObject*>(list.RemovedItems().begin(), list.RemovedItems().end()), gone);
       continue;
     }
     EXPECT_EQ(list.LayoutStamp(), layout);
@@ -426,9 +458,9 @@ std::vector<TListChange<TList>> BaseListChanges()
     {"RemoveAndFree", "remove", E::Layout, [](TList& l) { l.RemoveAndFree(l.GetItem(1)); }},
     {"Delete", "delete", E::Layout, [](TList& l) { (void)l.Delete(1); }},
     {"DeleteCurrent", "delete the current item", E::Layout, [](TList& l) { l.DeleteCurrent(); }},
-    {"FreeItems", "free every item", E::Layout, [](TList& l) { l.FreeItems(); }},
-    {"ClearItems", "free every item", E::Layout, [](TList& l) { l.ClearItems(); }},
-    {"Clear", "clear", E::Layout, [](TList& l) { l.Clear(); }},
+    {"FreeItems", "free every item", E::Clears, [](TList& l) { l.FreeItems(); }},
+    {"ClearItems", "free every item", E::Clears, [](TList& l) { l.ClearItems(); }},
+    {"Clear", "clear", E::Clears, [](TList& l) { l.Clear(); }},
     {"Move", "move", E::Layout, [](TList& l) { l.Move(0, 2); }},
     {"Sort", "sort", E::Layout,
      [](TList& l) { l.Sort([](const TKObject& a, const TKObject& b) { return a.Name() < b.Name(); }); }},
@@ -484,12 +516,12 @@ TEST_F(KnChangeTracking, EveryChangeOfTheSoilListIsInItsLayoutOrItsJournal)
 
   std::vector<TListChange<TKSoilList>> changes = BaseListChanges<TKSoilList>();
   const std::vector<TListChange<TKSoilList>> own = {
-    {"Read", "read a block", E::Layout, [&](TKSoilList& l) {
+    {"Read", "read a block", E::Clears, [&](TKSoilList& l) {
        TKTextReader reader = TKTextReader::FromLines(block.mid(1));
        int version = Version();
        l.Read(reader, version);
      }},
-    {"LoadFromStrings", "read a block", E::Layout, [&](TKSoilList& l) {
+    {"LoadFromStrings", "read a block", E::Clears, [&](TKSoilList& l) {
        QStringList lines = block;
        int version = Version();
        l.LoadFromStrings(lines, version);
@@ -521,7 +553,7 @@ TEST_F(KnChangeTracking, EveryChangeOfTheStressTableListIsInItsLayoutOrItsJourna
 
   std::vector<TListChange<TKStressCurveList>> changes = BaseListChanges<TKStressCurveList>();
   const std::vector<TListChange<TKStressCurveList>> own = {
-    {"Read", "read a block", E::Layout, [&](TKStressCurveList& l) {
+    {"Read", "read a block", E::Clears, [&](TKStressCurveList& l) {
        TKTextReader reader = TKTextReader::FromLines(block);
        int version = Version();
        l.Read(reader, version);
@@ -533,7 +565,7 @@ TEST_F(KnChangeTracking, EveryChangeOfTheStressTableListIsInItsLayoutOrItsJourna
      }},
     {"AddCurve", "add", E::Layout, [](TKStressCurveList& l) { l.AddCurve(nullptr); }},
     {"AddCopies", "add copies", E::Layout, [&](TKStressCurveList& l) { l.AddCopies(source); }},
-    {"AssignList", "copy a list", E::Layout, [&](TKStressCurveList& l) { l.AssignList(&source); }},
+    {"AssignList", "copy a list", E::Clears, [&](TKStressCurveList& l) { l.AssignList(&source); }},
     {"ImportCurves", "import", E::Layout, [](TKStressCurveList& l) {
        l.ImportCurves(QStringLiteral(LITHOVA_TEST_DATA_DIR "/StressTables.dat"), {"Three"});
      }},
