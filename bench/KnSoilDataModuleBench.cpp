@@ -553,15 +553,13 @@ private:
       benchmark::DoNotOptimize(statement.ColumnInt(0));
   }
 
-  // The materials that bear Name: the Access kind compares text ignoring case (the column's
-  // collation), so its plain equality answers the save's question; Firebird's CHAR equality
-  // heeds case, so its floor asks as the save does, with CONTAINING. No index helps either:
-  // both read every material's name.
+  // The materials that bear Name, by plain equality: the cheapest look-up either engine offers
+  // (no index helps; every material's name is read). The Access kind's text compares ignoring
+  // case there already; on Firebird equality heeds case, and the save's CONTAINING, which
+  // ignores it, cost about four times as much at 5,000 materials (12 ms against 3 ms).
   void LookUpName(TKNativeTransaction& transaction, const QString& name)
   {
-    TKNativeStatement& lookup = FKept.Use(transaction, FKind == ctAccess
-        ? QStringLiteral("SELECT MA_NR FROM MATERIALS WHERE MA_NAME = ?")
-        : QStringLiteral("SELECT MA_NR FROM MATERIALS WHERE MA_NAME CONTAINING ?"));
+    TKNativeStatement& lookup = FKept.Use(transaction, QStringLiteral("SELECT MA_NR FROM MATERIALS WHERE MA_NAME = ?"));
     lookup.BindText(0, name);
     Drain(lookup);
   }

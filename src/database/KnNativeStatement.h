@@ -82,7 +82,8 @@ public:
   TKNativeTransaction(const TKNativeTransaction&) = delete;
   TKNativeTransaction& operator=(const TKNativeTransaction&) = delete;
 
-  // Prepared in this transaction; must not outlive it.
+  // Prepared in this transaction; must not outlive it (TKKeptStatements keeps statements
+  // across transactions).
   virtual std::unique_ptr<TKNativeStatement> Prepare(const QString& sql) = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
@@ -93,6 +94,7 @@ protected:
   friend class TKKeptStatements;
   // Makes a kept statement run in this transaction until it ends.
   void Enlist(const std::shared_ptr<TKNativeStatement>& statement);
+  // The engine's part of Enlist: Firebird runs a statement with a transaction's handle.
   virtual void Attach(TKNativeStatement& /*statement*/) {}
   // Ends the runs of the kept statements this transaction used; called before the
   // transaction commits or rolls back.
@@ -109,7 +111,8 @@ private:
 
 // Statements kept prepared on one connection across its transactions: a save that sends the
 // same statements every time prepares each once per connection (on Firebird a prepare costs as
-// much as a small update). Not for statements whose text changes with the data.
+// much as a small update). A statement whose run failed stays kept, ready for the next
+// transaction. Not for statements whose text changes with the data.
 class TKKeptStatements
 {
 public:
