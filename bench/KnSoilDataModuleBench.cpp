@@ -3,26 +3,36 @@
 // every parameter of all soil models and 100 stress tables of 20 points, on both database
 // kinds.
 //
-// Measured: opening (version test, selection, soils, stress tables), the first save, a save
-// with one changed value, one with a renamed material and one with nothing changed; the later
-// saves beside their floors (one guarded UPDATE and its COMMIT, an empty transaction) in the
-// same iteration. The floors go through the engine's C API (the thin typed layer of
-// KnNativeStatement, no Qt): a plain SELECT of the same rows with typed column reads, and the
-// same rows inserted in one transaction in the save's statement forms. The counter
-// "value_statements" is the number of PARAMETERVALUES statements a save sent, "values" the
-// number of value rows.
+// Measured: opening (version test, selection, soils, stress tables), the first save, and the
+// saves of one change (a value, a rename, an added, a deleted and a moved material) and of
+// none, at 1,000, 5,000 and 20,000 materials (the cost of a one-item save must not grow with
+// the list).
+//
+// The floors are written apart from the module, straight on the engine's C API through the
+// thin typed layer of KnNativeStatement (no Qt), each in one transaction:
+// - opening: plain SELECTs of the same rows with typed column reads;
+// - the first save: the same rows inserted, value rows in the best statement size of the kind
+//   (BestRowsPerStatement, chosen with BM_FloorInsertRows);
+// - each one-item change, on a twin of the saved project, with its statements kept prepared on
+//   the connection (TKKeptStatements): a value: its guarded UPDATE; a rename: a look-up of
+//   materials bearing the new name and the guarded UPDATE of the name; an add: the name
+//   look-up, SELECT MAX(MA_INDEX), the material's INSERT .. RETURNING and as many value rows as
+//   the copied material holds, in the best statement size; a delete: the material's name and
+//   value rows read (the guard), its values and itself deleted; a move and no change: an empty
+//   write transaction (the order of the list is not stored). Each with its COMMIT; the
+//   counters "floor_ms" and "x_floor" (the save's time over its floor's);
+// - for every later save also one guarded UPDATE of a value prepared in its transaction and
+//   its COMMIT ("update_floor_ms", "x_update_floor") and an empty write transaction
+//   ("empty_floor_ms", "x_empty_floor").
+// The counter "value_statements" is the number of PARAMETERVALUES statements a save sent,
+// "values" the number of value rows.
 //
 // The cases "BesideFloor" run the module's operation and its floor in the same iteration,
 // so that a machine busy with other work slows both alike: the counter "ratio" is the
-// module's time over the floor's. Their floors use the statement forms the save uses: the
-// Access kind as many value rows to an INSERT as the engine binds, Firebird EXECUTE BLOCKs
-// of 100 rows; BM_FloorInsertRows measures other sizes. BM_FirstSaveThroughServer saves
-// 2,000 materials through a private Firebird server on the loopback address and the same
-// embedded, "ratio" being the server's time over the embedded one.
-//
-// The saves with one change and with none also run at 20,000 materials, to show that their cost
-// does not grow with the list; BM_SavePeakMemory compares the peak resident memory of opening
-// 20,000 materials with that of opening and saving them.
+// module's time over the floor's. BM_FirstSaveThroughServer saves 2,000 materials through a
+// private Firebird server on the loopback address and the same embedded, "ratio" being the
+// server's time over the embedded one. BM_SavePeakMemory compares the peak resident memory of
+// opening 20,000 materials with that of opening and saving them.
 //
 // Run by hand: build/bin/soil_data_module_bench [--benchmark_filter=...]
 
@@ -359,8 +369,58 @@ void BM_Open(benchmark::State& state, TKConnectionType kind)
   }
 }
 
+// Rows value rows in one statement, as the save sends them.
+QString FloorValueText(TKConnectionType kind, int rows)
+{
+  const QString insert = QStringLiteral("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) VALUES ");
+  if (kind == ctAccess)
+  {
+    QString text = insert + QStringLiteral("(?, ?, ?)");
+    for (int i = 1; i < rows; ++i)
+      text += QStringLiteral(", (?, ?, ?)");
+    return text;
+  }
+  QString parameters;
+  QString body;
+  for (int i = 0; i < rows; ++i)
+  {
+    parameters += QStringLiteral("%1M%2 INTEGER = ?, P%2 INTEGER = ?, V%2 DOUBLE PRECISION = ?")
+                    .arg(i > 0 ? QStringLiteral(", ") : QString())
+                    .arg(i);
+    body += QStringLiteral(" %1(:M%2, :P%2, :V%2);").arg(insert).arg(i);
+  }
+  return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN%2 END").arg(parameters, body);
+}
+
+// The value rows the floors put in one statement of Kind: the fastest size BM_FloorInsertRows
+// measured (202,000 value rows of 1,000 materials in one transaction, medians of three runs of
+// two iterations on a shared machine): the Access kind 100 rows an INSERT (162 ms; as many as the
+// engine binds, 10,922, took 234 ms; 20, 333 and 1,000 took 184 to 258 ms); Firebird EXECUTE
+// BLOCKs of 10 rows (3.8 s, as 20 rows; 50 and 100 rows took 4.2 to 6.8 s).
+int BestRowsPerStatement(TKConnectionType kind, const TKNativeTransaction& transaction)
+{
+  return std::min(kind == ctAccess ? 100 : 10, transaction.MaxBoundValues() / 3);
+}
+
+// What each iteration of RunSave changes before it saves.
+enum class TKSaveChange
+{
+  Nothing,
+  Value,
+  Name,
+  Add,
+  Delete,
+  Move
+};
+
+// The position in the list of the material that the one-item saves change (or the one they
+// copy, or delete: a fresh one each time, as the list closes up behind it).
+constexpr int ChangedPosition = 500;
+
 // The engine's floors of a save, on a twin of the saved project over a bare connection: one
-// guarded UPDATE of one value and its COMMIT, and an empty write transaction.
+// guarded UPDATE of one value and its COMMIT prepared in its transaction, an empty write
+// transaction, and the floor of each one-item change (ChangeFloor), whose statements are kept
+// prepared on the connection as a save that sends them again and again can keep them.
 class TKSaveFloors
 {
 public:
@@ -372,6 +432,36 @@ public:
     FDb = bench.OpenEngine(path, QStringLiteral("floor-save"));
     auto transaction = TKNativeTransaction::Start(FDb, FKind, false);
     {
+      // The materials in the order of the list, and the one the changes start from: its name,
+      // its first value row and all its value rows (which an added copy of it writes).
+      auto materials = transaction->Prepare(QStringLiteral("SELECT MA_NR FROM MATERIALS ORDER BY MA_INDEX"));
+      materials->Run();
+      while (materials->Fetch())
+        FMaterials.push_back(materials->ColumnInt(0));
+      if (FMaterials.size() <= static_cast<size_t>(ChangedPosition))
+        throw std::runtime_error("the project has too few materials");
+      const int changed = FMaterials[ChangedPosition];
+      auto name = transaction->Prepare(QStringLiteral("SELECT MA_NAME FROM MATERIALS WHERE MA_NR = ?"));
+      name->BindInt(0, changed);
+      name->Run();
+      name->Fetch();
+      FName = name->ColumnText(0);
+      auto rows = transaction->Prepare(
+        QStringLiteral("SELECT PV_NR, PN_NR, PV_VALUE FROM PARAMETERVALUES WHERE MA_NR = ? ORDER BY PV_NR"));
+      rows->BindInt(0, changed);
+      rows->Run();
+      while (rows->Fetch())
+      {
+        if (FRows.empty())
+        {
+          FChangedValueNumber = rows->ColumnInt(0);
+          FChangedValue = rows->ColumnDouble(2);
+        }
+        FRows.emplace_back(rows->ColumnInt(1), rows->ColumnDouble(2));
+      }
+      if (FRows.empty())
+        throw std::runtime_error("the changed material has no values");
+
       auto first = transaction->Prepare(QStringLiteral("SELECT MIN(PV_NR) FROM PARAMETERVALUES"));
       first->Run();
       first->Fetch();
@@ -386,6 +476,8 @@ public:
   }
   ~TKSaveFloors()
   {
+    // An Access-kind connection closes only when no statement of it is left.
+    FKept.Clear();
     FDb.close();
     FDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("floor-save"));
@@ -413,26 +505,176 @@ public:
     transaction->Commit();
   }
 
+  // The least the engine does for the save of Change, written apart from the module: the same
+  // rows read, guarded and written in one write transaction, in the best statement forms.
+  void ChangeFloor(TKSaveChange change)
+  {
+    auto transaction = TKNativeTransaction::Start(FDb, FKind, true);
+    switch (change)
+    {
+    case TKSaveChange::Value:
+      UpdateValue(*transaction);
+      break;
+    case TKSaveChange::Name:
+      Rename(*transaction);
+      break;
+    case TKSaveChange::Add:
+      Add(*transaction);
+      break;
+    case TKSaveChange::Delete:
+      Delete(*transaction);
+      break;
+    case TKSaveChange::Nothing:
+    case TKSaveChange::Move:
+      // The order of the list is not stored: nothing is written.
+      break;
+    }
+    transaction->Commit();
+  }
+
 private:
   TKConnectionType FKind;
   QSqlDatabase FDb;
   int FValueNumber = 0;
   double FValue = 0.0;
+  TKKeptStatements FKept;
+  std::vector<int> FMaterials;
+  QString FName;
+  int FChangedValueNumber = 0;
+  double FChangedValue = 0.0;
+  std::vector<std::pair<int, double>> FRows;
+  int FCounter = 0;
+
+  // Runs Statement and reads its rows to their end.
+  static void Drain(TKNativeStatement& statement)
+  {
+    statement.Run();
+    while (statement.Fetch())
+      benchmark::DoNotOptimize(statement.ColumnInt(0));
+  }
+
+  // The materials that bear Name, by plain equality: the cheapest look-up either engine offers
+  // (no index helps; every material's name is read). The Access kind's text compares ignoring
+  // case there already; on Firebird equality heeds case, and the save's CONTAINING, which
+  // ignores it, cost about four times as much at 5,000 materials (12 ms against 3 ms).
+  void LookUpName(TKNativeTransaction& transaction, const QString& name)
+  {
+    TKNativeStatement& lookup = FKept.Use(transaction, QStringLiteral("SELECT MA_NR FROM MATERIALS WHERE MA_NAME = ?"));
+    lookup.BindText(0, name);
+    Drain(lookup);
+  }
+
+  void UpdateValue(TKNativeTransaction& transaction)
+  {
+    TKNativeStatement& update =
+      FKept.Use(transaction, QStringLiteral("UPDATE ParameterValues SET PV_VALUE = ? WHERE PV_NR = ? AND PV_VALUE = ?"));
+    update.BindDouble(0, FChangedValue + 0.25);
+    update.BindInt(1, FChangedValueNumber);
+    update.BindDouble(2, FChangedValue);
+    update.Run();
+    if (update.RowsChanged() != 1)
+      throw std::runtime_error("the value floor's update found no row");
+    FChangedValue += 0.25;
+  }
+
+  void Rename(TKNativeTransaction& transaction)
+  {
+    const QString name = QStringLiteral("Floor renamed %1").arg(++FCounter);
+    LookUpName(transaction, name);
+    TKNativeStatement& update =
+      FKept.Use(transaction, QStringLiteral("UPDATE Materials SET MA_NAME = ? WHERE MA_NR = ? AND MA_NAME = ?"));
+    update.BindText(0, name);
+    update.BindInt(1, FMaterials[ChangedPosition]);
+    update.BindText(2, FName);
+    update.Run();
+    if (update.RowsChanged() != 1)
+      throw std::runtime_error("the rename floor's update found no row");
+    FName = name;
+  }
+
+  // A copy of the changed material at the end of the list: its name looked for, the next list
+  // position, the material and as many value rows as it holds.
+  void Add(TKNativeTransaction& transaction)
+  {
+    const QString name = QStringLiteral("Floor added %1").arg(++FCounter);
+    LookUpName(transaction, name);
+    TKNativeStatement& last = FKept.Use(transaction, QStringLiteral("SELECT MAX(MA_INDEX) FROM MATERIALS"));
+    last.Run();
+    const int index = last.Fetch() ? last.ColumnInt(0) + 1 : 1;
+    while (last.Fetch())
+    {
+    }
+    TKNativeStatement& insert = FKept.Use(transaction,
+      QStringLiteral("INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES (?, ?, ?) RETURNING MA_NR"));
+    insert.BindText(0, name);
+    insert.BindText(1, QString());
+    insert.BindInt(2, index);
+    insert.Run();
+    if (!insert.Fetch())
+      throw std::runtime_error("the add floor's material has no number");
+    const int number = insert.ColumnInt(0);
+    while (insert.Fetch())
+    {
+    }
+    const int perStatement = BestRowsPerStatement(FKind, transaction);
+    const int total = static_cast<int>(FRows.size());
+    for (int from = 0; from < total; from += perStatement)
+    {
+      const int rows = std::min(perStatement, total - from);
+      TKNativeStatement& values = FKept.Use(transaction, FloorValueText(FKind, rows));
+      for (int i = 0; i < rows; ++i)
+      {
+        const auto& [key, value] = FRows[static_cast<size_t>(from + i)];
+        values.BindInt(3 * i, number);
+        values.BindInt(3 * i + 1, key);
+        values.BindDouble(3 * i + 2, value);
+      }
+      values.Run();
+    }
+  }
+
+  // The material now at the changed position, read as the save's guard reads it (its name and
+  // value rows), then its values and itself deleted.
+  void Delete(TKNativeTransaction& transaction)
+  {
+    const int number = FMaterials[ChangedPosition];
+    FMaterials.erase(FMaterials.begin() + ChangedPosition);
+    TKNativeStatement& name = FKept.Use(transaction, QStringLiteral("SELECT MA_NAME FROM MATERIALS WHERE MA_NR = ?"));
+    name.BindInt(0, number);
+    name.Run();
+    if (!name.Fetch())
+      throw std::runtime_error("the delete floor's material is missing");
+    benchmark::DoNotOptimize(name.ColumnText(0));
+    while (name.Fetch())
+    {
+    }
+    TKNativeStatement& values =
+      FKept.Use(transaction, QStringLiteral("SELECT PN_NR, PV_VALUE FROM PARAMETERVALUES WHERE MA_NR = ?"));
+    values.BindInt(0, number);
+    values.Run();
+    while (values.Fetch())
+    {
+      benchmark::DoNotOptimize(values.ColumnInt(0));
+      benchmark::DoNotOptimize(values.ColumnDouble(1));
+    }
+    TKNativeStatement& removeValues = FKept.Use(transaction, QStringLiteral("DELETE FROM ParameterValues WHERE MA_NR = ?"));
+    removeValues.BindInt(0, number);
+    removeValues.Run();
+    if (removeValues.RowsChanged() < 1)
+      throw std::runtime_error("the delete floor's material has no values");
+    TKNativeStatement& remove = FKept.Use(transaction, QStringLiteral("DELETE FROM Materials WHERE MA_NR = ?"));
+    remove.BindInt(0, number);
+    remove.Run();
+    if (remove.RowsChanged() != 1)
+      throw std::runtime_error("the delete floor's material was not deleted");
+  }
 };
 
-// The save, then in the same iteration its floors: their times and the save's ratios to them
-// are counters ("save_ms", "update_floor_ms", "empty_floor_ms", "x_update_floor",
-// "x_empty_floor", and the first save apart), so load from other work on the machine weighs on both alike.
-// What each iteration changes before it saves.
-enum class TKSaveChange
-{
-  Nothing,
-  Value,
-  Name,
-  Add,
-  Delete,
-  Move
-};
+// The save, then in the same iteration its own floor (TKSaveFloors::ChangeFloor) and the
+// common floors: their times and the save's ratios to them are counters ("save_ms",
+// "floor_ms", "x_floor", "update_floor_ms", "empty_floor_ms", "x_update_floor",
+// "x_empty_floor", and the first save apart), so load from other work on the machine weighs on
+// both alike.
 
 void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change)
 {
@@ -450,6 +692,7 @@ void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change
   int valueStatements = 0;
   double value = 17.0;
   double saveSeconds = 0.0;
+  double floorSeconds = 0.0;
   double updateSeconds = 0.0;
   double emptySeconds = 0.0;
   // The first save after opening, apart, beside the floor's own first update.
@@ -464,19 +707,19 @@ void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change
     state.PauseTiming();
     statements.clear();
     if (change == TKSaveChange::Value)
-      list.GetSoil(500)->SetValueByName(QStringLiteral("SoilGamDry"), SoilTextCurrentVersion, value += 0.25);
+      list.GetSoil(ChangedPosition)->SetValueByName(QStringLiteral("SoilGamDry"), SoilTextCurrentVersion, value += 0.25);
     else if (change == TKSaveChange::Name)
-      list.GetSoil(500)->SetName(QStringLiteral("Renamed %1").arg(value += 0.25));
+      list.GetSoil(ChangedPosition)->SetName(QStringLiteral("Renamed %1").arg(value += 0.25));
     else if (change == TKSaveChange::Add)
     {
-      auto soil = std::make_unique<TKSoil>(list.GetSoil(500));
+      auto soil = std::make_unique<TKSoil>(list.GetSoil(ChangedPosition));
       soil->SetName(QStringLiteral("Added %1").arg(value += 0.25));
       list.AddSoil(soil);
     }
     else if (change == TKSaveChange::Delete)
-      list.RemoveAndFree(list.GetSoil(500));
+      list.RemoveAndFree(list.GetSoil(ChangedPosition));
     else if (change == TKSaveChange::Move)
-      list.Move(500, list.Count() - 1);
+      list.Move(ChangedPosition, list.Count() - 1);
     state.ResumeTiming();
     const TClock::time_point start = TClock::now();
     // As the product saves: the selection, then the soils and stress tables.
@@ -487,6 +730,9 @@ void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change
     if (saveSeconds == 0.0)
       firstSeconds = seconds(start, saved);
     saveSeconds += seconds(start, saved);
+    const TClock::time_point floorStart = TClock::now();
+    floors.ChangeFloor(change);
+    floorSeconds += seconds(floorStart, TClock::now());
     const TClock::time_point updateStart = TClock::now();
     floors.GuardedUpdate();
     const TClock::time_point updated = TClock::now();
@@ -503,6 +749,8 @@ void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change
   state.counters["value_statements"] = valueStatements;
   state.counters["values"] = ValueCount(bench, path);
   state.counters["save_ms"] = 1000.0 * saveSeconds / iterations;
+  state.counters["floor_ms"] = 1000.0 * floorSeconds / iterations;
+  state.counters["x_floor"] = saveSeconds / floorSeconds;
   state.counters["update_floor_ms"] = 1000.0 * updateSeconds / iterations;
   state.counters["empty_floor_ms"] = 1000.0 * emptySeconds / iterations;
   state.counters["x_update_floor"] = saveSeconds / updateSeconds;
@@ -671,35 +919,6 @@ double Seconds(TKClock::time_point from)
   return std::chrono::duration<double>(TKClock::now() - from).count();
 }
 
-// Rows value rows in one statement, as the save sends them.
-QString FloorValueText(TKConnectionType kind, int rows)
-{
-  const QString insert = QStringLiteral("INSERT INTO PARAMETERVALUES (MA_NR, PN_NR, PV_VALUE) VALUES ");
-  if (kind == ctAccess)
-  {
-    QString text = insert + QStringLiteral("(?, ?, ?)");
-    for (int i = 1; i < rows; ++i)
-      text += QStringLiteral(", (?, ?, ?)");
-    return text;
-  }
-  QString parameters;
-  QString body;
-  for (int i = 0; i < rows; ++i)
-  {
-    parameters += QStringLiteral("%1M%2 INTEGER = ?, P%2 INTEGER = ?, V%2 DOUBLE PRECISION = ?")
-                    .arg(i > 0 ? QStringLiteral(", ") : QString())
-                    .arg(i);
-    body += QStringLiteral(" %1(:M%2, :P%2, :V%2);").arg(insert).arg(i);
-  }
-  return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN%2 END").arg(parameters, body);
-}
-
-// The most value rows the save puts in one statement of Kind.
-int SaveRowsPerStatement(TKConnectionType kind, TKNativeTransaction& transaction)
-{
-  return kind == ctAccess ? std::min(transaction.MaxBoundValues() / 3, 16384) : 100;
-}
-
 // A new database with one parameter name per value column, ready for the floor's inserts.
 QString FloorDatabase(TKBenchKind& bench, qint64 valuesPerMaterial)
 {
@@ -713,8 +932,8 @@ QString FloorDatabase(TKBenchKind& bench, qint64 valuesPerMaterial)
 }
 
 // The floor of a first save: the same rows in one transaction straight through the C API,
-// materials one prepared INSERT each, values RowsPerStatement to a statement (0: as the save
-// sends them), stress-table points one prepared INSERT each.
+// materials one prepared INSERT each, values RowsPerStatement to a statement (0: the best size
+// of the kind, BestRowsPerStatement), stress-table points one prepared INSERT each.
 void FloorInsert(TKBenchKind& bench, const QString& path, int materialCount, qint64 valuesPerMaterial,
   int rowsPerStatement)
 {
@@ -724,7 +943,7 @@ void FloorInsert(TKBenchKind& bench, const QString& path, int materialCount, qin
     auto transaction = TKNativeTransaction::Start(db, kind, true);
     {
       if (rowsPerStatement <= 0)
-        rowsPerStatement = SaveRowsPerStatement(kind, *transaction);
+        rowsPerStatement = BestRowsPerStatement(kind, *transaction);
       auto material = transaction->Prepare(
         QStringLiteral("INSERT INTO MATERIALS (MA_NAME, MA_DESCR, MA_INDEX) VALUES (?, ?, ?) RETURNING MA_NR"));
       std::vector<int> materialNumbers;
@@ -804,7 +1023,7 @@ double TimedFirstSave(TKBenchKind& bench, TKProject& project)
   return Seconds(start);
 }
 
-// The engine's floor for the first save, the same rows in the save's statement forms.
+// The engine's floor for the first save, the same rows in the best statement forms.
 void BM_FloorInsert(benchmark::State& state, TKConnectionType kind)
 {
   TKBenchKind& bench = Kind(kind);
@@ -1016,9 +1235,9 @@ LITHOVA_BENCH(BM_FloorRead, Access, ctAccess, 3);
 LITHOVA_BENCH(BM_Open, Access, ctAccess, 3)->Arg(20000);
 LITHOVA_BENCH(BM_SaveOneChange, Access, ctAccess, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveNothingChanged, Access, ctAccess, 20)->Arg(20000);
-LITHOVA_BENCH(BM_SaveOneRename, Access, ctAccess, 10);
-LITHOVA_BENCH(BM_SaveOneAdd, Access, ctAccess, 10);
-LITHOVA_BENCH(BM_SaveOneDelete, Access, ctAccess, 10);
+LITHOVA_BENCH(BM_SaveOneRename, Access, ctAccess, 10)->Arg(20000);
+LITHOVA_BENCH(BM_SaveOneAdd, Access, ctAccess, 10)->Arg(20000);
+LITHOVA_BENCH(BM_SaveOneDelete, Access, ctAccess, 10)->Arg(20000);
 LITHOVA_BENCH(BM_SaveOneMove, Access, ctAccess, 10)->Arg(20000);
 LITHOVA_BENCH(BM_FloorInsert, Firebird, ctInterbase, 2);
 LITHOVA_BENCH(BM_FirstSave, Firebird, ctInterbase, 2);
@@ -1026,9 +1245,9 @@ LITHOVA_BENCH(BM_FloorRead, Firebird, ctInterbase, 3);
 LITHOVA_BENCH(BM_Open, Firebird, ctInterbase, 3);
 LITHOVA_BENCH(BM_SaveOneChange, Firebird, ctInterbase, 20)->Arg(20000);
 LITHOVA_BENCH(BM_SaveNothingChanged, Firebird, ctInterbase, 20)->Arg(20000);
-LITHOVA_BENCH(BM_SaveOneRename, Firebird, ctInterbase, 10);
-LITHOVA_BENCH(BM_SaveOneAdd, Firebird, ctInterbase, 10);
-LITHOVA_BENCH(BM_SaveOneDelete, Firebird, ctInterbase, 10);
+LITHOVA_BENCH(BM_SaveOneRename, Firebird, ctInterbase, 10)->Arg(20000);
+LITHOVA_BENCH(BM_SaveOneAdd, Firebird, ctInterbase, 10)->Arg(20000);
+LITHOVA_BENCH(BM_SaveOneDelete, Firebird, ctInterbase, 10)->Arg(20000);
 LITHOVA_BENCH(BM_SaveOneMove, Firebird, ctInterbase, 10)->Arg(20000);
 BENCHMARK_CAPTURE(BM_SavePeakMemory, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000);
 BENCHMARK_CAPTURE(BM_SavePeakMemory, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000);
@@ -1044,7 +1263,7 @@ LITHOVA_BESIDE(BM_OpenBesideFloor, Firebird, ctInterbase, 4);
 BENCHMARK_CAPTURE(BM_FloorInsertRows, Access, ctAccess)->Unit(benchmark::kMillisecond)->Iterations(2)
   ->Arg(20)->Arg(50)->Arg(100)->Arg(333)->Arg(1000)->Arg(10922);
 BENCHMARK_CAPTURE(BM_FloorInsertRows, Firebird, ctInterbase)->Unit(benchmark::kMillisecond)->Iterations(2)
-  ->Arg(20)->Arg(50)->Arg(100);
+  ->Arg(10)->Arg(20)->Arg(50)->Arg(100);
 BENCHMARK(BM_FirstSaveThroughServer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(2000);
 
 int main(int argc, char** argv)

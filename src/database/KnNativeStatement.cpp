@@ -36,6 +36,23 @@ THandle NativeHandle(QSqlDatabase& db, const char* typeName)
   return *static_cast<const THandle*>(handle.constData());
 }
 
+// The native handle Driver holds open now as a number, 0 when it is closed.
+quintptr DriverHandle(QSqlDriver* driver, TKConnectionType kind)
+{
+  if (!driver || !driver->isOpen())
+    return 0;
+  const QVariant handle = driver->handle();
+  if (!handle.isValid())
+    return 0;
+  if (kind == ctAccess)
+    return qstrcmp(handle.typeName(), "sqlite3*") == 0
+      ? reinterpret_cast<quintptr>(*static_cast<sqlite3* const*>(handle.constData()))
+      : 0;
+  return handle.metaType().sizeOf() == static_cast<qsizetype>(sizeof(isc_db_handle))
+    ? *static_cast<const isc_db_handle*>(handle.constData())
+    : 0;
+}
+
 // --- SQLite ---------------------------------------------------------------------------------
 
 [[noreturn]] void RaiseSqlite(sqlite3* db)
@@ -168,6 +185,17 @@ public:
     return QString::fromUtf8(text, sqlite3_column_bytes(FStmt, column));
   }
 
+protected:
+  // A statement left stepping keeps its read lock, and the connection's write lock makes a
+  // COMMIT fail, until it is reset; its bound values stay.
+  void EndRun() noexcept override
+  {
+    sqlite3_reset(FStmt);
+    FRan = false;
+    FStep = SQLITE_DONE;
+    FPending = false;
+  }
+
 private:
   sqlite3* FDb;
   sqlite3_stmt* FStmt = nullptr;
@@ -205,6 +233,7 @@ public:
   }
   ~TKSqliteTransaction() override
   {
+    EndKeptRuns();
     if (FActive)
       sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
   }
@@ -214,11 +243,13 @@ public:
   }
   void Commit() override
   {
+    EndKeptRuns();
     Exec("COMMIT");
     FActive = false;
   }
   void Rollback() override
   {
+    EndKeptRuns();
     FActive = false;
     Exec("ROLLBACK");
   }
@@ -374,6 +405,9 @@ public:
     var.sqltype |= 1;
   }
 
+  // A kept statement runs in the transaction that uses it.
+  void SetTransaction(isc_tr_handle* transaction) { FTransaction = transaction; }
+
   void Run() override
   {
     ISC_STATUS_ARRAY status = {};
@@ -517,9 +551,27 @@ public:
     }
   }
 
+protected:
+  // A cursor is closed before its transaction ends; until another transaction uses the
+  // statement, a run is refused by the engine (no transaction) instead of reaching an ended one.
+  void EndRun() noexcept override
+  {
+    CloseCursor();
+    FReturnedRow = false;
+    FTransaction = &FNoTransaction;
+  }
+  // Closing the connection freed the statement in the engine and the client: its handle is
+  // not handed back.
+  void Abandon() noexcept override
+  {
+    FStmt = 0;
+    FCursorOpen = false;
+  }
+
 private:
   isc_db_handle FDb;
   isc_tr_handle* FTransaction;
+  isc_tr_handle FNoTransaction = 0;
   isc_stmt_handle FStmt = 0;
   TKSqlda FIn;
   TKSqlda FOut;
@@ -623,6 +675,7 @@ public:
   }
   ~TKFirebirdTransaction() override
   {
+    EndKeptRuns();
     if (FTransaction)
     {
       ISC_STATUS_ARRAY status = {};
@@ -635,12 +688,14 @@ public:
   }
   void Commit() override
   {
+    EndKeptRuns();
     ISC_STATUS_ARRAY status = {};
     if (isc_commit_transaction(status, &FTransaction))
       RaiseFirebird(status);
   }
   void Rollback() override
   {
+    EndKeptRuns();
     ISC_STATUS_ARRAY status = {};
     if (FTransaction && isc_rollback_transaction(status, &FTransaction))
       RaiseFirebird(status);
@@ -648,6 +703,12 @@ public:
   // Numbers take up to 16 bytes of the input message with their null indicators and
   // alignment; the engine takes at most 64 KB.
   int MaxBoundValues() const override { return 4000; }
+
+protected:
+  void Attach(TKNativeStatement& statement) override
+  {
+    static_cast<TKFirebirdStatement&>(statement).SetTransaction(&FTransaction);
+  }
 
 private:
   isc_db_handle FDb;
@@ -659,7 +720,88 @@ private:
 std::unique_ptr<TKNativeTransaction> TKNativeTransaction::Start(QSqlDatabase& db, TKConnectionType kind, bool write,
                                                                 int lockTimeoutMs)
 {
+  std::unique_ptr<TKNativeTransaction> result;
+  quintptr handle = 0;
   if (kind == ctAccess)
-    return std::make_unique<TKSqliteTransaction>(NativeHandle<sqlite3*>(db, "sqlite3*"), write);
-  return std::make_unique<TKFirebirdTransaction>(NativeHandle<isc_db_handle>(db, nullptr), write, lockTimeoutMs);
+  {
+    sqlite3* native = NativeHandle<sqlite3*>(db, "sqlite3*");
+    handle = reinterpret_cast<quintptr>(native);
+    result = std::make_unique<TKSqliteTransaction>(native, write);
+  }
+  else
+  {
+    const isc_db_handle native = NativeHandle<isc_db_handle>(db, nullptr);
+    handle = native;
+    result = std::make_unique<TKFirebirdTransaction>(native, write, lockTimeoutMs);
+  }
+  result->FDriver = db.driver();
+  result->FKind = kind;
+  result->FHandle = handle;
+  return result;
+}
+
+void TKNativeTransaction::Enlist(const std::shared_ptr<TKNativeStatement>& statement)
+{
+  const bool known = std::any_of(FKept.begin(), FKept.end(),
+    [&statement](const std::weak_ptr<TKNativeStatement>& kept) { return kept.lock() == statement; });
+  if (!known)
+    FKept.push_back(statement);
+  Attach(*statement);
+}
+
+void TKNativeTransaction::EndKeptRuns() noexcept
+{
+  for (const std::weak_ptr<TKNativeStatement>& kept : FKept)
+    if (const std::shared_ptr<TKNativeStatement> statement = kept.lock())
+      statement->EndRun();
+  FKept.clear();
+}
+
+// --- Kept statements ------------------------------------------------------------------------
+
+TKKeptStatements::~TKKeptStatements()
+{
+  Clear();
+}
+
+TKNativeStatement& TKKeptStatements::Use(TKNativeTransaction& transaction, const QString& text)
+{
+  // Statements of a connection that was closed (and perhaps opened again) never run on it.
+  if (!FStatements.empty() && (!FDriver || FDriver != transaction.FDriver || FKind != transaction.FKind ||
+                                FHandle != transaction.FHandle))
+    Clear();
+  auto found = FStatements.find(text);
+  if (found == FStatements.end())
+  {
+    std::shared_ptr<TKNativeStatement> statement = transaction.Prepare(text);
+    ++FPrepareCount;
+    if (FStatements.empty())
+    {
+      FDriver = transaction.FDriver;
+      FKind = transaction.FKind;
+      FHandle = transaction.FHandle;
+    }
+    found = FStatements.emplace(text, std::move(statement)).first;
+  }
+  transaction.Enlist(found->second);
+  return *found->second;
+}
+
+void TKKeptStatements::Clear() noexcept
+{
+  if (FStatements.empty())
+    return;
+  // The driver still holds the connection the statements were prepared on: they are freed
+  // as usual. Otherwise it closed it under them.
+  const bool open = FDriver && DriverHandle(FDriver, FKind) == FHandle;
+  if (!open)
+    for (auto& entry : FStatements)
+      entry.second->Abandon();
+  FStatements.clear();
+  // An Access-kind connection does not close while statements of it exist: the driver gave
+  // it up still open, and it is closed here, now that the last of them is gone.
+  if (!open && FKind == ctAccess)
+    sqlite3_close(reinterpret_cast<sqlite3*>(FHandle));
+  FDriver = nullptr;
+  FHandle = 0;
 }

@@ -6,14 +6,23 @@
 // saving every parameter value of a project); everything else goes through TKQuery.
 //
 // Statements take '?' markers and are written in the plain SQL both engines accept.
+//
+// A statement is prepared in one transaction and dropped with it, or kept prepared on the
+// connection across its transactions (TKKeptStatements) when it is sent again and again.
 
 #include "KnConnection.h"
 #include "KnSqlEngine.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
+#include <map>
 #include <memory>
+#include <vector>
+
+class QSqlDriver;
+class TKKeptStatements;
 
 class TKNativeStatement
 {
@@ -43,6 +52,17 @@ public:
   // A number column in one step: False for text or bytes, NaN for null.
   virtual bool TryDouble(int column, double& value) const = 0;
   virtual QString ColumnText(int column) const = 0;
+
+protected:
+  friend class TKNativeTransaction;
+  friend class TKKeptStatements;
+  // A kept statement at the end of the transaction it ran in: what its run left open (a
+  // cursor, a statement still stepping) is ended, so that it holds no lock and no cursor
+  // into the next transaction.
+  virtual void EndRun() noexcept {}
+  // A kept statement whose connection was closed under it: dropped without asking the engine
+  // to free what the close freed already.
+  virtual void Abandon() noexcept {}
 };
 
 // One engine transaction on an open connection. Destroyed without Commit, it rolls back.
@@ -62,10 +82,63 @@ public:
   TKNativeTransaction(const TKNativeTransaction&) = delete;
   TKNativeTransaction& operator=(const TKNativeTransaction&) = delete;
 
-  // Prepared in this transaction; must not outlive it.
+  // Prepared in this transaction; must not outlive it (TKKeptStatements keeps statements
+  // across transactions).
   virtual std::unique_ptr<TKNativeStatement> Prepare(const QString& sql) = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   // The most values one statement may bind (a many-row INSERT is sized by it).
   virtual int MaxBoundValues() const = 0;
+
+protected:
+  friend class TKKeptStatements;
+  // Makes a kept statement run in this transaction until it ends.
+  void Enlist(const std::shared_ptr<TKNativeStatement>& statement);
+  // The engine's part of Enlist: Firebird runs a statement with a transaction's handle.
+  virtual void Attach(TKNativeStatement& /*statement*/) {}
+  // Ends the runs of the kept statements this transaction used; called before the
+  // transaction commits or rolls back.
+  void EndKeptRuns() noexcept;
+
+private:
+  // The connection this transaction runs on, as kept statements tell theirs: the driver that
+  // holds it and its native handle.
+  QPointer<QSqlDriver> FDriver;
+  TKConnectionType FKind = ctAccess;
+  quintptr FHandle = 0;
+  std::vector<std::weak_ptr<TKNativeStatement>> FKept;
+};
+
+// Statements kept prepared on one connection across its transactions: a save that sends the
+// same statements every time prepares each once per connection (on Firebird a prepare costs as
+// much as a small update). A statement whose run failed stays kept, ready for the next
+// transaction. Not for statements whose text changes with the data.
+class TKKeptStatements
+{
+public:
+  TKKeptStatements() = default;
+  // Safe also after the connection was closed or its driver removed.
+  ~TKKeptStatements();
+  TKKeptStatements(const TKKeptStatements&) = delete;
+  TKKeptStatements& operator=(const TKKeptStatements&) = delete;
+
+  // The statement of Text prepared on Transaction's connection (once, then kept), ready to bind
+  // and run in Transaction; valid until Transaction ends. Statements prepared on a connection
+  // that has since been closed (and perhaps opened again) are dropped and prepared anew.
+  TKNativeStatement& Use(TKNativeTransaction& transaction, const QString& text);
+  // Drops every kept statement. Call it before the connection closes: an Access-kind
+  // connection with statements of its own cannot close (Clear or Use then closes what the
+  // driver gave up).
+  void Clear() noexcept;
+
+  int Count() const { return static_cast<int>(FStatements.size()); }
+  // How many statements were prepared since construction; the tests watch it.
+  int PrepareCount() const { return FPrepareCount; }
+
+private:
+  QPointer<QSqlDriver> FDriver;
+  TKConnectionType FKind = ctAccess;
+  quintptr FHandle = 0;
+  std::map<QString, std::shared_ptr<TKNativeStatement>> FStatements;
+  int FPrepareCount = 0;
 };
