@@ -297,6 +297,7 @@ TKSoilDataModule::TKSoilDataModule(const TKConnectionDrivers& drivers)
 
 void TKSoilDataModule::Construct()
 {
+  FKeptStatements = std::make_unique<TKKeptStatements>();
   FConnection->SetConnectionType(ctAccess);
   FConnection->SetLoginPrompt(false);
   // A program that was killed left its folder behind; the next start clears such folders.
@@ -318,6 +319,7 @@ TKSoilDataModule::~TKSoilDataModule()
   // The working folder goes with its log; the queries go before the connection.
   FWorkingDir.reset();
   FQueryPool.clear();
+  FKeptStatements.reset();
   FConnection.reset();
 }
 
@@ -585,6 +587,8 @@ bool TKSoilDataModule::InitSQLConnection()
 
 void TKSoilDataModule::Disconnect()
 {
+  // A connection of the Access kind closes only once no statement of its own is left.
+  FKeptStatements->Clear();
   FConnection->Disconnect();
 }
 

@@ -22,6 +22,7 @@
 class QBuffer;
 class QTemporaryDir;
 class TKNativeTransaction;
+class TKKeptStatements;
 class TKQuery;
 struct TKScriptObject;
 class TKSoilList;
@@ -263,6 +264,8 @@ private:
   // The read transaction that the reads of a snapshot share; null between reads.
   TKNativeTransaction* FReadTransaction = nullptr;
   std::vector<std::unique_ptr<TKQuery>> FQueryPool;
+  // The statements saves send again and again, prepared once on the connection.
+  std::unique_ptr<TKKeptStatements> FKeptStatements;
   std::unique_ptr<QTemporaryDir> FWorkingDir;
   QString FWorkingFolder;
   QString FDatabaseFileName;

@@ -151,25 +151,22 @@ struct TKSaveRefusal
   QString Message;
 };
 
-// The statements of one save: each prepared once in its transaction, the statement hook
-// told before every run.
+// The statements of one save, the statement hook told before every run. Statements of a fixed
+// text are kept prepared on the connection (Kept) across saves; those whose text carries data
+// (lists of numbers) are prepared in the save's transaction and dropped with it.
 class TKSaveSession
 {
 public:
-  TKSaveSession(TKNativeTransaction& transaction, std::function<void(const QString&)> notify)
-    : FTransaction(transaction), FNotify(std::move(notify))
+  TKSaveSession(TKNativeTransaction& transaction, TKKeptStatements& kept, std::function<void(const QString&)> notify)
+    : FTransaction(transaction), FKept(kept), FNotify(std::move(notify))
   {
   }
 
   TKNativeStatement& Prepare(const QString& text)
   {
-    auto found = FStatements.find(text);
-    if (found == FStatements.end())
-    {
-      found = FStatements.emplace(text, FTransaction.Prepare(text)).first;
-      FTexts.insert(found->second.get(), text);
-    }
-    return *found->second;
+    TKNativeStatement& statement = FKept.Use(FTransaction, text);
+    FTexts.insert(&statement, text);
+    return statement;
   }
   TKNativeStatement& Run(TKNativeStatement& statement)
   {
@@ -177,14 +174,23 @@ public:
     statement.Run();
     return statement;
   }
-  // Drops every statement, before the transaction ends.
+  // Drops the statements of this save's own, before the transaction ends.
   void Finish()
   {
     FTexts.clear();
-    FStatements.clear();
+    FOwn.clear();
   }
-  // Prepares, binds nothing, runs.
-  TKNativeStatement& RunText(const QString& text) { return Run(Prepare(text)); }
+  // Prepares a text that carries data in this transaction, binds nothing, runs.
+  TKNativeStatement& RunText(const QString& text)
+  {
+    auto found = FOwn.find(text);
+    if (found == FOwn.end())
+    {
+      found = FOwn.emplace(text, FTransaction.Prepare(text)).first;
+      FTexts.insert(found->second.get(), text);
+    }
+    return Run(*found->second);
+  }
 
   // The operation under way, named in the log when a statement fails.
   QString Operation = QStringLiteral("SaveSoils");
@@ -194,8 +200,9 @@ public:
 
 private:
   TKNativeTransaction& FTransaction;
+  TKKeptStatements& FKept;
   std::function<void(const QString&)> FNotify;
-  std::map<QString, std::unique_ptr<TKNativeStatement>> FStatements;
+  std::map<QString, std::unique_ptr<TKNativeStatement>> FOwn;
   QHash<const TKNativeStatement*, QString> FTexts;
 };
 
@@ -970,7 +977,7 @@ std::unique_ptr<TKNativeTransaction> TKSoilDataModule::StartSaveTransaction(cons
 void TKSoilDataModule::SaveSelection(TSoilModuleSet selection, const QString& operation)
 {
   std::unique_ptr<TKNativeTransaction> transaction = StartSaveTransaction(operation);
-  TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
+  TKSaveSession session(*transaction, *FKeptStatements, [this](const QString& text) { RunStatementText(text); });
   session.Operation = operation;
   TKSoilDataBaseline& baseline = Baseline();
   try
@@ -1039,7 +1046,7 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   if (!Baseline().SoilsKnown || !Baseline().TablesKnown)
     loadedBaseline.emplace(Baseline());
   TKSoilDataBaseline& next = loadedBaseline ? *loadedBaseline : Baseline();
-  TKSaveSession session(*transaction, [this](const QString& text) { RunStatementText(text); });
+  TKSaveSession session(*transaction, *FKeptStatements, [this](const QString& text) { RunStatementText(text); });
   // The parameter names stored now, when the baseline lacks one of the definition's.
   std::optional<std::vector<std::pair<int, QString>>> keysNow;
   TKWrittenChanges written;
@@ -1256,13 +1263,13 @@ QString TKSoilDataModule::SaveFailureText(const QString& operation, const std::e
   const QString server = FDatabaseKind == ctInterbase ? FirebirdServerOf(FConnection->GetDatabaseName()) : QString();
   if (!server.isEmpty() && TakeFirebirdServerStopped(server))
   {
-    FConnection->Disconnect();
+    Disconnect();
     return ServerNoAnswerText(server, true);
   }
   switch (ClassifySaveFailure(text, FDatabaseKind == ctInterbase, waitingForTurn))
   {
     case TKSaveFailure::ConnectionLost:
-      FConnection->Disconnect();
+      Disconnect();
       return QStringLiteral("The connection to %1 was lost; nothing was saved.")
         .arg(server.isEmpty() ? QStringLiteral("the database") : QStringLiteral("the server ") + server);
     case TKSaveFailure::Clash:

@@ -364,11 +364,11 @@ TEST_P(KnSoilDataModuleSoils, ASecondSaveSendsOnlyWhatChanged)
     AddSoil(QString("Soil %1").arg(i), i);
   AddCurve("Curve", 4, 1.0);
   const QStringList first = RecordSave();
-  // The first save inserts its values as many rows to a statement as the engine binds
-  // (Access kind), or 100 rows to a block (Firebird).
+  // The first save inserts its values 100 rows to a statement (an INSERT with a row list, or
+  // an EXECUTE BLOCK on Firebird).
   const int stored = Count("SELECT COUNT(*) FROM PARAMETERVALUES");
   EXPECT_GT(stored, 5 * 150);
-  EXPECT_EQ(CountStatements(first, "INSERT INTO ParameterValues"), Kind() == ctAccess ? 1 : (stored + 99) / 100);
+  EXPECT_EQ(CountStatements(first, "INSERT INTO ParameterValues"), (stored + 99) / 100);
 
   struct TCase
   {
