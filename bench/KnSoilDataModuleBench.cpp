@@ -15,7 +15,8 @@
 //   (BestRowsPerStatement, chosen with BM_FloorInsertRows);
 // - each one-item change, on a twin of the saved project, with its statements kept prepared on
 //   the connection (TKKeptStatements): a value: its guarded UPDATE; a rename: a look-up of
-//   materials bearing the new name and the guarded UPDATE of the name; an add: the name
+//   materials that may bear the new name whatever its case and blanks (LookUpName) and the
+//   guarded UPDATE of the name; an add: the name
 //   look-up, SELECT MAX(MA_INDEX), the material's INSERT .. RETURNING and as many value rows as
 //   the copied material holds, in the best statement size; a delete: the material's name and
 //   value rows read (the guard), its values and itself deleted; a move and no change: an empty
@@ -553,14 +554,18 @@ private:
       benchmark::DoNotOptimize(statement.ColumnInt(0));
   }
 
-  // The materials that bear Name, by plain equality: the cheapest look-up either engine offers
-  // (no index helps; every material's name is read). The Access kind's text compares ignoring
-  // case there already; on Firebird equality heeds case, and the save's CONTAINING, which
-  // ignores it, cost about four times as much at 5,000 materials (12 ms against 3 ms).
+  // The materials that may bear Name whatever its case and blanks at either end, as a save
+  // must look for them before it gives a name: no index helps, and every material's name is
+  // read. The cheapest form of that guard each engine offers: the Access kind's LIKE (equality
+  // there heeds blanks), Firebird's CONTAINING (equality heeds case and leading blanks, and
+  // UPPER(TRIM(..)) costs as much and misses a tab). Plain equality, which finds only the name
+  // as typed, costs about a third of this on Firebird at 5,000 materials.
   void LookUpName(TKNativeTransaction& transaction, const QString& name)
   {
-    TKNativeStatement& lookup = FKept.Use(transaction, QStringLiteral("SELECT MA_NR FROM MATERIALS WHERE MA_NAME = ?"));
-    lookup.BindText(0, name);
+    TKNativeStatement& lookup = FKept.Use(transaction, FKind == ctAccess
+        ? QStringLiteral("SELECT MA_NR FROM MATERIALS WHERE MA_NAME LIKE ? ESCAPE '\\'")
+        : QStringLiteral("SELECT MA_NR FROM MATERIALS WHERE MA_NAME CONTAINING ?"));
+    lookup.BindText(0, FKind == ctAccess ? QLatin1Char('%') + name + QLatin1Char('%') : name);
     Drain(lookup);
   }
 

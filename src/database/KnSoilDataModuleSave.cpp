@@ -227,6 +227,7 @@ TKNativeStatement& MaterialsPerhapsNamed(TKSaveSession& session, bool access, co
   return session.Run(select);
 }
 
+// Writes the soil-model selection in the save's transaction. A selection another user stored
 // since the baseline's is a clash, unless it is this one; the baseline learns the selection
 // once the save commits.
 void WriteSelection(TKSaveSession& session, bool access, const TKSoilDataBaseline& baseline, TSoilModuleSet selection)
@@ -465,6 +466,13 @@ private:
   // since. Made only when a check asks for one: most saves never do.
   const QString* BaselineName(int number)
   {
+    // A few look-ups pass along the materials; more make a hash of them once.
+    if (FBaselineName.isEmpty() && ++FNameLookups <= 8)
+    {
+      const auto found = std::find_if(FBaseline.Materials.begin(), FBaseline.Materials.end(),
+        [&](const std::pair<int, QString>& material) { return material.first == number; });
+      return found == FBaseline.Materials.end() ? nullptr : &found->second;
+    }
     if (FBaselineName.isEmpty())
       for (const auto& [material, name] : FBaseline.Materials)
         FBaselineName.insert(material, &name);
@@ -931,6 +939,7 @@ private:
   const TKChangeSet& FChanges;
   TKWrittenChanges FWritten;
   QHash<int, const QString*> FBaselineName;
+  int FNameLookups = 0;
   QHash<int, QString> FGivenName;
 };
 
