@@ -553,7 +553,7 @@ TEST_F(KnChangeTracking, EveryChangeOfTheStressTableListIsInItsLayoutOrItsJourna
 
   std::vector<TListChange<TKStressCurveList>> changes = BaseListChanges<TKStressCurveList>();
   const std::vector<TListChange<TKStressCurveList>> own = {
-    {"Read", "read a block", E::Clears, [&](TKStressCurveList& l) {
+    {"Read", "read a block", E::Layout, [&](TKStressCurveList& l) {
        TKTextReader reader = TKTextReader::FromLines(block);
        int version = Version();
        l.Read(reader, version);
