@@ -371,6 +371,57 @@ TEST_P(KnSoilDataModuleTracking, AChangeAfterSavesOfValuesWritesWhatComparingEve
   }
 }
 
+// Rows come and go over many saves: soils added, deleted, moved, taken out and put back, a new
+// soil where a freed one stood. Every save still looks only at what its list's journal names,
+// and writes what comparing everything writes, also once most soils it noted went and its note
+// is made anew.
+TEST_P(KnSoilDataModuleTracking, ManySavesOfRowsThatCameAndWentWriteWhatComparingEverythingWrites)
+{
+  const QString project = CreateProject("project");
+  auto tracked = Open(CopyProject(project, "tracked"));
+  auto full = Open(CopyProject(project, "full"));
+  const auto change = [](TKProjectUser& u, int step) {
+    auto soil = std::make_unique<TKSoil>(u.Soils.GetSoil(0));
+    soil->SetName(QString("Row %1").arg(step));
+    soil->SetGamDry(10.0 + step);
+    u.Soils.AddSoil(soil);
+    if (step % 2 == 0)
+      u.Soils.RemoveAndFree(u.Soils.GetSoil(0));
+    if (step % 4 == 0)
+      u.Soils.Move(0, u.Soils.Count() - 1);
+    if (step % 5 == 0)
+      u.Soils.Insert(0, u.Soils.Delete(u.Soils.Count() - 1));
+    if (step % 7 == 0)
+    {
+      // Freed, then a new soil made at once, perhaps where it stood.
+      u.Soils.RemoveAndFree(u.Soils.GetSoil(1));
+      auto next = std::make_unique<TKSoil>(u.Soils.GetSoil(0));
+      next->SetName(QString("Row %1 again").arg(step));
+      u.Soils.AddSoil(next);
+    }
+    u.Soils.GetSoil(u.Soils.Count() / 2)->SetPhi(20.0 + step);
+  };
+  for (int step = 1; step <= 110; ++step)
+  {
+    SCOPED_TRACE(step);
+    change(*tracked, step);
+    change(*full, step);
+    const std::optional<TKChangeSet> changes =
+      tracked->Module.ChangesToSave(tracked->Soils, tracked->Curves, tracked->Selection);
+    ASSERT_TRUE(changes);
+    EXPECT_TRUE(changes->Tracked);
+    EXPECT_EQ(changes->Lines(),
+      full->Module.ChangesToSave(full->Soils, full->Curves, full->Selection, true)->Lines());
+    tracked->Save(false);
+    full->Save(true);
+    ASSERT_EQ(tracked->Statements, full->Statements);
+    if (step % 15 == 0)
+      ASSERT_EQ(DumpDatabase(tracked->Module), DumpDatabase(full->Module));
+  }
+  tracked->Save(false);
+  EXPECT_EQ(tracked->Statements, QStringList());
+}
+
 TEST_P(KnSoilDataModuleTracking, ASaveAfterAFailedSaveStillWritesTheFailedSavesChanges)
 {
   // Values only, and values with a rename; each right after opening and after a save.
