@@ -416,7 +416,9 @@ TEST_P(KnSoilDataModuleTracking, ManySavesOfRowsThatCameAndWentWriteWhatComparin
     full->Save(true);
     ASSERT_EQ(tracked->Statements, full->Statements);
     if (step % 15 == 0)
+    {
       ASSERT_EQ(DumpDatabase(tracked->Module), DumpDatabase(full->Module));
+    }
   }
   tracked->Save(false);
   EXPECT_EQ(tracked->Statements, QStringList());
