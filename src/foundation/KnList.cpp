@@ -16,6 +16,7 @@ TKList::~TKList() = default;
 uint64_t TKList::StartChangeJournal()
 {
   FChangedItems.clear();
+  FChangedHoles = 0;
   FRemovedItems.clear();
   FJournal = NextChangeStamp();
   return FJournal;
@@ -31,6 +32,7 @@ void TKList::ItemsCleared()
   LayoutChanged();
   FJournal = 0;
   FChangedItems.clear();
+  FChangedHoles = 0;
   FRemovedItems.clear();
 }
 
@@ -47,8 +49,23 @@ void TKList::NoteItemRemoved(TKObject& Item)
     return;
   // The journal names only items in the list: a changed item that goes leaves its names.
   if (Item.FJournalMark == FJournal)
-    std::erase(FChangedItems, &Item);
+  {
+    FChangedItems[Item.FJournalPlace] = nullptr;
+    ++FChangedHoles;
+  }
   FRemovedItems.push_back(&Item);
+}
+
+const std::vector<const TKObject*>& TKList::ChangedItems() const
+{
+  if (FChangedHoles > 0)
+  {
+    std::erase(FChangedItems, nullptr);
+    FChangedHoles = 0;
+    for (size_t i = 0; i < FChangedItems.size(); ++i)
+      const_cast<TKObject*>(FChangedItems[i])->FJournalPlace = i;
+  }
+  return FChangedItems;
 }
 
 void TKList::NoteItemChange(TKObject& Item)
@@ -56,6 +73,7 @@ void TKList::NoteItemChange(TKObject& Item)
   if (FJournal == 0 || Item.FJournalMark == FJournal)
     return;
   Item.FJournalMark = FJournal;
+  Item.FJournalPlace = FChangedItems.size();
   FChangedItems.push_back(&Item);
 }
 
@@ -109,6 +127,8 @@ void TKList::RemoveAndFree(const TKObject* Item)
 
 void TKList::FreeItems()
 {
+  // Every item goes: the journal is over before the first.
+  ItemsCleared();
   // By position from the last item: looking each item up again would make freeing a long
   // list quadratic. Delete keeps the current-index rules of a removal.
   for (int i = Count() - 1; i >= 0; --i)

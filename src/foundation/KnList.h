@@ -106,7 +106,7 @@ public:
   uint64_t ChangeJournal() const { return FJournal; }
   // The items in the list that changed or came into it since the running journal started, each
   // once, in the order of their first change; empty when no journal runs.
-  const std::vector<const TKObject*>& ChangedItems() const { return FChangedItems; }
+  const std::vector<const TKObject*>& ChangedItems() const;
   // The items taken out of the list since the running journal started, in that order (one
   // taken out twice is named twice). They may be freed since: their addresses are for looking
   // up what a holder noted of them, never to be read through.
@@ -148,7 +148,10 @@ private:
   int FCurrentIndex = 0;
   uint64_t FLayoutStamp = NextChangeStamp();
   uint64_t FJournal = 0;
-  std::vector<const TKObject*> FChangedItems;
+  // A changed item taken out leaves a hole here (null), closed when the items are next asked
+  // for: taking out many items stays linear.
+  mutable std::vector<const TKObject*> FChangedItems;
+  mutable size_t FChangedHoles = 0;
   std::vector<const TKObject*> FRemovedItems;
 };
 

@@ -86,8 +86,9 @@ private:
   bool FSkipName = false;
   // The list that holds this object; set and cleared by the list.
   TKList* FOwner = nullptr;
-  // The journal of FOwner that names this object already (0: none).
+  // The journal of FOwner that names this object already (0: none), and where it names it.
   uint64_t FJournalMark = 0;
+  size_t FJournalPlace = 0;
 };
 
 // Read and Write of one object for a list: an I/O error (EInOutError) inside becomes a

@@ -493,6 +493,15 @@ TEST(KnList, AChangeJournalNamesEachChangedNewAndRemovedItemOnceUntilTheListIsCl
     {"delete", [](TTestList& l) { l.Delete(4); }, {"C2"}, {"E"}},
     {"remove", [](TTestList& l) { l.RemoveAndFree(l.GetItem(0)); }, {"C2"}, {"A"}},
     {"remove the changed item", [](TTestList& l) { l.RemoveAndFree(l.GetItem(2)); }, {}, {"C2"}},
+    {"remove a changed item between two others", [](TTestList& l) {
+       l.GetItem(4)->SetName(QStringLiteral("E2"));
+       l.RemoveAndFree(l.GetItem(2));
+       (void)l.ChangedItems();
+       l.GetItem(0)->SetName(QStringLiteral("A2"));
+       l.RemoveAndFree(l.GetItem(3));
+       l.GetItem(1)->SetName(QStringLiteral("B2"));
+     },
+     {"A2", "B2"}, {"C2", "E"}},
     {"take out and put back", [](TTestList& l) { l.Insert(0, l.Delete(3)); }, {"C2", "D"}, {"D"}},
     {"move", [](TTestList& l) { l.Move(0, 3); }, {"C2"}, {}},
     {"sort out of order", [](TTestList& l) { l.Sort([](const TKObject& a, const TKObject& b) { return a.Name() > b.Name(); }); },
