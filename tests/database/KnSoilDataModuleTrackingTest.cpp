@@ -98,6 +98,28 @@ protected:
     return user;
   }
 
+  // Saves the same change of Tracked, as users save, and of Full, comparing everything: the two
+  // ways of working out what changed give one change set (Tracked's from the list's tracked
+  // changes when WorksFromTracking), and the saves send the same statements. With
+  // CompareDatabases, both projects then hold the same.
+  static void ExpectOneSave(TKProjectUser& tracked, TKProjectUser& full, bool worksFromTracking,
+    bool compareDatabases = true)
+  {
+    const std::optional<TKChangeSet> trackedChanges =
+      tracked.Module.ChangesToSave(tracked.Soils, tracked.Curves, tracked.Selection);
+    const std::optional<TKChangeSet> fullChanges = full.Module.ChangesToSave(full.Soils, full.Curves, full.Selection, true);
+    ASSERT_TRUE(trackedChanges && fullChanges);
+    EXPECT_EQ(trackedChanges->Tracked, worksFromTracking);
+    EXPECT_FALSE(fullChanges->Tracked);
+    EXPECT_EQ(trackedChanges->Lines(), fullChanges->Lines());
+    tracked.Save(false);
+    full.Save(true);
+    ASSERT_EQ(tracked.Statements, full.Statements);
+    if (compareDatabases)
+    {
+      ASSERT_EQ(DumpDatabase(tracked.Module), DumpDatabase(full.Module));
+    }
+  }
 };
 
 void AddNamedSoilTo(TKProjectUser& user, const QString& name)
@@ -206,19 +228,7 @@ TEST_P(KnSoilDataModuleTracking, ASaveWritesWhatComparingEverythingWrites)
       SCOPED_TRACE(step);
       c.Change(*tracked, step);
       c.Change(*full, step);
-      // The two ways of working out what changed give one change set.
-      const std::optional<TKChangeSet> trackedChanges =
-        tracked->Module.ChangesToSave(tracked->Soils, tracked->Curves, tracked->Selection);
-      const std::optional<TKChangeSet> fullChanges =
-        full->Module.ChangesToSave(full->Soils, full->Curves, full->Selection, true);
-      ASSERT_TRUE(trackedChanges && fullChanges);
-      EXPECT_EQ(trackedChanges->Tracked, c.Tracked);
-      EXPECT_FALSE(fullChanges->Tracked);
-      EXPECT_EQ(trackedChanges->Lines(), fullChanges->Lines());
-      tracked->Save(false);
-      full->Save(true);
-      EXPECT_EQ(tracked->Statements, full->Statements);
-      EXPECT_EQ(DumpDatabase(tracked->Module), DumpDatabase(full->Module));
+      ExpectOneSave(*tracked, *full, c.Tracked);
     }
     // Nothing changed since: nothing is sent at all.
     tracked->Save(false);
@@ -406,19 +416,7 @@ TEST_P(KnSoilDataModuleTracking, ManySavesOfRowsThatCameAndWentWriteWhatComparin
     SCOPED_TRACE(step);
     change(*tracked, step);
     change(*full, step);
-    const std::optional<TKChangeSet> changes =
-      tracked->Module.ChangesToSave(tracked->Soils, tracked->Curves, tracked->Selection);
-    ASSERT_TRUE(changes);
-    EXPECT_TRUE(changes->Tracked);
-    EXPECT_EQ(changes->Lines(),
-      full->Module.ChangesToSave(full->Soils, full->Curves, full->Selection, true)->Lines());
-    tracked->Save(false);
-    full->Save(true);
-    ASSERT_EQ(tracked->Statements, full->Statements);
-    if (step % 15 == 0)
-    {
-      ASSERT_EQ(DumpDatabase(tracked->Module), DumpDatabase(full->Module));
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectOneSave(*tracked, *full, true, step % 15 == 0));
   }
   tracked->Save(false);
   EXPECT_EQ(tracked->Statements, QStringList());
