@@ -84,7 +84,6 @@ struct TKKeyPlan
   int Kind = ParameterKindGeneral;
   bool Stress = false;
   bool MatType = false;
-  bool New = false;  // inserted by this save: no row holds it yet
   int SoilIndex = -1; // where the soil holds it, -1 when it does not
 };
 

@@ -1044,8 +1044,18 @@ void TKSoilDataModule::SaveChanges(TKSoilList& soilList, TKStressCurveList& curv
   std::optional<TKChangeSet> changes = ChangeSetOf(Baseline(), soilList, curves, selection);
   if (changes && changes->Empty())
   {
+    // Soils compared and found as stored are noted so; a failure there only drops the baseline.
     if (!changes->Tracked || !changes->Compared.empty())
-      TakeInSavedChanges(*changes, TKWrittenChanges(), nullptr, Baseline(), soilList, curves);
+    {
+      try
+      {
+        TakeInSavedChanges(*changes, TKWrittenChanges(), nullptr, Baseline(), soilList, curves);
+      }
+      catch (...)
+      {
+        FBaseline.Reset(FDatabaseFileName);
+      }
+    }
     return;
   }
   std::unique_ptr<TKNativeTransaction> transaction = StartSaveTransaction(QStringLiteral("SaveSoils"));
