@@ -97,7 +97,7 @@ struct TKChangeSet
   std::vector<size_t> NotedAt;
   std::vector<size_t> NotedGone;
   // Of the compared soils, those whose links to their stress tables were compared too.
-  std::vector<const TKSoil*> LinksCompared;
+  std::vector<TKSoil*> LinksCompared;
   // Tracked: the list's items are no longer those noted (soils came, went or moved).
   bool ItemsChanged = false;
 

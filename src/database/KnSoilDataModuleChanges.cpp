@@ -258,7 +258,7 @@ void WorkOutTracked(TKChangeSet& changes, TKInPlaceChanges&& inPlace, const TKSo
   changes.Compared = std::move(inPlace.Changed);
   changes.NotedAt = std::move(inPlace.Entries);
   changes.NotedGone = std::move(inPlace.Gone);
-  changes.LinksCompared.assign(changes.Compared.begin(), changes.Compared.end());
+  changes.LinksCompared = changes.Compared;
 }
 
 // Materials and stress tables matched in full: a soil keeps a material by its Id or its name,
@@ -386,9 +386,8 @@ void CompareValues(TKChangeSet& changes, const TKSoilDataBaseline& baseline, con
     const TKKeyPlan& key = changes.Keys[k];
     if (!key.Stress)
       continue;
-    for (const TKSoil* linked : changes.LinksCompared)
+    for (TKSoil* soil : changes.LinksCompared)
     {
-      TKSoil* soil = const_cast<TKSoil*>(linked);
       double value = 0.0;
       const TKStressCurve* newTable = nullptr;
       if (changes.Tracked)
