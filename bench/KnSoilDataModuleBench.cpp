@@ -1,12 +1,11 @@
 // Speed of the soil data module on a large project, beside the engine's own floor measured
-// in the same run: 1,000 (and 5,000, to see that the cost grows linearly) materials with
-// every parameter of all soil models and 100 stress tables of 20 points, on both database
-// kinds.
+// in the same run: 1,000, 5,000 and 20,000 materials with every parameter of all soil models
+// and 100 stress tables of 20 points, on both database kinds.
 //
 // Measured: opening (version test, selection, soils, stress tables), the first save, and the
 // saves of one change (a value, a rename, an added, a deleted and a moved material) and of
-// none, at 1,000, 5,000 and 20,000 materials (the cost of a one-item save must not grow with
-// the list).
+// none (the cost of a one-item save must not grow with the list; that of opening and of the
+// first save grows as their floors' do).
 //
 // The floors are written apart from the module, straight on the engine's C API through the
 // thin typed layer of KnNativeStatement (no Qt), each in one transaction:
@@ -1425,10 +1424,10 @@ BENCHMARK_CAPTURE(BM_SavePeakMemory, Firebird, ctInterbase)->Unit(benchmark::kMi
   BENCHMARK_CAPTURE(Name, Label, Type)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Count)          \
     ->Arg(1000)->Arg(5000)
 
-LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Access, ctAccess, 4);
-LITHOVA_BESIDE(BM_OpenBesideFloor, Access, ctAccess, 20);
-LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Firebird, ctInterbase, 2);
-LITHOVA_BESIDE(BM_OpenBesideFloor, Firebird, ctInterbase, 4);
+LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Access, ctAccess, 4)->Arg(20000);
+LITHOVA_BESIDE(BM_OpenBesideFloor, Access, ctAccess, 20)->Arg(20000);
+LITHOVA_BESIDE(BM_FirstSaveBesideFloor, Firebird, ctInterbase, 2)->Arg(20000);
+LITHOVA_BESIDE(BM_OpenBesideFloor, Firebird, ctInterbase, 4)->Arg(20000);
 LITHOVA_BESIDE(BM_FirstSaveOneChange, Access, ctAccess, 5)->Arg(20000);
 LITHOVA_BESIDE(BM_FirstSaveNothingChanged, Access, ctAccess, 5)->Arg(20000);
 LITHOVA_BESIDE(BM_FirstSaveOneRename, Access, ctAccess, 5)->Arg(20000);

@@ -95,6 +95,12 @@ struct TKChangeSet
   std::vector<TKValueChange> Updates;
   std::vector<TKValueChange> Inserts;
   std::vector<TKValueChange> MissingValueInserts;
+  // The soils of the materials the save adds, in list order, each written with its value of
+  // every key of NewMaterialKeys (places in Keys); their links to stress tables are among the
+  // Inserts. Their values are read from the soils as they are written rather than held here:
+  // the first save of a large project writes millions.
+  std::vector<const TKSoil*> NewMaterialSoils;
+  std::vector<size_t> NewMaterialKeys;
 
   // The soils whose values were compared (the others hold what the baseline holds), in list
   // order, and, worked out from the tracked changes, their entries in the note (NoEntry for a
@@ -109,6 +115,9 @@ struct TKChangeSet
 
   // The material Soil keeps; -1 when the save adds one for it.
   int MaterialOf(const TKSoil* soil) const;
+  // The value Soil is written with under the key at Key in Keys (a link to a stress table
+  // aside).
+  double SoilValue(const TKSoil& soil, size_t key) const;
   bool Empty() const;
   // Renames or adds a material or a stress table: the only ways a save can give a name.
   bool GivesNames() const { return !Renamed.empty() || !Added.empty() || !NewTables.empty(); }
@@ -137,6 +146,7 @@ struct TKWrittenChanges
   // The row numbers of values this module inserted earlier, learned as they were updated, by
   // (material << 32 | parameter).
   QHash<quint64, int> LearnedNumbers;
+  // The value rows inserted beside those of the change set's new materials.
   std::vector<TKWrittenValue> Inserted;
   // Soils with a missing value another user has since stored as this user has it: left
   // unwritten, so compared again by the next save.

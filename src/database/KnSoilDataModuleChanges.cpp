@@ -365,26 +365,28 @@ void WorkOutMatched(TKChangeSet& changes, const TKSoilDataBaseline& baseline, co
 // stress tables; the links last, as they name tables by numbers a save may give.
 void CompareValues(TKChangeSet& changes, const TKSoilDataBaseline& baseline, const TKStressCurveList& curves)
 {
-  // Every value of a new material is written: room for them at once.
-  size_t newMaterials = 0;
-  for (const TKSoil* soil : changes.Compared)
-    newMaterials += changes.MaterialOf(soil) < 0 ? 1 : 0;
-  changes.Inserts.reserve(newMaterials * changes.Keys.size());
+  // A soil without its own material type must not overwrite a stored one with 0.
+  for (size_t k = 0; k < changes.Keys.size(); ++k)
+    if (!changes.Keys[k].Stress && !(changes.Keys[k].MatType && changes.Keys[k].SoilIndex < 0))
+      changes.NewMaterialKeys.push_back(k);
   for (const TKSoil* soil : changes.Compared)
   {
     const int material = changes.MaterialOf(soil);
-    const TKMaterialValues* storedValues = material >= 0 ? baseline.MaterialValues(material) : nullptr;
-    for (size_t k = 0; k < changes.Keys.size(); ++k)
+    if (material < 0)
+    {
+      // Every value of a new material is written, as the soil holds it when it is.
+      changes.NewMaterialSoils.push_back(soil);
+      continue;
+    }
+    const TKMaterialValues* storedValues = baseline.MaterialValues(material);
+    for (const size_t k : changes.NewMaterialKeys)
     {
       const TKKeyPlan& key = changes.Keys[k];
-      // A soil without its own material type must not overwrite a stored one with 0.
-      if (key.Stress || (key.MatType && key.SoilIndex < 0))
-        continue;
-      const double value = soil->GetValueAsFloatAt(key.SoilIndex, true);
+      const double value = changes.SoilValue(*soil, k);
       const TKBaselineValue* stored = storedValues && key.Number >= 0 ? storedValues->Find(key.Number) : nullptr;
       if (stored && !ValueChanged(key.Kind, stored->Value, value))
         continue;
-      if (material < 0 || key.Number < 0)
+      if (key.Number < 0)
         changes.Inserts.push_back({soil, k, material, {}, value, nullptr});
       else if (!stored)
         changes.MissingValueInserts.push_back({soil, k, material, {}, value, nullptr});
@@ -486,11 +488,16 @@ int TKChangeSet::MaterialOf(const TKSoil* soil) const
   return Tracked ? soil->Id() : MaterialOfSoil.value(soil, -1);
 }
 
+double TKChangeSet::SoilValue(const TKSoil& soil, size_t key) const
+{
+  return soil.GetValueAsFloatAt(Keys[key].SoilIndex, true);
+}
+
 bool TKChangeSet::Empty() const
 {
   return !Selection && Renamed.empty() && Added.empty() && Deleted.empty() && ChangedTables.empty() &&
          DeletedTables.empty() && NewTables.empty() && NewKeys.empty() && Updates.empty() && Inserts.empty() &&
-         MissingValueInserts.empty();
+         MissingValueInserts.empty() && NewMaterialSoils.empty();
 }
 
 QStringList TKChangeSet::Lines() const
@@ -531,6 +538,9 @@ QStringList TKChangeSet::Lines() const
     lines << valueLine("update", change);
   for (const TKValueChange& change : MissingValueInserts)
     lines << valueLine("insert missing", change);
+  for (const TKSoil* soil : NewMaterialSoils)
+    for (const size_t key : NewMaterialKeys)
+      lines << valueLine("insert", {soil, key, -1, {}, SoilValue(*soil, key), nullptr});
   for (const TKValueChange& change : Inserts)
     lines << valueLine("insert", change);
   return lines;

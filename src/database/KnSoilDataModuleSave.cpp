@@ -385,36 +385,57 @@ QString ValueInsertText(bool access, int rows)
   return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN%2 END").arg(text, body);
 }
 
-// Writes Rows many to a statement, each statement text built once: one for the full
-// statements, one for the rest.
-void InsertValueRows(TKSaveSession& session, bool access, int maxBoundValues, const std::vector<TKWrittenValue>& rows)
+// Writes value rows as they come, as many to a statement as ValueRowsPerStatement and the
+// engine allow, each statement text built once: one for the full statements, one for the
+// rest. Only one statement's rows are held at a time.
+class TKValueRowWriter
 {
-  const int limit = std::max(1, maxBoundValues / 3);
-  const size_t perStatement =
-    static_cast<size_t>(std::min(limit, ValueRowsPerStatement));
-  size_t from = 0;
-  const auto run = [&](TKNativeStatement& statement, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-    {
-      const TKWrittenValue& row = rows[from + i];
-      const int first = 3 * static_cast<int>(i);
-      statement.BindInt(first, row.Material);
-      statement.BindInt(first + 1, row.Parameter);
-      statement.BindDouble(first + 2, row.Value);
-    }
-    session.Run(statement);
-    from += count;
-  };
-  if (rows.size() >= perStatement)
+public:
+  TKValueRowWriter(TKSaveSession& session, bool access, int maxBoundValues)
+    : FSession(session), FAccess(access),
+      FPerStatement(static_cast<size_t>(std::min(std::max(1, maxBoundValues / 3), ValueRowsPerStatement)))
   {
-    TKNativeStatement& full = session.Prepare(ValueInsertText(access, static_cast<int>(perStatement)));
-    while (rows.size() - from >= perStatement)
-      run(full, perStatement);
+    FRows.reserve(FPerStatement);
   }
-  if (from < rows.size())
-    run(session.Prepare(ValueInsertText(access, static_cast<int>(rows.size() - from))), rows.size() - from);
-}
 
+  void Add(const TKWrittenValue& row)
+  {
+    FRows.push_back(row);
+    if (FRows.size() == FPerStatement)
+    {
+      if (!FFull)
+        FFull = &FSession.Prepare(ValueInsertText(FAccess, static_cast<int>(FPerStatement)));
+      Run(*FFull);
+    }
+  }
+
+  // Writes the rows still held.
+  void Finish()
+  {
+    if (!FRows.empty())
+      Run(FSession.Prepare(ValueInsertText(FAccess, static_cast<int>(FRows.size()))));
+  }
+
+private:
+  void Run(TKNativeStatement& statement)
+  {
+    for (size_t i = 0; i < FRows.size(); ++i)
+    {
+      const int first = 3 * static_cast<int>(i);
+      statement.BindInt(first, FRows[i].Material);
+      statement.BindInt(first + 1, FRows[i].Parameter);
+      statement.BindDouble(first + 2, FRows[i].Value);
+    }
+    FSession.Run(statement);
+    FRows.clear();
+  }
+
+  TKSaveSession& FSession;
+  const bool FAccess;
+  const size_t FPerStatement;
+  TKNativeStatement* FFull = nullptr;
+  std::vector<TKWrittenValue> FRows;
+};
 
 // Called from a save's catch: ends the save's statements and rolls its transaction back, then
 // gives what went wrong in the user's words (Explain words an engine's error); an error
@@ -525,11 +546,18 @@ void CheckChangeSet(const TKChangeSet& changes, const TKStressCurveList& curves)
                             .arg(Shown(changes.Keys[key].Key))
                             .arg(ParameterNameLength)};
   // Only what is written must be a number: a value stored as it is stays as it is.
+  const auto notANumber = [&changes](const TKSoil& soil, size_t key) {
+    return TKSaveRefusal{
+      QStringLiteral("The value of %1 is not a number.").arg(ValueText(soil.Name(), changes.Keys[key].Key))};
+  };
   for (const std::vector<TKValueChange>* values : {&changes.Updates, &changes.MissingValueInserts, &changes.Inserts})
     for (const TKValueChange& change : *values)
       if (!change.NewTable && !std::isfinite(change.Value))
-        throw TKSaveRefusal{QStringLiteral("The value of %1 is not a number.")
-                              .arg(ValueText(change.Soil->Name(), changes.Keys[change.Key].Key))};
+        throw notANumber(*change.Soil, change.Key);
+  for (const TKSoil* soil : changes.NewMaterialSoils)
+    for (const size_t key : changes.NewMaterialKeys)
+      if (!std::isfinite(changes.SoilValue(*soil, key)))
+        throw notANumber(*soil, key);
 }
 
 // Writes a change set in the save's transaction: materials, stress tables, parameter names,
@@ -1078,15 +1106,33 @@ private:
           FWritten.Unwritten.insert(insert.Soil);
       }
     }
-    if (inserts.empty())
-      return;
     // New rows are numbered by the engine; the baseline learns a number when a later save
-    // changes the value (a value of a new material is nobody else's yet).
+    // changes the value (a value of a new material is nobody else's yet). The rows of a new
+    // material go together, its links with its values: the engine's index of values by material
+    // is then added to at its end only, not all over again once the values are in.
+    TKValueRowWriter rows(FSession, FAccess, FMaxBoundValues);
     FWritten.Inserted.reserve(inserts.size());
-    for (const TKValueChange* insert : inserts)
+    const auto insert = [&](const TKValueChange& change) {
       FWritten.Inserted.push_back(
-        {FWritten.MaterialOf(FChanges, insert->Soil), FWritten.KeyNumbers[insert->Key], FWritten.ValueOf(*insert)});
-    InsertValueRows(FSession, FAccess, FMaxBoundValues, FWritten.Inserted);
+        {FWritten.MaterialOf(FChanges, change.Soil), FWritten.KeyNumbers[change.Key], FWritten.ValueOf(change)});
+      rows.Add(FWritten.Inserted.back());
+    };
+    QHash<const TKSoil*, std::vector<const TKValueChange*>> ofNewMaterial;
+    for (const TKValueChange* change : inserts)
+      if (change->Material < 0)
+        ofNewMaterial[change->Soil].push_back(change);
+    for (const TKSoil* soil : FChanges.NewMaterialSoils)
+    {
+      const int material = FWritten.NewMaterials.value(soil, -1);
+      for (const size_t key : FChanges.NewMaterialKeys)
+        rows.Add({material, FWritten.KeyNumbers[key], FChanges.SoilValue(*soil, key)});
+      for (const TKValueChange* change : ofNewMaterial.take(soil))
+        insert(*change);
+    }
+    for (const TKValueChange* change : inserts)
+      if (change->Material >= 0 || ofNewMaterial.contains(change->Soil))
+        insert(*change);
+    rows.Finish();
   }
 
   TKSaveSession& FSession;
@@ -1371,6 +1417,19 @@ void TKSoilDataModule::TakeInWrittenRows(const TKChangeSet& changes, const TKWri
     next.Slot(int(key >> 32), int(quint32(key))).PV_NR = number;
   for (const TKValueChange& update : changes.Updates)
     next.Slot(update.Material, written.KeyNumbers[update.Key]).Value = written.ValueOf(update);
+  if (!changes.NewMaterialSoils.empty())
+  {
+    int parameterSlots = 0;
+    for (const size_t key : changes.NewMaterialKeys)
+      parameterSlots = std::max(parameterSlots, written.KeyNumbers[key] + 1);
+    next.ReserveValues(changes.NewMaterialSoils.size(), static_cast<size_t>(parameterSlots));
+  }
+  for (const TKSoil* soil : changes.NewMaterialSoils)
+  {
+    const int material = written.NewMaterials.value(soil);
+    for (const size_t key : changes.NewMaterialKeys)
+      next.AddValue(0, material, written.KeyNumbers[key], changes.SoilValue(*soil, key));
+  }
   for (const TKWrittenValue& value : written.Inserted)
     next.AddValue(0, value.Material, value.Parameter, value.Value);
   // The materials: the renamed by their places, the deleted out and the added after.
@@ -1563,6 +1622,8 @@ void TKSoilDataModule::KeepUnknownSave(const TKChangeSet& changes, const TKWritt
   unknown->Deleted = changes.Deleted;
   for (const TKValueChange& update : changes.Updates)
     unknown->Values.push_back({update.Material, written.KeyNumbers[update.Key], written.ValueOf(update)});
+  // The values read from the soils of new materials are not among them: those materials
+  // tell.
   unknown->Values.insert(unknown->Values.end(), written.Inserted.begin(), written.Inserted.end());
   for (const TKTableChange& changed : changes.ChangedTables)
     unknown->ChangedTables.push_back(

@@ -1602,6 +1602,15 @@ TEST_P(KnSoilDataModuleSoils, WhatTheDatabaseCannotHoldIsRefusedBeforeAnythingIs
         soils.GetSoil(2)->SetValueByName("SoilGamDry", SoilTextCurrentVersion, std::nan(""));
       },
       {"material \"Sand\", parameter \"Gamma-unsat\"", "not a number"}},
+    {"a new material's value that is not a number",
+      [](TKSoilList& soils, TKStressCurveList&) {
+        auto soil = std::make_unique<TKSoil>();
+        soil->SetName("Silt");
+        soil->SetSoilDefinition(soils.SoilDefinition());
+        soil->SetValueByName("SoilGamDry", SoilTextCurrentVersion, std::numeric_limits<double>::infinity());
+        soils.Append(std::move(soil));
+      },
+      {"material \"Silt\", parameter \"Gamma-unsat\"", "not a number"}},
     {"a stress point that is not a number",
       [](TKSoilList&, TKStressCurveList& curves) {
         curves.GetCurve(1)->SetPoint(0, TStressPoint{std::nan(""), 0, 0, 0});
