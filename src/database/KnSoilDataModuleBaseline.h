@@ -326,10 +326,10 @@ struct TKSoilDataBaseline
   }
   // Sizes the values once for about Materials more materials with parameter numbers below
   // ParameterSlots each, so that reading a project, or taking in the first save of one, does
-  // not grow them row by row. The slots
-  // are taken here, on the calling thread, and handed to the materials as their rows come: a
-  // thread that adds the rows then takes no memory of its own (each thread's allocations
-  // would come from a pool of that thread's, and the process would keep both).
+  // not grow them row by row. The slots are taken here, on the calling thread, and handed to
+  // the materials as their rows come: a thread that adds the rows then takes no memory of its
+  // own (each thread's allocations would come from a pool of that thread's, and the process
+  // would keep both).
   void ReserveValues(size_t materials, size_t parameterSlots)
   {
     Values.reserve(Values.size() + materials);

@@ -146,7 +146,7 @@ struct TKWrittenChanges
   // The row numbers of values this module inserted earlier, learned as they were updated, by
   // (material << 32 | parameter).
   QHash<quint64, int> LearnedNumbers;
-  // The value rows inserted beside those of the change set's new materials.
+  // The value rows inserted, other than the values new materials take from their soils.
   std::vector<TKWrittenValue> Inserted;
   // Soils with a missing value another user has since stored as this user has it: left
   // unwritten, so compared again by the next save.
