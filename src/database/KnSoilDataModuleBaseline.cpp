@@ -35,6 +35,14 @@ const TKSoil* SoilAt(const TKSoilList& soilList, int index)
   return static_cast<const TKSoil*>(soilList.GetItem(index));
 }
 
+// Room in a note for the soils of SoilList and some added later: noting a new soil then moves
+// no entry of the others, which the first save that adds one would do for every soil.
+size_t NoteRoom(const TKSoilList& soilList)
+{
+  const size_t count = static_cast<size_t>(soilList.Count());
+  return count + std::max<size_t>(64, count / 8);
+}
+
 } // namespace
 
 TStressPoint PointOfRow(const TKNativeStatement& row, int firstColumn)
@@ -162,7 +170,7 @@ TKSavedSoils NewSavedNote(const TKSoilList& soilList, const TKSoilDefinition& de
   note.List = &soilList;
   note.Definition = &definition;
   note.DefinitionRevision = definition.Revision();
-  note.Soils.reserve(static_cast<size_t>(soilList.Count()));
+  note.Soils.reserve(NoteRoom(soilList));
   return note;
 }
 
@@ -174,7 +182,7 @@ void StartNoteJournal(TKSavedSoils& note, TKSoilList& soilList)
   note.Journal = soilList.StartChangeJournal();
   note.GoneCount = 0;
   note.EntryOf.clear();
-  note.EntryOf.reserve(note.Items.size());
+  note.EntryOf.reserve(note.Items.capacity());
   note.Unsaved.clear();
   for (size_t i = 0; i < note.Items.size(); ++i)
   {
@@ -207,7 +215,7 @@ void CompleteOneToOneNote(TKSavedSoils& note, const std::vector<TKBaselineTable>
     note.Curves.emplace_back(curve->Identity(), curve->Revision());
     note.CurveItems.push_back(curves.GetItem(i));
   }
-  note.Items.reserve(static_cast<size_t>(soilList.Count()));
+  note.Items.reserve(NoteRoom(soilList));
   for (int i = 0; i < soilList.Count(); ++i)
     note.Items.push_back(soilList.GetItem(i));
   StartNoteJournal(note, soilList);

@@ -332,7 +332,9 @@ struct TKSoilDataBaseline
   // would keep both).
   void ReserveValues(size_t materials, size_t parameterSlots)
   {
-    Values.reserve(Values.size() + materials);
+    // Grown only when it must be: a reserve of the map otherwise may rehash it all the same.
+    if (static_cast<double>(Values.size() + materials) > Values.max_load_factor() * Values.bucket_count())
+      Values.reserve(Values.size() + materials);
     FParameterSlots = std::min<size_t>(parameterSlots, TKMaterialValues::DirectLimit);
     FLast = nullptr;
     FSpareSlots.assign(materials, {});
