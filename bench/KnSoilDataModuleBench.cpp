@@ -85,6 +85,23 @@
 namespace
 {
 
+using TKClock = std::chrono::steady_clock;
+
+double Seconds(TKClock::time_point from)
+{
+  return std::chrono::duration<double>(TKClock::now() - from).count();
+}
+
+// The middle value (of an even count, the mean of the two middle ones); 0 for none.
+double Median(std::vector<double> values)
+{
+  if (values.empty())
+    return 0.0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
 constexpr int CurveCount = 100;
 constexpr int PointCount = 20;
 
@@ -324,7 +341,7 @@ double TimedQuickCheck(TKBenchKind& bench, const QString& path, bool whole)
     QSqlDatabase db = bench.OpenEngine(path, QStringLiteral("quick-check"));
     {
       auto transaction = TKNativeTransaction::Start(db, bench.Kind(), false);
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = TKClock::now();
       const QSet<QString> tables = {"DBINFO", "APPLICATIONINFO", "MATERIALS", "PARAMETERNAMES", "PARAMETERVALUES",
         "SIGMATAUNAMES", "SIGMATAUVALUES"};
       for (const QString& statement :
@@ -335,7 +352,7 @@ double TimedQuickCheck(TKBenchKind& bench, const QString& path, bool whole)
         while (check->Fetch())
           benchmark::DoNotOptimize(check->ColumnText(0));
       }
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      seconds = Seconds(start);
       transaction->Commit();
     }
     db.close();
@@ -358,11 +375,11 @@ void BM_Open(benchmark::State& state, TKConnectionType kind)
     auto module = std::make_unique<TKSoilDataModule>();
     module->SetProgramFolder(QCoreApplication::applicationDirPath());
     state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = TKClock::now();
     TKSoilList list;
     TKStressCurveList curves;
     OpenAsTheProgramDoes(*module, path, project.Definition, list, curves);
-    openSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    openSeconds += Seconds(start);
     soils = list.Count();
     state.PauseTiming();
     list.FreeItems();
@@ -382,10 +399,10 @@ void BM_Open(benchmark::State& state, TKConnectionType kind)
     // The look at the file's pages that opening takes before the engine attaches it (part of
     // the open above), on its own: "page_check_ms", and its share of the open.
     constexpr int checks = 20;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = TKClock::now();
     for (int i = 0; i < checks; ++i)
       benchmark::DoNotOptimize(FirebirdFileDamage(path, true));
-    const double checkSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / checks;
+    const double checkSeconds = Seconds(start) / checks;
     state.counters["page_check_ms"] = 1000.0 * checkSeconds;
     state.counters["page_check_share"] = checkSeconds / (openSeconds / static_cast<double>(state.iterations()));
   }
@@ -747,7 +764,6 @@ void MakeOneChange(TKSoilList& list, TKSaveChange change, double value, const QS
 
 void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change)
 {
-  using TClock = std::chrono::steady_clock;
   TKBenchKind& bench = Kind(kind);
   const QString path = bench.SavedProject(static_cast<int>(state.range(0)));
   TKSaveFloors floors(bench, path);
@@ -768,36 +784,33 @@ void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change
   double firstSeconds = 0.0;
   // The floor's first update on its connection, which also meets the table for the first time.
   double firstUpdateSeconds = 0.0;
-  const auto seconds = [](TClock::time_point from, TClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-  };
   for (auto _ : state)
   {
     state.PauseTiming();
     statements.clear();
     MakeOneChange(list, change, value += 0.25, QString());
     state.ResumeTiming();
-    const TClock::time_point start = TClock::now();
+    const auto start = TKClock::now();
     // As the product saves: the selection, then the soils and stress tables.
     module.WriteApplicationInfoModuleSelection(selection);
     module.SaveSoils(list, curves);
-    const TClock::time_point saved = TClock::now();
+    const double saved = Seconds(start);
     state.PauseTiming();
     if (saveSeconds == 0.0)
-      firstSeconds = seconds(start, saved);
-    saveSeconds += seconds(start, saved);
-    const TClock::time_point floorStart = TClock::now();
+      firstSeconds = saved;
+    saveSeconds += saved;
+    const auto floorStart = TKClock::now();
     floors.ChangeFloor(change);
-    floorSeconds += seconds(floorStart, TClock::now());
-    const TClock::time_point updateStart = TClock::now();
+    floorSeconds += Seconds(floorStart);
+    const auto updateStart = TKClock::now();
     floors.GuardedUpdate();
-    const TClock::time_point updated = TClock::now();
+    const double updated = Seconds(updateStart);
+    const auto emptyStart = TKClock::now();
     floors.EmptyTransaction();
-    const TClock::time_point emptied = TClock::now();
     if (updateSeconds == 0.0)
-      firstUpdateSeconds = seconds(updateStart, updated);
-    updateSeconds += seconds(updateStart, updated);
-    emptySeconds += seconds(updated, emptied);
+      firstUpdateSeconds = updated;
+    updateSeconds += updated;
+    emptySeconds += Seconds(emptyStart);
     valueStatements = CountValueStatements(statements);
     state.ResumeTiming();
   }
@@ -864,20 +877,10 @@ void BM_SaveOneMove(benchmark::State& state, TKConnectionType kind)
 // "floor_ms") and of their ratios ("x_floor").
 void RunFirstSaveAfterOpen(benchmark::State& state, TKConnectionType kind, TKSaveChange change)
 {
-  using TClock = std::chrono::steady_clock;
   TKBenchKind& bench = Kind(kind);
   const int count = static_cast<int>(state.range(0));
   const QString path = bench.SavedProject(count);
   TKSaveFloors floors(bench, path);
-  const auto seconds = [](TClock::time_point from) {
-    return std::chrono::duration<double>(TClock::now() - from).count();
-  };
-  const auto median = [](std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.empty() ? 0.0
-           : values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-  };
   std::vector<double> saves;
   std::vector<double> floorTimes;
   std::vector<double> ratios;
@@ -892,25 +895,25 @@ void RunFirstSaveAfterOpen(benchmark::State& state, TKConnectionType kind, TKSav
       TKStressCurveList curves;
       const TSoilModuleSet selection = OpenAsTheProgramDoes(module, path, Project(count).Definition, list, curves);
       MakeOneChange(list, change, value += 0.25, QStringLiteral("First "));
-      const TClock::time_point start = TClock::now();
+      const auto start = TKClock::now();
       module.WriteApplicationInfoModuleSelection(selection);
       module.SaveSoils(list, curves);
-      saved = seconds(start);
+      saved = Seconds(start);
       list.FreeItems();
       curves.FreeItems();
     }
     floors.Reconnect(bench);
-    const TClock::time_point floorStart = TClock::now();
+    const auto floorStart = TKClock::now();
     floors.ChangeFloor(change);
-    const double floored = seconds(floorStart);
+    const double floored = Seconds(floorStart);
     saves.push_back(saved);
     floorTimes.push_back(floored);
     ratios.push_back(saved / floored);
     state.SetIterationTime(saved + floored);
   }
-  state.counters["save_ms"] = 1000.0 * median(saves);
-  state.counters["floor_ms"] = 1000.0 * median(floorTimes);
-  state.counters["x_floor"] = median(ratios);
+  state.counters["save_ms"] = 1000.0 * Median(saves);
+  state.counters["floor_ms"] = 1000.0 * Median(floorTimes);
+  state.counters["x_floor"] = Median(ratios);
 }
 
 void BM_FirstSaveOneChange(benchmark::State& state, TKConnectionType kind)
@@ -1070,13 +1073,6 @@ void BM_FloorRead(benchmark::State& state, TKConnectionType kind)
   state.counters["values"] = rows;
 }
 
-using TKClock = std::chrono::steady_clock;
-
-double Seconds(TKClock::time_point from)
-{
-  return std::chrono::duration<double>(TKClock::now() - from).count();
-}
-
 // A new database with one parameter name per value column, ready for the floor's inserts.
 QString FloorDatabase(TKBenchKind& bench, qint64 valuesPerMaterial)
 {
@@ -1227,10 +1223,7 @@ void RunBesideFloor(benchmark::State& state, const char* what, const std::functi
   state.counters[std::string(what) + "_ms"] = 1000.0 * total / iterations;
   state.counters["floor_ms"] = 1000.0 * floor / iterations;
   state.counters["ratio"] = total / floor;
-  std::sort(ratios.begin(), ratios.end());
-  const size_t middle = ratios.size() / 2;
-  state.counters["ratio_median"] =
-    ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
+  state.counters["ratio_median"] = Median(std::move(ratios));
 }
 
 void BM_FirstSaveBesideFloor(benchmark::State& state, TKConnectionType kind)
