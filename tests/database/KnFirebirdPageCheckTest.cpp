@@ -51,16 +51,6 @@ QByteArray WithUse(QByteArray file, int page, bool inUse)
 class KnFirebirdPageCheck : public TKSoilProjectFixture
 {
 protected:
-  std::unique_ptr<TKProjectUser> OpenAsUser(const QString& path)
-  {
-    auto user = std::make_unique<TKProjectUser>();
-    PrepareModule(user->Module);
-    EXPECT_TRUE(user->Module.OpenDatabase(path));
-    user->Soils.SetDefinition(&FDefinition);
-    user->Read();
-    return user;
-  }
-
   QStringList Dump(const QString& path)
   {
     Module().OpenDatabase(path);

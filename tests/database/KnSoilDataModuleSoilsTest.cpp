@@ -279,16 +279,6 @@ public:
   using TKUser = TKProjectUser;
 
 protected:
-  std::unique_ptr<TKUser> OpenAsUser(const QString& path)
-  {
-    auto user = std::make_unique<TKUser>();
-    PrepareModule(user->Module);
-    EXPECT_TRUE(user->Module.OpenDatabase(path));
-    user->Soils.SetDefinition(&FDefinition);
-    user->Read();
-    return user;
-  }
-
   // Reads the soils of Module's project into Soils as the program opens a project; the stress
   // tables and the selection read with them are dropped.
   static void ReadBack(TKSoilDataModule& module, TKSoilList& soils)

@@ -58,6 +58,16 @@ QString TKSoilProjectFixture::CreateProject(const QString& baseName, int count)
   return path;
 }
 
+std::unique_ptr<TKProjectUser> TKSoilProjectFixture::OpenAsUser(const QString& path)
+{
+  auto user = std::make_unique<TKProjectUser>();
+  PrepareModule(user->Module);
+  EXPECT_TRUE(user->Module.OpenDatabase(path));
+  user->Soils.SetDefinition(&FDefinition);
+  user->Read();
+  return user;
+}
+
 QString TKSoilProjectFixture::DamagedOpenRefusal(const QString& path)
 {
   TKProjectUser user;

@@ -87,6 +87,8 @@ protected:
   // Opens and reads Path as the program does, where that must be refused as damaged: the
   // refusal's message, after checking that it says so and that no soil was read.
   QString DamagedOpenRefusal(const QString& path);
+  // Another program opening Path as the program does: its own module, its lists read.
+  std::unique_ptr<TKProjectUser> OpenAsUser(const QString& path);
 
   TKStartupSequence FStartup;
   TKSoilDefinition FDefinition;

@@ -88,15 +88,6 @@ protected:
     return copy;
   }
 
-  std::unique_ptr<TKProjectUser> Open(const QString& path)
-  {
-    auto user = std::make_unique<TKProjectUser>();
-    PrepareModule(user->Module);
-    EXPECT_TRUE(user->Module.OpenDatabase(path));
-    user->Soils.SetDefinition(&FDefinition);
-    user->Read();
-    return user;
-  }
 
   // Saves the same change of Tracked, as users save, and of Full, comparing everything: the two
   // ways of working out what changed give one change set (Tracked's from the list's tracked
@@ -220,8 +211,8 @@ TEST_P(KnSoilDataModuleTracking, ASaveWritesWhatComparingEverythingWrites)
   for (const TKChangeCase& c : ChangeCases)
   {
     SCOPED_TRACE(c.Name);
-    auto tracked = Open(CopyProject(project, QString("tracked%1").arg(n)));
-    auto full = Open(CopyProject(project, QString("full%1").arg(n++)));
+    auto tracked = OpenAsUser(CopyProject(project, QString("tracked%1").arg(n)));
+    auto full = OpenAsUser(CopyProject(project, QString("full%1").arg(n++)));
     // Once after reading, once after a save of its own.
     for (int step = 1; step <= 2; ++step)
     {
@@ -271,7 +262,7 @@ TEST_P(KnSoilDataModuleTracking, AChangeSetHoldsWhatChangedAndNothingElse)
   for (const TKExpectedCase& c : cases)
   {
     SCOPED_TRACE(c.Name);
-    auto user = Open(CopyProject(project, QString("case%1").arg(n++)));
+    auto user = OpenAsUser(CopyProject(project, QString("case%1").arg(n++)));
     ASSERT_EQ(user->Soil("Sand").Id(), 3);
     c.Change(*user);
     const std::optional<TKChangeSet> changes = user->Module.ChangesToSave(user->Soils, user->Curves, user->Selection);
@@ -282,7 +273,7 @@ TEST_P(KnSoilDataModuleTracking, AChangeSetHoldsWhatChangedAndNothingElse)
     EXPECT_EQ(user->Module.HasChangesToSave(user->Soils, user->Curves, user->Selection), !changes->Empty());
   }
   // A new material: its name, then every value it holds, each once.
-  auto user = Open(CopyProject(project, "add"));
+  auto user = OpenAsUser(CopyProject(project, "add"));
   auto soil = std::make_unique<TKSoil>(&user->Soil("Sand"));
   soil->SetName("Gravel");
   user->Soils.AddSoil(soil);
@@ -308,8 +299,8 @@ TEST_P(KnSoilDataModuleTracking, AFailureAfterTheCommitLeavesTheSaveSavedAndTheN
   for (const TKChangeCase& c : ChangeCases)
   {
     SCOPED_TRACE(c.Name);
-    auto tracked = Open(CopyProject(project, QString("tracked%1").arg(n)));
-    auto full = Open(CopyProject(project, QString("full%1").arg(n++)));
+    auto tracked = OpenAsUser(CopyProject(project, QString("tracked%1").arg(n)));
+    auto full = OpenAsUser(CopyProject(project, QString("full%1").arg(n++)));
     for (int step = 1; step <= 2; ++step)
     {
       SCOPED_TRACE(step);
@@ -333,7 +324,7 @@ TEST_P(KnSoilDataModuleTracking, ANameTypedWithBlanksAroundItIsSavedTrimmed)
   for (const bool savedBefore : {false, true})
   {
     SCOPED_TRACE(savedBefore ? "after a save" : "after reading");
-    auto user = Open(CreateProject(QString("blanks%1").arg(n++)));
+    auto user = OpenAsUser(CreateProject(QString("blanks%1").arg(n++)));
     if (savedBefore)
     {
       user->Soil("Sand").SetPhi(33.0);
@@ -364,8 +355,8 @@ TEST_P(KnSoilDataModuleTracking, AChangeAfterSavesOfValuesWritesWhatComparingEve
   for (const TKChangeCase& c : ChangeCases)
   {
     SCOPED_TRACE(c.Name);
-    auto tracked = Open(CopyProject(project, QString("tracked%1").arg(n)));
-    auto full = Open(CopyProject(project, QString("full%1").arg(n++)));
+    auto tracked = OpenAsUser(CopyProject(project, QString("tracked%1").arg(n)));
+    auto full = OpenAsUser(CopyProject(project, QString("full%1").arg(n++)));
     // Saves of values only, then this change, then values again.
     for (int step = 1; step <= 5; ++step)
     {
@@ -388,8 +379,8 @@ TEST_P(KnSoilDataModuleTracking, AChangeAfterSavesOfValuesWritesWhatComparingEve
 TEST_P(KnSoilDataModuleTracking, ManySavesOfRowsThatCameAndWentWriteWhatComparingEverythingWrites)
 {
   const QString project = CreateProject("project");
-  auto tracked = Open(CopyProject(project, "tracked"));
-  auto full = Open(CopyProject(project, "full"));
+  auto tracked = OpenAsUser(CopyProject(project, "tracked"));
+  auto full = OpenAsUser(CopyProject(project, "full"));
   const auto change = [](TKProjectUser& u, int step) {
     auto soil = std::make_unique<TKSoil>(u.Soils.GetSoil(0));
     soil->SetName(QString("Row %1").arg(step));
@@ -431,7 +422,7 @@ TEST_P(KnSoilDataModuleTracking, ASaveAfterAFailedSaveStillWritesTheFailedSavesC
     {
       SCOPED_TRACE(testing::Message() << "rename " << rename << ", saved before " << savedBefore);
       const QString path = CreateProject(QString("failing%1").arg(n++));
-      auto user = Open(path);
+      auto user = OpenAsUser(path);
       if (savedBefore)
       {
         user->Soil("Sand").SetPhi(33.0);
@@ -447,7 +438,7 @@ TEST_P(KnSoilDataModuleTracking, ASaveAfterAFailedSaveStillWritesTheFailedSavesC
       EXPECT_THROW(user->Module.SaveSoils(user->Soils, user->Curves), EKError);
       user->Module.SetStatementHook({});
       user->Save(false);
-      auto reader = Open(path);
+      auto reader = OpenAsUser(path);
       EXPECT_EQ(reader->Soil("Peat").GamDry(), 31.5);
       EXPECT_NO_THROW(reader->Soil(rename ? "Loam" : "Clay"));
       user->Save(false);
@@ -468,7 +459,7 @@ TEST_P(KnSoilDataModuleTracking, AChangeMadeWhileTheProjectWasReadIsSaved)
   });
   user.Save(false);
   EXPECT_EQ(user.Writes().size(), 1);
-  auto reader = Open(path);
+  auto reader = OpenAsUser(path);
   EXPECT_EQ(reader->Soil("Peat").GamDry(), 33.5);
   user.Save(false);
   EXPECT_EQ(user.Statements, QStringList());
@@ -480,7 +471,7 @@ TEST_P(KnSoilDataModuleTracking, ARowOfAMaterialThatComesApartIsNotedAsItEndsUp)
 {
   const QString project = CreateProject("apart");
   {
-    auto planter = Open(project);
+    auto planter = OpenAsUser(project);
     // Peat's friction angle, with another value, after every other row (a second row of it
     // would be refused when the project is opened).
     const QString phi = QString("(SELECT PN_NR FROM PARAMETERNAMES WHERE PN_NAME = 'SoilPhi')");
@@ -491,8 +482,8 @@ TEST_P(KnSoilDataModuleTracking, ARowOfAMaterialThatComesApartIsNotedAsItEndsUp)
                 "WHERE PN_NAME = 'SoilPhi'")
           .arg(planter->Soil("Peat").Id())}));
   }
-  auto tracked = Open(CopyProject(project, "tracked"));
-  auto full = Open(CopyProject(project, "full"));
+  auto tracked = OpenAsUser(CopyProject(project, "tracked"));
+  auto full = OpenAsUser(CopyProject(project, "full"));
   ASSERT_EQ(tracked->Soil("Peat").Phi(), 27.25);
   tracked->Save(false);
   full->Save(true);
@@ -505,8 +496,8 @@ TEST_P(KnSoilDataModuleTracking, ARowOfAMaterialThatComesApartIsNotedAsItEndsUp)
 TEST_P(KnSoilDataModuleTracking, AnUnchangedSoilStillMeetsAnotherUsersClash)
 {
   const QString path = CreateProject("clash");
-  auto a = Open(path);
-  auto b = Open(path);
+  auto a = OpenAsUser(path);
+  auto b = OpenAsUser(path);
   a->Soil("Peat").SetGamDry(40.0);
   a->Save(false);
   // B changes the same value after saving another one: the clash is still caught.
@@ -541,10 +532,10 @@ TEST_P(KnSoilDataModuleTracking, ASaveOfAValueOrADeletedMaterialFindsItsStatemen
   {
     SCOPED_TRACE(c.What);
     const QString copy = CopyProject(path, QStringLiteral("ready%1").arg(++n));
-    auto user = Open(copy);
+    auto user = OpenAsUser(copy);
     if (c.Other)
     {
-      auto other = Open(copy);
+      auto other = OpenAsUser(copy);
       c.Other(*other);
       other->Save(false);
     }
@@ -568,7 +559,7 @@ TEST_P(KnSoilDataModuleTracking, ASaveOfAValueOrADeletedMaterialFindsItsStatemen
     EXPECT_EQ(user->Writes().size(), c.Writes);
     EXPECT_EQ(user->Module.StatementsPrepared(), prepared);
     // What was saved is what the project now holds.
-    auto reader = Open(copy);
+    auto reader = OpenAsUser(copy);
     ASSERT_EQ(reader->Soils.Count(), user->Soils.Count());
     for (int i = 0; i < user->Soils.Count(); ++i)
       EXPECT_EQ(reader->Soil(user->Soils.GetSoil(i)->Name()).GamDry(), user->Soils.GetSoil(i)->GamDry());
