@@ -584,6 +584,8 @@ TEST_P(KnSoilDataModuleUpdates, ScriptsThatStopShortOfTheRequiredVersionAreAFail
     EXPECT_TRUE(e.Message().contains("after the update scripts " + file +
                                      " is at version (none), not at the required 1.0.0.0."))
       << e.Message().toStdString();
+    // A Firebird project is updated in a hidden copy, which what is raised never names.
+    EXPECT_FALSE(e.Message().contains("-new-m")) << e.Message().toStdString();
   }
   EXPECT_FALSE(Module().IsCurrentVersion());
 
@@ -596,8 +598,8 @@ TEST_P(KnSoilDataModuleUpdates, ScriptsThatStopShortOfTheRequiredVersionAreAFail
   }
 }
 
-// A Firebird project is updated in a hidden copy; whatever the update tells names the project,
-// whether a script fails or the update raises.
+// A Firebird project is updated in a hidden copy; what a failed update tells names the project
+// (an update that raises: ScriptsThatStopShortOfTheRequiredVersionAreAFailedUpdate).
 TEST_P(KnSoilDataModuleUpdates, AFailedUpdateNamesTheProjectNeverItsHiddenCopy)
 {
   if (Kind() == ctAccess)
@@ -642,24 +644,6 @@ TEST_P(KnSoilDataModuleUpdates, AFailedUpdateNamesTheProjectNeverItsHiddenCopy)
       EXPECT_FALSE(told.contains(QFileInfo(copy).fileName())) << told.toStdString();
     EXPECT_EQ(Module().DatabaseFileName(), file);
     EXPECT_EQ(HiddenFiles(), QStringList());
-  }
-
-  // An update that raises names the project in what it raises, too.
-  const QString file = CreateOlderProject("stops_short", false);
-  WriteScript(ShippedScriptName(), {"CREATE TABLE EXTRAS (E_NR INTEGER)"});
-  Module().SetDatabaseFile(file);
-  QStringList scripts;
-  ASSERT_TRUE(Module().FindUpdateScripts(ProgramFolder(), scripts));
-  try
-  {
-    Module().UpdateDatabase(scripts);
-    ADD_FAILURE() << "updated";
-  }
-  catch (const EDataModuleError& e)
-  {
-    EXPECT_TRUE(e.Message().contains("after the update scripts " + file + " is at version (none)"))
-      << e.Message().toStdString();
-    EXPECT_FALSE(e.Message().contains("-new-m")) << e.Message().toStdString();
   }
 }
 
