@@ -904,10 +904,7 @@ bool TKSoilDataModule::CreateDatabase(const QString& fileName)
     // own name is reported.
     QString message = ExceptionMessage(e);
     if (!building.isEmpty() && building != fileName)
-    {
-      message.replace(MapDatabasePath(building), MapDatabasePath(fileName));
-      message.replace(building, fileName);
-    }
+      message = NamingProject(message, building, fileName);
     if (!leftOnServer.isEmpty())
       message += QStringLiteral("\r\rThe unfinished project could not be removed from the server: %1").arg(leftOnServer);
     LogAndRaise(QStringLiteral("CreateDatabase: ") + message);
