@@ -14,6 +14,22 @@
 
 #include <QStringList>
 
+#include <malloc.h>
+
+namespace
+{
+// Memory freed by one piece of work is kept for the next, not handed back to the system at
+// once: opening or saving a project takes and frees tens of megabytes at a time, and on some
+// machines each page taken afresh costs more than the work done in it. Blocks of up to 32 MB
+// come from that memory too, rather than from a mapping of their own that goes back to the
+// system when freed. Both limits are fixed, so that the C library does not move them as it goes.
+void KeepFreedMemory()
+{
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+}
+} // namespace
+
 TKStartupSequence::~TKStartupSequence()
 {
   Finalize();
@@ -71,6 +87,7 @@ QStringList TKStartupSequence::Names() const
 
 void AddFoundationStartup(TKStartupSequence& sequence)
 {
+  sequence.Add(QStringLiteral("KnMemory"), &KeepFreedMemory);
   sequence.Add(QStringLiteral("KnLanguageRepository"), &CreateGlobalLanguageRepository,
                &FreeGlobalLanguageRepository);
   // Components, the desktop launcher, version information, program globals and settings, help
