@@ -82,6 +82,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace
 {
 
@@ -90,6 +92,15 @@ using TKClock = std::chrono::steady_clock;
 double Seconds(TKClock::time_point from)
 {
   return std::chrono::duration<double>(TKClock::now() - from).count();
+}
+
+// Pages of memory the process has touched for the first time so far (its minor page faults,
+// all threads): each costs the kernel a fresh page, which on some machines is dear.
+double FreshPages()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt);
 }
 
 // The middle value (of an even count, the mean of the two middle ones); 0 for none.
@@ -1198,21 +1209,30 @@ void BM_FloorInsert(benchmark::State& state, TKConnectionType kind)
 // Runs the project's operation and its floor once each an iteration (each answers the seconds
 // it took). Which runs first changes every iteration, so that neither always meets the other's
 // writes still on their way to the disk. Counters: "<what>_ms", "floor_ms" and their "ratio",
-// and the median of the iterations' own ratios ("ratio_median"), which a moment of other load
-// on the machine during one of the two sways less.
+// the median of the iterations' own ratios ("ratio_median"), which a moment of other load on
+// the machine during one of the two sways less, and the fresh pages of memory each took on
+// average ("<what>_pages", "floor_pages"; of the whole run of each, set-up included).
 void RunBesideFloor(benchmark::State& state, const char* what, const std::function<double()>& operation,
                     const std::function<double()>& floorOperation)
 {
   double total = 0.0;
   double floor = 0.0;
+  double pages = 0.0;
+  double floorPages = 0.0;
   std::vector<double> ratios;
   bool operationFirst = true;
+  const auto run = [](const std::function<double()>& timed, double& pagesTaken) {
+    const double before = FreshPages();
+    const double seconds = timed();
+    pagesTaken += FreshPages() - before;
+    return seconds;
+  };
   for (auto _ : state)
   {
-    double done = operationFirst ? operation() : 0.0;
-    const double floored = floorOperation();
+    double done = operationFirst ? run(operation, pages) : 0.0;
+    const double floored = run(floorOperation, floorPages);
     if (!operationFirst)
-      done = operation();
+      done = run(operation, pages);
     operationFirst = !operationFirst;
     total += done;
     floor += floored;
@@ -1224,6 +1244,8 @@ void RunBesideFloor(benchmark::State& state, const char* what, const std::functi
   state.counters["floor_ms"] = 1000.0 * floor / iterations;
   state.counters["ratio"] = total / floor;
   state.counters["ratio_median"] = Median(std::move(ratios));
+  state.counters[std::string(what) + "_pages"] = pages / iterations;
+  state.counters["floor_pages"] = floorPages / iterations;
 }
 
 void BM_FirstSaveBesideFloor(benchmark::State& state, TKConnectionType kind)
