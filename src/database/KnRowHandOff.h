@@ -8,26 +8,54 @@
 // Finish returns.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// Room for a row of a batch being filled that is left as it is until the row is written there.
+template <typename T>
+struct TKUnfilledAllocator : std::allocator<T>
+{
+  template <typename U>
+  struct rebind
+  {
+    using other = TKUnfilledAllocator<U>;
+  };
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args)
+  {
+    if constexpr (sizeof...(Args) == 0)
+      ::new (static_cast<void*>(place)) U;
+    else
+      ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
 
 template <typename Row>
 class TKRowHandOff
 {
 public:
-  using TApply = std::function<void(const std::vector<Row>&)>;
+  using TApply = std::function<void(std::span<const Row>)>;
 
   explicit TKRowHandOff(TApply apply, size_t batchRows = DefaultBatchRows)
     : FApply(std::move(apply)), FBatchRows(batchRows > 0 ? batchRows : 1)
   {
-    FFilling.reserve(FBatchRows);
+    Ready(FFilling);
   }
   // A read that ends by an error leaves the rows not yet applied unapplied.
   ~TKRowHandOff() { Stop(); }
@@ -38,9 +66,13 @@ public:
   void Add(Args&&... args)
   {
     // A full batch goes over only when a row follows it.
-    if (FFilling.size() >= FBatchRows)
+    if (FFilled >= FBatchRows)
       HandOver();
-    FFilling.emplace_back(std::forward<Args>(args)...);
+    if constexpr (Streamed)
+      Stream(FFilling.data() + FFilled, Row{std::forward<Args>(args)...});
+    else
+      FFilling.emplace_back(std::forward<Args>(args)...);
+    ++FFilled;
   }
   // Applying a row threw: rows read from now on will not be applied.
   bool Failed() const { return FFailed.load(std::memory_order_relaxed); }
@@ -53,13 +85,12 @@ public:
     if (!FWorker.joinable())
     {
       FFinished = true;
-      std::vector<Row> rows = std::move(FFilling);
-      FFilling.clear();
+      TBatch rows = Seal();
       if (!rows.empty())
         FApply(rows);
       return;
     }
-    if (!FFilling.empty())
+    if (FFilled > 0)
       HandOver();
     FFinished = true;
     {
@@ -75,6 +106,11 @@ public:
   static constexpr size_t DefaultBatchRows = 4096;
 
 private:
+  // Rows that are plain bytes are written into room left unfilled, past the reader's cache
+  // (Stream); others are built in place.
+  static constexpr bool Streamed = std::is_trivially_copyable_v<Row> && std::is_default_constructible_v<Row>;
+  using TBatch = std::conditional_t<Streamed, std::vector<Row, TKUnfilledAllocator<Row>>, std::vector<Row>>;
+
   // Batches handed over and not yet applied: enough to keep the worker busy while the reader
   // fills the next, few enough to hold little memory.
   static constexpr size_t MaxWaiting = 2;
@@ -82,45 +118,111 @@ private:
   // applying thread's cache has let go of it. Filled at once, the reader would wait on that
   // cache for every line it writes (a read of 1,000 materials took some 5% longer).
   static constexpr size_t RingBatches = 16;
+  // How long the applying thread looks for the next batch before it sleeps. A reader hands
+  // one over well within that, and waking a sleeping thread costs the reader more than the
+  // looking costs: with every batch a wake-up, a read of 1,000 materials took some 3% longer.
+  static constexpr std::chrono::microseconds LookBeforeSleep{500};
 
   TApply FApply;
   size_t FBatchRows;
-  std::vector<Row> FFilling;
+  TBatch FFilling;
+  // Rows in the batch being filled.
+  size_t FFilled = 0;
   std::thread FWorker;
   std::mutex FMutex;
   std::condition_variable FChanged;
-  std::deque<std::vector<Row>> FWaiting;
+  std::deque<TBatch> FWaiting;
   // Applied batches, kept for the reader to fill again, the longest applied first.
-  std::deque<std::vector<Row>> FSpare;
+  std::deque<TBatch> FSpare;
   size_t FBatchesMade = 1;
-  bool FNoMore = false;
+  // Batches handed over, and taken by the applying thread (which alone counts them).
+  std::atomic<size_t> FHandedOver{0};
+  size_t FTaken = 0;
+  std::atomic<bool> FNoMore{false};
   bool FFinished = false;
   std::exception_ptr FError;
   std::atomic<bool> FFailed{false};
+
+  // A batch made ready to be filled: all its room at hand when its rows are streamed.
+  void Ready(TBatch& batch) const
+  {
+    if constexpr (Streamed)
+      batch.resize(FBatchRows);
+    else
+      batch.reserve(FBatchRows);
+  }
+
+  // The batch filled so far, its rows all written; the reader starts an empty one.
+  TBatch Seal()
+  {
+    TBatch rows = std::move(FFilling);
+    FFilling = TBatch();
+    if constexpr (Streamed)
+    {
+      rows.resize(FFilled);
+#if defined(__x86_64__)
+      // Streamed rows reach the other thread only once written out.
+      _mm_sfence();
+#endif
+    }
+    FFilled = 0;
+    return rows;
+  }
+
+  // A row written to its place past the reader's cache: the applying thread reads it next,
+  // and a line that thread holds would otherwise have to be taken back from it before the
+  // reader could write the line again (a read of 1,000 materials took some 3% longer).
+  static void Stream(Row* place, const Row& row)
+  {
+#if defined(__x86_64__)
+    if constexpr (sizeof(Row) % sizeof(long long) == 0 && alignof(Row) >= alignof(long long))
+    {
+      long long words[sizeof(Row) / sizeof(long long)];
+      std::memcpy(words, &row, sizeof(Row));
+      long long* to = reinterpret_cast<long long*>(place);
+      for (size_t i = 0; i < std::size(words); ++i)
+        _mm_stream_si64(to + i, words[i]);
+      return;
+    }
+    else if constexpr (sizeof(Row) % sizeof(int) == 0 && alignof(Row) >= alignof(int))
+    {
+      int words[sizeof(Row) / sizeof(int)];
+      std::memcpy(words, &row, sizeof(Row));
+      int* to = reinterpret_cast<int*>(place);
+      for (size_t i = 0; i < std::size(words); ++i)
+        _mm_stream_si32(to + i, words[i]);
+      return;
+    }
+#endif
+    std::memcpy(static_cast<void*>(place), &row, sizeof(Row));
+  }
 
   void HandOver()
   {
     if (FFinished)
     {
       FFilling.clear();
+      FFilled = 0;
+      Ready(FFilling);
       return;
     }
     if (!FWorker.joinable())
       FWorker = std::thread([this] { Work(); });
+    TBatch rows = Seal();
     std::unique_lock lock(FMutex);
     FChanged.wait(lock, [this] { return FWaiting.size() < MaxWaiting || FError; });
     if (FError)
     {
-      FFilling.clear();
+      lock.unlock();
+      rows.clear();
+      FFilling = std::move(rows);
+      Ready(FFilling);
       return;
     }
-    FWaiting.push_back(std::move(FFilling));
+    FWaiting.push_back(std::move(rows));
+    FHandedOver.fetch_add(1, std::memory_order_release);
     if (FSpare.empty() || FBatchesMade < RingBatches)
-    {
-      FFilling = std::vector<Row>();
-      FFilling.reserve(FBatchRows);
       ++FBatchesMade;
-    }
     else
     {
       FFilling = std::move(FSpare.front());
@@ -128,13 +230,34 @@ private:
     }
     lock.unlock();
     FChanged.notify_all();
+    Ready(FFilling);
+  }
+
+  // Waits a little, without sleeping, for the reader's next batch or for its end.
+  void LookForBatch() const
+  {
+    static const bool pays = std::thread::hardware_concurrency() > 1;
+    if (!pays)
+      return;
+    const auto until = std::chrono::steady_clock::now() + LookBeforeSleep;
+    for (unsigned look = 1; FHandedOver.load(std::memory_order_acquire) == FTaken &&
+                            !FNoMore.load(std::memory_order_acquire);
+         ++look)
+    {
+#if defined(__x86_64__)
+      _mm_pause();
+#endif
+      if (look % 64 == 0 && std::chrono::steady_clock::now() >= until)
+        return;
+    }
   }
 
   void Work()
   {
     for (;;)
     {
-      std::vector<Row> rows;
+      LookForBatch();
+      TBatch rows;
       {
         std::unique_lock lock(FMutex);
         FChanged.wait(lock, [this] { return !FWaiting.empty() || FNoMore; });
@@ -142,6 +265,7 @@ private:
           return;
         rows = std::move(FWaiting.front());
         FWaiting.pop_front();
+        ++FTaken;
       }
       // A reader waiting for room hands over its batch now, not once this one is applied.
       FChanged.notify_all();

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 
 namespace
 {
@@ -351,7 +352,7 @@ public:
       FNotify(ValueRowsText);
       rows->Run();
       FApplied.Read.ReserveValues(static_cast<size_t>(FSoilList.Count()), FUses.size());
-      TKRowHandOff<TKValueRow> handOff([this](const std::vector<TKValueRow>& batch) { ApplyRows(batch); });
+      TKRowHandOff<TKValueRow> handOff([this](std::span<const TKValueRow> batch) { ApplyRows(batch); });
       while (!handOff.Failed() && rows->Fetch())
       {
         const int material = rows->ColumnInt(1);
@@ -459,7 +460,7 @@ private:
 
   // --- On the hand-off's thread ---
 
-  void ApplyRows(const std::vector<TKValueRow>& batch)
+  void ApplyRows(std::span<const TKValueRow> batch)
   {
     for (const TKValueRow& row : batch)
     {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -34,7 +35,7 @@ TEST(KnRowHandOff, RowsAreAppliedInOrderUpToTheFirstThatFails)
     {
       const std::thread::id reader = std::this_thread::get_id();
       TKRowHandOff<int> handOff(
-        [&](const std::vector<int>& rows) {
+        [&](std::span<const int> rows) {
           elsewhere = elsewhere || std::this_thread::get_id() != reader;
           for (int row : rows)
           {
@@ -107,7 +108,7 @@ TEST(KnRowHandOff, AReadThatEndsByAnErrorStopsTheWorkerWithoutFinishing)
   };
   {
     TKRowHandOff<TKTrackedRow> handOff(
-      [&](const std::vector<TKTrackedRow>& rows) {
+      [&](std::span<const TKTrackedRow> rows) {
         std::unique_lock lock(mutex);
         for (const TKTrackedRow& row : rows)
           applied.push_back(row.Value);
