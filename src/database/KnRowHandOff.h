@@ -16,6 +16,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
+#include <numeric>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -27,15 +29,21 @@
 #include <immintrin.h>
 #endif
 
-// Room for a row of a batch being filled that is left as it is until the row is written there.
+// Room for the rows of a batch: it starts on a cache line, and a row's room is left as it is
+// until the row is written there.
 template <typename T>
-struct TKUnfilledAllocator : std::allocator<T>
+struct TKBatchAllocator
 {
+  using value_type = T;
+  static constexpr std::align_val_t Alignment{64};
+
+  TKBatchAllocator() = default;
   template <typename U>
-  struct rebind
+  TKBatchAllocator(const TKBatchAllocator<U>&) noexcept
   {
-    using other = TKUnfilledAllocator<U>;
-  };
+  }
+  T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), Alignment)); }
+  void deallocate(T* place, size_t) noexcept { ::operator delete(place, Alignment); }
   template <typename U, typename... Args>
   void construct(U* place, Args&&... args)
   {
@@ -43,6 +51,11 @@ struct TKUnfilledAllocator : std::allocator<T>
       ::new (static_cast<void*>(place)) U;
     else
       ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const TKBatchAllocator<U>&) const noexcept
+  {
+    return true;
   }
 };
 
@@ -69,10 +82,18 @@ public:
     if (FFilled >= FBatchRows)
       HandOver();
     if constexpr (Streamed)
-      Stream(FFilling.data() + FFilled, Row{std::forward<Args>(args)...});
+    {
+      FStaged.Rows[FFilled % StagedRows] = Row{std::forward<Args>(args)...};
+      // A group goes once the next is whole too: its rows are written by then, and are read
+      // back at once rather than waited for.
+      if (++FFilled % GroupRows == 0 && FFilled >= StagedRows)
+        Stream(FFilled - StagedRows);
+    }
     else
+    {
       FFilling.emplace_back(std::forward<Args>(args)...);
-    ++FFilled;
+      ++FFilled;
+    }
   }
   // Applying a row threw: rows read from now on will not be applied.
   bool Failed() const { return FFailed.load(std::memory_order_relaxed); }
@@ -106,10 +127,15 @@ public:
   static constexpr size_t DefaultBatchRows = 4096;
 
 private:
-  // Rows that are plain bytes are written into room left unfilled, past the reader's cache
-  // (Stream); others are built in place.
-  static constexpr bool Streamed = std::is_trivially_copyable_v<Row> && std::is_default_constructible_v<Row>;
-  using TBatch = std::conditional_t<Streamed, std::vector<Row, TKUnfilledAllocator<Row>>, std::vector<Row>>;
+  // Rows that are plain bytes go into room left unfilled, whole cache lines at a time, past
+  // the reader's cache (Stream); others are built in place.
+  static constexpr bool Streamed = std::is_trivially_copyable_v<Row> && std::is_default_constructible_v<Row> &&
+                                   alignof(Row) <= 64;
+  using TBatch = std::conditional_t<Streamed, std::vector<Row, TKBatchAllocator<Row>>, std::vector<Row>>;
+  // The fewest rows that fill whole cache lines.
+  static constexpr size_t LineBytes = 64;
+  static constexpr size_t GroupRows = LineBytes / std::gcd(sizeof(Row), LineBytes);
+  static constexpr size_t StagedRows = 2 * GroupRows;
 
   // Batches handed over and not yet applied: enough to keep the worker busy while the reader
   // fills the next, few enough to hold little memory.
@@ -128,6 +154,15 @@ private:
   TBatch FFilling;
   // Rows in the batch being filled.
   size_t FFilled = 0;
+  // The rows of the last two groups of lines, kept here until they go to the batch.
+  struct alignas(LineBytes) TKStaged
+  {
+    Row Rows[StagedRows];
+  };
+  struct TKNothingStaged
+  {
+  };
+  std::conditional_t<Streamed, TKStaged, TKNothingStaged> FStaged;
   std::thread FWorker;
   std::mutex FMutex;
   std::condition_variable FChanged;
@@ -159,6 +194,8 @@ private:
     FFilling = TBatch();
     if constexpr (Streamed)
     {
+      for (size_t row = FFilled >= GroupRows ? (FFilled / GroupRows - 1) * GroupRows : 0; row < FFilled; ++row)
+        std::memcpy(static_cast<void*>(rows.data() + row), &FStaged.Rows[row % StagedRows], sizeof(Row));
       rows.resize(FFilled);
 #if defined(__x86_64__)
       // Streamed rows reach the other thread only once written out.
@@ -169,32 +206,23 @@ private:
     return rows;
   }
 
-  // A row written to its place past the reader's cache: the applying thread reads it next,
-  // and a line that thread holds would otherwise have to be taken back from it before the
-  // reader could write the line again (a read of 1,000 materials took some 3% longer).
-  static void Stream(Row* place, const Row& row)
+  // The staged group written to its place past the reader's cache, in whole lines: the
+  // applying thread reads it next, and a line that thread holds would otherwise have to be
+  // taken back from it before the reader could write the line again (a read of 1,000
+  // materials took some 3% longer). Lines written in part would cost more than they save.
+  void Stream(size_t first)
   {
+    Row* place = FFilling.data() + first;
+    const Row* group = FStaged.Rows + first % StagedRows;
 #if defined(__x86_64__)
-    if constexpr (sizeof(Row) % sizeof(long long) == 0 && alignof(Row) >= alignof(long long))
-    {
-      long long words[sizeof(Row) / sizeof(long long)];
-      std::memcpy(words, &row, sizeof(Row));
-      long long* to = reinterpret_cast<long long*>(place);
-      for (size_t i = 0; i < std::size(words); ++i)
-        _mm_stream_si64(to + i, words[i]);
-      return;
-    }
-    else if constexpr (sizeof(Row) % sizeof(int) == 0 && alignof(Row) >= alignof(int))
-    {
-      int words[sizeof(Row) / sizeof(int)];
-      std::memcpy(words, &row, sizeof(Row));
-      int* to = reinterpret_cast<int*>(place);
-      for (size_t i = 0; i < std::size(words); ++i)
-        _mm_stream_si32(to + i, words[i]);
-      return;
-    }
+    constexpr size_t pieces = GroupRows * sizeof(Row) / sizeof(__m128i);
+    const auto* from = reinterpret_cast<const __m128i*>(group);
+    auto* to = reinterpret_cast<__m128i*>(place);
+    for (size_t i = 0; i < pieces; ++i)
+      _mm_stream_si128(to + i, _mm_load_si128(from + i));
+#else
+    std::memcpy(static_cast<void*>(place), group, GroupRows * sizeof(Row));
 #endif
-    std::memcpy(static_cast<void*>(place), &row, sizeof(Row));
   }
 
   void HandOver()

@@ -26,6 +26,8 @@ TEST(KnRowHandOff, RowsAreAppliedInOrderUpToTheFirstThatFails)
   };
   const TCase cases[] = {
     {0, 4, -1}, {3, 4, -1}, {4, 4, -1}, {1000, 7, -1}, {3, 4, 1}, {1000, 7, 0}, {1000, 7, 500}, {1000, 7, 999},
+    // Batches that hold whole groups of cache lines and a part of one.
+    {1000, 100, -1}, {47, 100, -1}, {1000, 64, 530},
   };
   for (const TCase& c : cases)
   {
