@@ -747,10 +747,11 @@ private:
 };
 
 // The save, then in the same iteration its own floor (TKSaveFloors::ChangeFloor) and the
-// common floors: their times and the save's ratios to them are counters ("save_ms",
-// "floor_ms", "x_floor", "update_floor_ms", "empty_floor_ms", "x_update_floor",
-// "x_empty_floor", and the first save apart), so load from other work on the machine weighs on
-// both alike.
+// common floors, so that load from other work on the machine weighs on both alike. Counters of
+// the saves after the first ("save_ms", "floor_ms", "x_floor", "update_floor_ms",
+// "empty_floor_ms", "x_update_floor", "x_empty_floor"), and of the first save after opening
+// apart ("first_save_ms", "first_floor_ms", "first_update_floor_ms", "x_update_floor_first"):
+// the BM_FirstSave... rows measure that one against its own floor.
 
 // The one-item change of a save benchmark, at ChangedPosition: Value is the new SoilGamDry,
 // and names a renamed or added soil (after Prefix) so that each is new.
@@ -787,14 +788,18 @@ void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change
   module.SetStatementHook([&](const QString& statement) { statements.append(statement); });
   int valueStatements = 0;
   double value = 17.0;
+  // The saves after the first, and their floors.
   double saveSeconds = 0.0;
   double floorSeconds = 0.0;
   double updateSeconds = 0.0;
   double emptySeconds = 0.0;
-  // The first save after opening, apart, beside the floor's own first update.
+  // The first save after opening, apart, beside its iteration's floor and the floor's own
+  // first update, which also meets the table for the first time.
   double firstSeconds = 0.0;
-  // The floor's first update on its connection, which also meets the table for the first time.
+  double firstFloorSeconds = 0.0;
   double firstUpdateSeconds = 0.0;
+  double firstEmptySeconds = 0.0;
+  bool first = true;
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -807,40 +812,55 @@ void RunSave(benchmark::State& state, TKConnectionType kind, TKSaveChange change
     module.SaveSoils(list, curves);
     const double saved = Seconds(start);
     state.PauseTiming();
-    if (saveSeconds == 0.0)
-      firstSeconds = saved;
-    saveSeconds += saved;
     const auto floorStart = TKClock::now();
     floors.ChangeFloor(change);
-    floorSeconds += Seconds(floorStart);
+    const double floored = Seconds(floorStart);
     const auto updateStart = TKClock::now();
     floors.GuardedUpdate();
     const double updated = Seconds(updateStart);
     const auto emptyStart = TKClock::now();
     floors.EmptyTransaction();
-    if (updateSeconds == 0.0)
+    const double emptied = Seconds(emptyStart);
+    if (first)
+    {
+      firstSeconds = saved;
+      firstFloorSeconds = floored;
       firstUpdateSeconds = updated;
-    updateSeconds += updated;
-    emptySeconds += Seconds(emptyStart);
+      firstEmptySeconds = emptied;
+      first = false;
+    }
+    else
+    {
+      saveSeconds += saved;
+      floorSeconds += floored;
+      updateSeconds += updated;
+      emptySeconds += emptied;
+    }
     valueStatements = CountValueStatements(statements);
     state.ResumeTiming();
   }
-  const double iterations = static_cast<double>(state.iterations());
+  // With one iteration only, the first save stands for the later ones.
+  const double later = std::max(1.0, static_cast<double>(state.iterations()) - 1.0);
+  if (state.iterations() <= 1)
+  {
+    saveSeconds = firstSeconds;
+    floorSeconds = firstFloorSeconds;
+    updateSeconds = firstUpdateSeconds;
+    emptySeconds = firstEmptySeconds;
+  }
   state.counters["value_statements"] = valueStatements;
   state.counters["values"] = ValueCount(bench, path);
-  state.counters["save_ms"] = 1000.0 * saveSeconds / iterations;
-  state.counters["floor_ms"] = 1000.0 * floorSeconds / iterations;
+  state.counters["save_ms"] = 1000.0 * saveSeconds / later;
+  state.counters["floor_ms"] = 1000.0 * floorSeconds / later;
   state.counters["x_floor"] = saveSeconds / floorSeconds;
-  state.counters["update_floor_ms"] = 1000.0 * updateSeconds / iterations;
-  state.counters["empty_floor_ms"] = 1000.0 * emptySeconds / iterations;
+  state.counters["update_floor_ms"] = 1000.0 * updateSeconds / later;
+  state.counters["empty_floor_ms"] = 1000.0 * emptySeconds / later;
   state.counters["x_update_floor"] = saveSeconds / updateSeconds;
   state.counters["x_empty_floor"] = saveSeconds / emptySeconds;
   state.counters["first_save_ms"] = 1000.0 * firstSeconds;
+  state.counters["first_floor_ms"] = 1000.0 * firstFloorSeconds;
   state.counters["first_update_floor_ms"] = 1000.0 * firstUpdateSeconds;
   state.counters["x_update_floor_first"] = firstSeconds / firstUpdateSeconds;
-  if (iterations > 1)
-    state.counters["x_update_floor_after_first"] =
-      ((saveSeconds - firstSeconds) / (iterations - 1)) / (updateSeconds / iterations);
   list.FreeItems();
   curves.FreeItems();
 }
