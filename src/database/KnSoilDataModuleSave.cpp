@@ -1534,8 +1534,10 @@ void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction, bool gives
   // a twin; saves that change values only still run side by side.
   if (FDatabaseKind != ctInterbase || !givesNames)
     return;
-  // Not shown to the statement hook: it writes nothing.
-  auto lock = transaction.Prepare(
+  // Not shown to the statement hook: it writes nothing. Kept prepared, as the save's own
+  // statements are once used.
+  TKNativeStatement& lock = FPreparedStatements->Use(
+    transaction,
     QStringLiteral("UPDATE DBINFO SET DI_DBVERSION = DI_DBVERSION WHERE DI_NR = (SELECT MIN(DI_NR) FROM DBINFO)"));
   // A save that ends while this one waits makes the wait fail as a conflict; the row is then
   // free, and taking it again succeeds. Only a wait that ran out is given up. The engine counts
@@ -1550,7 +1552,7 @@ void TKSoilDataModule::TakeSaveTurn(TKNativeTransaction& transaction, bool gives
     TKFirebirdDeadline limit(db, deadline);
     try
     {
-      lock->Run();
+      lock.Run();
       limit.Finish();
       return;
     }

@@ -507,7 +507,7 @@ TEST_P(KnSoilDataModuleTracking, AnUnchangedSoilStillMeetsAnotherUsersClash)
   EXPECT_THROW(b->Save(false), EDataModuleError);
 }
 
-TEST_P(KnSoilDataModuleTracking, ASaveOfAValueOrADeletedMaterialFindsItsStatementsPrepared)
+TEST_P(KnSoilDataModuleTracking, ASaveOfAValueARenameOrADeletedMaterialFindsItsStatementsPrepared)
 {
   const QString path = CreateProject("ready");
   struct TCase
@@ -517,13 +517,18 @@ TEST_P(KnSoilDataModuleTracking, ASaveOfAValueOrADeletedMaterialFindsItsStatemen
     // Another user's save before this user's first, which makes that one a clash.
     std::function<void(TKProjectUser&)> Other;
     qsizetype Writes = 0;
+    // Its statements are prepared when a project of the Access kind is opened.
+    bool ReadyAtOpen = true;
   };
   const auto value = [](TKProjectUser& user, const QString& name) { user.Soil(name).SetGamDry(30.5); };
   const auto remove = [](TKProjectUser& user, const QString& name) { user.Soils.RemoveAndFree(&user.Soil(name)); };
+  const auto rename = [](TKProjectUser& user, const QString& name) { user.Soil(name).SetName(name + " renamed"); };
   const auto otherValue = [](TKProjectUser& user) { user.Soil("Peat").SetGamDry(33.0); };
   const TCase cases[] = {
     {"a value", value, {}, 1},
     {"a deleted material", remove, {}, 2},
+    // A name given also takes the other kind's turn for names.
+    {"a renamed material", rename, {}, 1, false},
     {"a value changed by another user", value, otherValue, 0},
     {"a deleted material changed by another user", remove, otherValue, 0},
   };
@@ -549,7 +554,7 @@ TEST_P(KnSoilDataModuleTracking, ASaveOfAValueOrADeletedMaterialFindsItsStatemen
     }
     user->Save(false);
     EXPECT_EQ(user->Writes().size(), c.Writes);
-    if (Kind() == ctAccess)
+    if (Kind() == ctAccess && c.ReadyAtOpen)
     {
       EXPECT_EQ(user->Module.StatementsPrepared(), prepared);
     }
