@@ -16,9 +16,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <numeric>
-#include <mutex>
 #include <span>
 #include <thread>
 #include <type_traits>

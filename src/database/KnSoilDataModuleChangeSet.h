@@ -96,11 +96,13 @@ struct TKChangeSet
   std::vector<TKValueChange> Inserts;
   std::vector<TKValueChange> MissingValueInserts;
   // The soils of the materials the save adds, in list order, each written with its value of
-  // every key of NewMaterialKeys (places in Keys); their links to stress tables are among the
-  // Inserts. Their values are read from the soils as they are written rather than held here:
-  // the first save of a large project writes millions.
+  // every key of ValueKeys; their links to stress tables are among the Inserts. Their values
+  // are read from the soils as they are written rather than held here: the first save of a
+  // large project writes millions.
   std::vector<const TKSoil*> NewMaterialSoils;
-  std::vector<size_t> NewMaterialKeys;
+  // The keys a soil's values are written under (places in Keys): not the link to a stress
+  // table, nor a material type the soil does not hold.
+  std::vector<size_t> ValueKeys;
 
   // The soils whose values were compared (the others hold what the baseline holds), in list
   // order, and, worked out from the tracked changes, their entries in the note (NoEntry for a

@@ -368,7 +368,7 @@ void CompareValues(TKChangeSet& changes, const TKSoilDataBaseline& baseline, con
   // A soil without its own material type must not overwrite a stored one with 0.
   for (size_t k = 0; k < changes.Keys.size(); ++k)
     if (!changes.Keys[k].Stress && !(changes.Keys[k].MatType && changes.Keys[k].SoilIndex < 0))
-      changes.NewMaterialKeys.push_back(k);
+      changes.ValueKeys.push_back(k);
   for (const TKSoil* soil : changes.Compared)
   {
     const int material = changes.MaterialOf(soil);
@@ -379,7 +379,7 @@ void CompareValues(TKChangeSet& changes, const TKSoilDataBaseline& baseline, con
       continue;
     }
     const TKMaterialValues* storedValues = baseline.MaterialValues(material);
-    for (const size_t k : changes.NewMaterialKeys)
+    for (const size_t k : changes.ValueKeys)
     {
       const TKKeyPlan& key = changes.Keys[k];
       const double value = changes.SoilValue(*soil, k);
@@ -539,7 +539,7 @@ QStringList TKChangeSet::Lines() const
   for (const TKValueChange& change : MissingValueInserts)
     lines << valueLine("insert missing", change);
   for (const TKSoil* soil : NewMaterialSoils)
-    for (const size_t key : NewMaterialKeys)
+    for (const size_t key : ValueKeys)
       lines << valueLine("insert", {soil, key, -1, {}, SoilValue(*soil, key), nullptr});
   for (const TKValueChange& change : Inserts)
     lines << valueLine("insert", change);

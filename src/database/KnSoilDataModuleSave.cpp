@@ -555,7 +555,7 @@ void CheckChangeSet(const TKChangeSet& changes, const TKStressCurveList& curves)
       if (!change.NewTable && !std::isfinite(change.Value))
         throw notANumber(*change.Soil, change.Key);
   for (const TKSoil* soil : changes.NewMaterialSoils)
-    for (const size_t key : changes.NewMaterialKeys)
+    for (const size_t key : changes.ValueKeys)
       if (!std::isfinite(changes.SoilValue(*soil, key)))
         throw notANumber(*soil, key);
 }
@@ -1124,7 +1124,7 @@ private:
     for (const TKSoil* soil : FChanges.NewMaterialSoils)
     {
       const int material = FWritten.NewMaterials.value(soil, -1);
-      for (const size_t key : FChanges.NewMaterialKeys)
+      for (const size_t key : FChanges.ValueKeys)
         rows.Add({material, FWritten.KeyNumbers[key], FChanges.SoilValue(*soil, key)});
       for (const TKValueChange* change : ofNewMaterial.take(soil))
         insert(*change);
@@ -1420,14 +1420,14 @@ void TKSoilDataModule::TakeInWrittenRows(const TKChangeSet& changes, const TKWri
   if (!changes.NewMaterialSoils.empty())
   {
     int parameterSlots = 0;
-    for (const size_t key : changes.NewMaterialKeys)
+    for (const size_t key : changes.ValueKeys)
       parameterSlots = std::max(parameterSlots, written.KeyNumbers[key] + 1);
     next.ReserveValues(changes.NewMaterialSoils.size(), static_cast<size_t>(parameterSlots));
   }
   for (const TKSoil* soil : changes.NewMaterialSoils)
   {
     const int material = written.NewMaterials.value(soil);
-    for (const size_t key : changes.NewMaterialKeys)
+    for (const size_t key : changes.ValueKeys)
       next.AddValue(0, material, written.KeyNumbers[key], changes.SoilValue(*soil, key));
   }
   for (const TKWrittenValue& value : written.Inserted)
